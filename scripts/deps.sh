@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the benchmarks need.
+# Idempotent and non-interactive: packages already present are not fetched again.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    libcurl4-openssl-dev zlib1g-dev ca-certificates
+    libpcre2-dev
+    libsqlite3-dev
+    libsecret-1-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libcpp-httplib-dev
+    python3 python3-xlrd
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+
+echo "deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

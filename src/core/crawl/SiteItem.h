@@ -1,0 +1,88 @@
+// One site of the session: its start URL, level, settings, walk status and
+// the counters and timings its walker reports.
+#pragma once
+
+#include "crawl/SiteWalkerCapabilities.h"
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace skiffmark {
+
+// What a site needs of the walker working on it.
+class TSiteWalkerLink {
+public:
+    virtual ~TSiteWalkerLink() = default;
+    virtual void PublishState() = 0;
+};
+
+using TSiteRowCells = std::array<std::string, 10>;
+
+// The row of the site list that shows a site (owned by the list).
+class TSiteRowView {
+public:
+    virtual ~TSiteRowView() = default;
+    virtual void ShowSite(const TSiteRowCells &cells, int imageIndex) = 0;
+};
+
+class TSiteItem {
+public:
+    static constexpr std::int32_t kNoMinTime = INT32_MAX;
+
+    TSiteWalkerCapabilities Capabilities;
+    std::uint8_t Level = 0;
+    std::string URL;
+    std::string QueryURL;
+    std::string SiteRoot;  // the site's identity
+    std::string DocumentURL;
+    std::uint8_t Status = 0;
+    std::string StatusText;
+    std::int32_t MinTime = 0;
+    std::int32_t MaxTime = 0;
+    std::int32_t AvgTime = 0;
+    std::int32_t SitesDetected = 0;
+    std::int32_t PagesQueued = 0;
+    std::int32_t PagesVisited = 0;
+    std::int32_t ItemsFound = 0;
+    std::int32_t PagesRefused = 0;
+    std::int32_t SpareCount = 0;
+    std::int32_t LinksIgnored = 0;
+    TSiteRowView *ListItem = nullptr;
+    // Raised by the walker's thread after a stack overflow.
+    std::atomic<std::int32_t> StackFactor{2};
+
+    TSiteItem() = default;
+    TSiteItem(const TSiteItem &) = delete;
+    TSiteItem &operator=(const TSiteItem &) = delete;
+
+    // Stores the status; the walker (if any) publishes it, else the row is
+    // rewritten. Status 0 also resets the record for a new walk.
+    void SetStatus(std::uint8_t status);
+
+    // The walker now working on the site. The link is guarded: the walker
+    // sets and clears it from its own thread while the GUI thread reads it,
+    // and a reader keeps the walker alive for as long as it holds the pointer.
+    std::shared_ptr<TSiteWalkerLink> Walker() const;
+    void SetWalker(std::shared_ptr<TSiteWalkerLink> walker);
+    // Clears the link only if it still points at walker.
+    void ClearWalker(const TSiteWalkerLink *walker);
+
+    // Rewrites the row (when there is one) from the record, as SetStatus does.
+    void ShowInRow() const;
+
+private:
+    mutable std::mutex m_walkerLock;
+    std::shared_ptr<TSiteWalkerLink> m_walker;
+};
+
+// The ten cells of a site's row. currentURL fills cell 8 while the status is
+// "walking" ("-" otherwise or when empty); withStatusDetail appends the
+// status text to cell 9 when the status is "inaccessible : no response".
+TSiteRowCells SiteRowCells(const TSiteItem &site, const std::string &currentURL, bool withStatusDetail);
+
+} // namespace skiffmark
