@@ -4,6 +4,7 @@
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
 #include "platform/Version.h"
+#include "rules/StartupLists.h"
 #include "text/StringUtil.h"
 
 #include <cstdio>
@@ -49,8 +50,9 @@ TSettings LoadSettings(const std::string &hivePath)
     if (settings.hive->Problem() != THiveProblem::None)
         std::cerr << "skiffmark-cli: warning: " << settings.hive->ProblemText() << "\n";
     settings.secrets = CreateDesktopSecretStore();
-    settings.options =
-        std::make_unique<TOptions>(*settings.hive, *settings.secrets, TOptionEnvironment::OfThisMachine());
+    settings.options = std::make_unique<TOptions>(*settings.hive, *settings.secrets,
+                                                  TOptionEnvironment::OfThisMachine(),
+                                                  StandardListHooks(*settings.hive));
     TOptions::SetInstance(settings.options.get());
     return settings;
 }

@@ -1,6 +1,7 @@
 #include "crawl/SiteItem.h"
 
 #include "crawl/SiteStatus.h"
+#include "crawl/URI.h"
 
 namespace skiffmark {
 
@@ -55,6 +56,24 @@ void TSiteItem::ClearWalker(const TSiteWalkerLink *walker)
     std::lock_guard guard(m_walkerLock);
     if (m_walker.get() == walker)
         m_walker.reset();
+}
+
+std::shared_ptr<TSiteItem> MakeSiteItem(const std::string &url, std::uint8_t level,
+                                        const TSiteWalkerCapabilities &settings)
+{
+    auto site = std::make_shared<TSiteItem>();
+    site->Capabilities = settings.Clone();
+    site->Level = level;
+    site->URL = url;
+    const TURI uri = ParseURI(url);
+    site->SiteRoot = uri.BasePath();
+    site->DocumentURL = uri.BaseDocument();
+    site->QueryURL = uri.QueryForm();
+    site->SetStatus(kStatusQueued);
+    site->SitesDetected = site->PagesQueued = site->ItemsFound = -1;
+    site->MinTime = TSiteItem::kNoMinTime;
+    site->MaxTime = site->AvgTime = -1;
+    return site;
 }
 
 TSiteRowCells SiteRowCells(const TSiteItem &site, const std::string &currentURL, bool withStatusDetail)

@@ -80,6 +80,11 @@ private:
     std::shared_ptr<TSiteWalkerLink> m_walker;
 };
 
+// A new site of the session: a copy of settings, the level, the URL forms
+// taken from url, status "queued" and the counters of a site never walked.
+std::shared_ptr<TSiteItem> MakeSiteItem(const std::string &url, std::uint8_t level,
+                                        const TSiteWalkerCapabilities &settings);
+
 // The ten cells of a site's row. currentURL fills cell 8 while the status is
 // "walking" ("-" otherwise or when empty); withStatusDetail appends the
 // status text to cell 9 when the status is "inaccessible : no response".

@@ -1,0 +1,478 @@
+// libcurl behind the walker's HTTP client. The multi interface drives each
+// request so that the read time-out counts milliseconds without a received
+// byte and ForceStop can wake a waiting transfer from another thread.
+#include "crawl/HttpClient.h"
+
+#include "text/StringUtil.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+namespace skiffmark {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+void InitialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsRedirectCode(int code)
+{
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void AppendEscaped(std::string &out, unsigned char c)
+{
+    static const char *const kHex = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+}
+
+bool AllowedInQueryWhenEncoding(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::strchr("-._~!$&'()*+,;=:@/?%", c) != nullptr && c != 0;
+}
+
+enum class TAbort { None, Stop, ReadTimeout, BodyLimit, HeaderLimit, HeadersReceived };
+
+std::string CookieAttribute(const std::vector<std::string> &parts, std::string_view name)
+{
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const std::string part = Trim(parts[i]);
+        const auto equals = part.find('=');
+        if (EqualsIgnoringCase(std::string_view(part).substr(0, equals), name))
+            return equals == std::string::npos ? std::string() : Trim(std::string_view(part).substr(equals + 1));
+    }
+    return {};
+}
+
+} // namespace
+
+const char *HttpErrorName(THttpError error)
+{
+    switch (error) {
+    case THttpError::None:
+        return "None";
+    case THttpError::Protocol:
+        return "HttpProtocolError";
+    case THttpError::ReadTimeout:
+        return "ReadTimeout";
+    case THttpError::ConnectTimeout:
+        return "ConnectTimeout";
+    case THttpError::PeerClosed:
+        return "ConnectionClosedGracefully";
+    case THttpError::Other:
+        return "TransferError";
+    }
+    return "TransferError";
+}
+
+std::string EncodeRequestURL(const std::string &url, bool forceEncode)
+{
+    std::string out;
+    out.reserve(url.size() + 16);
+    const auto hash = url.find('#');
+    const std::string_view request = std::string_view(url).substr(0, hash);
+    const auto question = request.find('?');
+    for (std::size_t i = 0; i < request.size(); ++i) {
+        const auto c = static_cast<unsigned char>(request[i]);
+        const bool inQuery = question != std::string_view::npos && i > question;
+        bool escape = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
+                      c == '`' || c == '{' || c == '|' || c == '}';
+        if (c == '%' && !(i + 2 < request.size() && IsHexDigit(request[i + 1]) && IsHexDigit(request[i + 2])))
+            escape = true;  // a lone "%" would not survive the request line
+        if (inQuery && forceEncode && !AllowedInQueryWhenEncoding(c))
+            escape = true;
+        if (escape)
+            AppendEscaped(out, c);
+        else
+            out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+struct THttpClient::TImpl {
+    CURLM *multi = nullptr;
+    CURL *easy = nullptr;
+    curl_slist *headers = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    int cookiesSeen = 0;
+    bool cookiesOverflowed = false;
+
+    ~TImpl()
+    {
+        if (multi && easy)
+            curl_multi_remove_handle(multi, easy);
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (headers)
+            curl_slist_free_all(headers);
+    }
+};
+
+struct THttpClient::TTransfer {
+    THttpClient *client = nullptr;
+    std::string url;
+    bool headersOnly = false;   // HEAD
+    bool getForHeaders = false; // GET that stops at the first body byte
+    THttpResponse response;
+    std::size_t headerBytes = 0;
+    TClock::time_point lastActivity;
+    TAbort abort = TAbort::None;
+    std::string location;
+
+    static std::size_t OnHeader(char *data, std::size_t size, std::size_t count, void *user)
+    {
+        auto *transfer = static_cast<TTransfer *>(user);
+        const std::size_t length = size * count;
+        try {
+            transfer->lastActivity = TClock::now();
+            transfer->headerBytes += length;
+            if (transfer->headerBytes > kMaxHeaderBytes) {
+                transfer->abort = TAbort::HeaderLimit;
+                return 0;
+            }
+            transfer->TakeHeaderLine(std::string_view(data, length));
+        } catch (...) {
+            return 0;
+        }
+        return length;
+    }
+
+    static std::size_t OnBody(char *data, std::size_t size, std::size_t count, void *user)
+    {
+        auto *transfer = static_cast<TTransfer *>(user);
+        const std::size_t length = size * count;
+        transfer->lastActivity = TClock::now();
+        if (transfer->getForHeaders) {
+            transfer->abort = TAbort::HeadersReceived;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (transfer->response.body.size() + length > kMaxBodyBytes) {
+            transfer->abort = TAbort::BodyLimit;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        try {
+            transfer->response.body.append(data, length);
+        } catch (...) {
+            transfer->abort = TAbort::BodyLimit;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return length;
+    }
+
+    void TakeHeaderLine(std::string_view line)
+    {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (line.rfind("HTTP/", 0) == 0) {
+            // A new response begins (after a 100 Continue, or on a redirect hop).
+            response.code = 0;
+            response.statusText.clear();
+            response.contentLength = -1;
+            response.contentType.clear();
+            response.body.clear();
+            location.clear();
+            const auto firstSpace = line.find(' ');
+            if (firstSpace != std::string_view::npos) {
+                int code = 0;
+                const auto rest = line.substr(firstSpace + 1);
+                const auto secondSpace = rest.find(' ');
+                if (ParseInt32(rest.substr(0, secondSpace), code))
+                    response.code = code;
+                if (secondSpace != std::string_view::npos)
+                    response.statusText = Trim(rest.substr(secondSpace + 1));
+            }
+            return;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            return;
+        const std::string_view name = line.substr(0, colon);
+        const std::string value = Trim(line.substr(colon + 1));
+        if (EqualsIgnoringCase(name, "Content-Length")) {
+            long long parsed = -1;
+            char *end = nullptr;
+            parsed = std::strtoll(value.c_str(), &end, 10);
+            response.contentLength = (end && *end == '\0' && !value.empty() && parsed >= 0) ? parsed : -1;
+        } else if (EqualsIgnoringCase(name, "Content-Type")) {
+            response.contentType = value;
+        } else if (EqualsIgnoringCase(name, "Location")) {
+            location = value;
+        } else if (EqualsIgnoringCase(name, "Set-Cookie")) {
+            client->TakeCookie(value, url);
+        }
+    }
+};
+
+THttpClient::THttpClient(THttpClientSettings settings, THttpClientEvents *events)
+    : m_settings(std::move(settings)), m_events(events), m_readTimeoutMs(m_settings.readTimeoutMs),
+      m_impl(std::make_unique<TImpl>())
+{
+    InitialiseCurlOnce();
+    m_impl->multi = curl_multi_init();
+    m_impl->easy = curl_easy_init();
+    CURL *easy = m_impl->easy;
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_impl->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed hop by hop below
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, m_settings.userAgent.c_str());
+    curl_easy_setopt(easy, CURLOPT_REFERER, m_settings.referer.empty() ? nullptr : m_settings.referer.c_str());
+    curl_slist *headers = nullptr;
+    headers = curl_slist_append(headers, "Accept: */*");
+    headers = curl_slist_append(headers, "Accept-Charset: *");
+    headers = curl_slist_append(headers, "Accept-Language: *");
+    if (m_settings.decompress) {
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "*");
+    } else {
+        headers = curl_slist_append(headers, "Accept-Encoding: *");
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    }
+    m_impl->headers = headers;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (m_settings.cookies)
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    if (m_settings.proxy.ProxyUse && !m_settings.proxy.ProxyServer.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, m_settings.proxy.ProxyServer.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(m_settings.proxy.ProxyPort));
+        if (m_settings.proxy.ProxyBasicAuthentication) {
+            curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, m_settings.proxy.ProxyUserName.c_str());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, m_settings.proxy.ProxyPassword.c_str());
+        }
+    } else {
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");  // the environment's proxy is not ours to use
+    }
+}
+
+THttpClient::~THttpClient() = default;
+
+void THttpClient::SetReferer(const std::string &referer)
+{
+    m_settings.referer = referer;
+    curl_easy_setopt(m_impl->easy, CURLOPT_REFERER, m_settings.referer.empty() ? nullptr : m_settings.referer.c_str());
+}
+
+void THttpClient::ForceStop()
+{
+    m_readTimeoutMs.store(1);
+    m_stopRequested.store(true);
+    curl_multi_wakeup(m_impl->multi);
+}
+
+void THttpClient::TakeCookie(const std::string &header, const std::string &url)
+{
+    if (m_impl->cookiesOverflowed)
+        return;
+    if (++m_impl->cookiesSeen > kMaxCookiesPerClient) {
+        // A site that sets cookies without end loses them all.
+        m_impl->cookiesOverflowed = true;
+        return;
+    }
+    const std::vector<std::string> parts = Split(header, ';');
+    const std::string nameValue = parts.empty() ? std::string() : Trim(parts.front());
+    const auto equals = nameValue.find('=');
+    const std::string value = equals == std::string::npos ? nameValue : nameValue.substr(equals + 1);
+    std::string domain = CookieAttribute(parts, "domain");
+    if (domain.empty()) {
+        const auto hostStart = url.find("://");
+        const std::string rest = hostStart == std::string::npos ? url : url.substr(hostStart + 3);
+        domain = rest.substr(0, rest.find_first_of("/:?#"));
+    }
+    std::string path = CookieAttribute(parts, "path");
+    if (m_events)
+        m_events->OnNewCookie(path, domain, CookieAttribute(parts, "expires"), value);
+}
+
+bool THttpClient::RunOneRequest(TTransfer &transfer)
+{
+    CURL *easy = m_impl->easy;
+    m_impl->errorBuffer[0] = '\0';
+    if (m_impl->cookiesOverflowed)
+        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+    const std::string requestURL = EncodeRequestURL(transfer.url, m_settings.forceEncode);
+    curl_easy_setopt(easy, CURLOPT_URL, requestURL.c_str());
+    if (transfer.headersOnly)
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(m_stopRequested ? 1 : std::max(1, m_settings.connectTimeoutMs)));
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TTransfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    bool requestSent = false;
+    curl_multi_add_handle(m_impl->multi, easy);
+    transfer.lastActivity = TClock::now();
+    while (true) {
+        int running = 0;
+        curl_multi_perform(m_impl->multi, &running);
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(m_impl->multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished || running == 0)
+            break;
+        if (m_stopRequested) {
+            transfer.abort = TAbort::Stop;
+            break;
+        }
+        if (!requestSent) {
+            curl_off_t pretransfer = 0;
+            curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+            if (pretransfer > 0) {
+                requestSent = true;
+                transfer.lastActivity = TClock::now();
+            }
+        }
+        const auto readTimeout = std::chrono::milliseconds(std::max(1, m_readTimeoutMs.load()));
+        const auto idle = TClock::now() - transfer.lastActivity;
+        if (requestSent && idle >= readTimeout) {
+            transfer.abort = TAbort::ReadTimeout;
+            break;
+        }
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(readTimeout - idle);
+        wait = std::clamp(wait, std::chrono::milliseconds(1), std::chrono::milliseconds(100));
+        curl_multi_poll(m_impl->multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    }
+    curl_multi_remove_handle(m_impl->multi, easy);
+
+    THttpResponse &response = transfer.response;
+    switch (transfer.abort) {
+    case TAbort::HeadersReceived:
+        return true;
+    case TAbort::Stop:
+    case TAbort::ReadTimeout:
+        response.error = THttpError::ReadTimeout;
+        response.errorMessage = "Read timed out.";
+        response.transient = true;
+        return false;
+    case TAbort::BodyLimit:
+        response.bodyOverLimit = true;
+        response.body.clear();
+        return true;
+    case TAbort::HeaderLimit:
+        response.error = THttpError::Other;
+        response.errorMessage = "Response header block too large.";
+        return false;
+    case TAbort::None:
+        break;
+    }
+    if (result == CURLE_OK)
+        return true;
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        curl_off_t connectTime = 0;
+        curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
+        const bool connected = connectTime > 0 || requestSent;
+        response.error = connected ? THttpError::ReadTimeout : THttpError::ConnectTimeout;
+        response.errorMessage = connected ? "Read timed out." : "Connect timed out.";
+        response.transient = true;
+        return false;
+    }
+    if (result == CURLE_GOT_NOTHING || result == CURLE_PARTIAL_FILE) {
+        response.error = THttpError::PeerClosed;
+        response.errorMessage = "Connection Closed Gracefully.";
+        response.transient = true;
+        return false;
+    }
+    response.error = THttpError::Other;
+    response.errorMessage = m_impl->errorBuffer[0] ? m_impl->errorBuffer : curl_easy_strerror(result);
+    response.transient = result == CURLE_COULDNT_CONNECT || result == CURLE_RECV_ERROR ||
+                         result == CURLE_SEND_ERROR || result == CURLE_COULDNT_RESOLVE_HOST;
+    return false;
+}
+
+THttpResponse THttpClient::Perform(const std::string &url, bool headersOnly, bool getForHeaders)
+{
+    std::string current = url;
+    int hops = 0;
+    while (true) {
+        TTransfer transfer;
+        transfer.client = this;
+        transfer.url = current;
+        transfer.headersOnly = headersOnly;
+        transfer.getForHeaders = getForHeaders;
+        transfer.response.finalURL = current;
+        const std::string scheme = ToLowerAscii(std::string_view(current).substr(0, current.find(':')));
+        if (scheme == "https" && !m_settings.ssl) {
+            transfer.response.error = THttpError::Other;
+            transfer.response.errorMessage = "SSL is not enabled for this site.";
+            return transfer.response;
+        }
+        if (!RunOneRequest(transfer))
+            return transfer.response;
+        THttpResponse &response = transfer.response;
+        if (IsRedirectCode(response.code) && m_settings.followRedirects && !transfer.location.empty()) {
+            char *target = nullptr;
+            curl_easy_getinfo(m_impl->easy, CURLINFO_REDIRECT_URL, &target);
+            const std::string next = target ? target : "";
+            const std::string nextScheme = ToLowerAscii(std::string_view(next).substr(0, next.find(':')));
+            if (nextScheme != "http" && nextScheme != "https") {
+                response.error = THttpError::Other;
+                response.errorMessage = "Redirect to a non-HTTP address refused.";
+                return response;
+            }
+            if (++hops > m_settings.maxRedirects) {
+                response.error = THttpError::Other;
+                response.errorMessage = "Maximum number of redirects exceeded.";
+                return response;
+            }
+            if (m_events)
+                m_events->OnRedirect(next, response.code);
+            current = next;
+            continue;
+        }
+        if (response.code >= 400 || IsRedirectCode(response.code)) {
+            response.error = THttpError::Protocol;
+            response.errorMessage = std::to_string(response.code);
+            response.transient = response.code >= 500;
+        }
+        return response;
+    }
+}
+
+THttpResponse THttpClient::Head(const std::string &url)
+{
+    THttpResponse response = Perform(url, true, false);
+    // Servers that refuse HEAD are asked with a GET that stops after the headers.
+    if (response.error == THttpError::Protocol && (response.code == 405 || response.code == 501))
+        response = Perform(response.finalURL, false, true);
+    return response;
+}
+
+THttpResponse THttpClient::Get(const std::string &url)
+{
+    return Perform(url, false, false);
+}
+
+} // namespace skiffmark

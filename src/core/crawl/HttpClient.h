@@ -1,0 +1,105 @@
+// The HTTP client of one walker: HEAD and GET over libcurl with the walker's
+// time-outs, redirects followed one hop at a time, cookies, compression, TLS
+// and proxy. A request runs on the walker's thread; ForceStop may be called
+// from any thread and ends a running request at once.
+#pragma once
+
+#include "crawl/SiteWalkerProxyOptions.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace skiffmark {
+
+struct THttpClientSettings {
+    bool ssl = false;  // https requests allowed (the site's start URL is https)
+    bool decompress = true;
+    bool followRedirects = true;
+    int maxRedirects = 20;
+    bool cookies = true;
+    int readTimeoutMs = 5000;     // no byte received for that long
+    int connectTimeoutMs = 5000;
+    bool forceEncode = true;
+    TSiteWalkerProxyOptions proxy;
+    std::string userAgent;
+    std::string referer;  // empty: none
+};
+
+// How a request failed, from the walker's point of view.
+enum class THttpError {
+    None,
+    Protocol,        // the server answered with an error status
+    ReadTimeout,
+    ConnectTimeout,
+    PeerClosed,      // the server closed the connection gracefully
+    Other,
+};
+
+// Name of an error kind, as log lines show it.
+const char *HttpErrorName(THttpError error);
+
+struct THttpResponse {
+    int code = 0;                   // 0: no response was received
+    std::string statusText;         // reason phrase of the status line
+    std::int64_t contentLength = -1;
+    std::string contentType;
+    std::string body;               // GET only, decoded
+    THttpError error = THttpError::None;
+    std::string errorMessage;
+    bool bodyOverLimit = false;     // the decoded body passed the hard limit
+    std::string finalURL;           // after the redirects that were followed
+    bool transient = false;         // worth another attempt: time-outs, dropped connections, 5xx
+};
+
+// What the client tells its walker during a request.
+class THttpClientEvents {
+public:
+    virtual ~THttpClientEvents() = default;
+    // Before a redirect is followed: the target and the status that asked for it.
+    virtual void OnRedirect(const std::string &target, int code) = 0;
+    // A cookie the server set.
+    virtual void OnNewCookie(const std::string &path, const std::string &domain, const std::string &expires,
+                             const std::string &value) = 0;
+};
+
+class THttpClient {
+public:
+    static constexpr std::size_t kMaxBodyBytes = 64u * 1024 * 1024;
+    static constexpr std::size_t kMaxHeaderBytes = 256u * 1024;
+    static constexpr int kMaxCookiesPerClient = 2000;
+
+    THttpClient(THttpClientSettings settings, THttpClientEvents *events);
+    ~THttpClient();
+    THttpClient(const THttpClient &) = delete;
+    THttpClient &operator=(const THttpClient &) = delete;
+
+    THttpResponse Head(const std::string &url);
+    THttpResponse Get(const std::string &url);
+
+    void SetReferer(const std::string &referer);
+    const THttpClientSettings &Settings() const { return m_settings; }
+    // Any thread: time-outs of 1 ms and the running request ended now.
+    void ForceStop();
+
+private:
+    struct TTransfer;
+    THttpResponse Perform(const std::string &url, bool headersOnly, bool getForHeaders);
+    bool RunOneRequest(TTransfer &transfer);
+    void TakeCookie(const std::string &header, const std::string &url);
+
+    THttpClientSettings m_settings;
+    THttpClientEvents *m_events;
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<int> m_readTimeoutMs;
+    struct TImpl;
+    std::unique_ptr<TImpl> m_impl;
+};
+
+// The request form of a URL: bytes a request line cannot carry are
+// percent-encoded; with forceEncode the query is encoded as a form would be.
+std::string EncodeRequestURL(const std::string &url, bool forceEncode);
+
+} // namespace skiffmark

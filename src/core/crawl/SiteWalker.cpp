@@ -1,0 +1,573 @@
+// The walker's thread body, page cycle, fetch, final status, state
+// publication and log.
+#include "crawl/SiteWalker.h"
+
+#include "config/Options.h"
+#include "crawl/SiteStatus.h"
+#include "crawl/WalkerHost.h"
+#include "i18n/Messages.h"
+#include "platform/GuiLoop.h"
+#include "platform/Thread.h"
+#include "regex/Regex.h"
+#include "rules/ManagedRegEx.h"
+#include "rules/RuleLists.h"
+#include "text/Format.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <system_error>
+
+namespace skiffmark {
+
+namespace {
+
+// Walker threads still running, so that a shutdown can wait for them.
+std::mutex g_threadsLock;
+std::condition_variable g_threadsDone;
+int g_runningThreads = 0;
+
+constexpr int kStackOverflowLimit = 40;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kStackScale = 4;  // instrumented code needs more stack
+#else
+constexpr std::size_t kStackScale = 1;
+#endif
+// Below this a page analysis could overflow the real stack, which no handler survives.
+constexpr std::size_t kMinimumStack = 1024 * 1024;
+
+} // namespace
+
+TSiteWalker::TSiteWalker(std::shared_ptr<TSiteItem> site, const TSiteWalkerStart &start, TWalkerHost &host,
+                         const TOptions &options)
+    : m_sitePointer(std::move(site)), m_site(*m_sitePointer), m_host(host), m_options(options),
+      m_workSettings(m_site.Capabilities.Clone()), m_baseSettings(m_site.Capabilities.Clone()),
+      m_proxy(start.proxy), m_level(m_site.Level), m_booster(start.booster), m_logLevel(start.logLevel),
+      m_affinityMask(start.affinityMask)
+{
+    m_scriptedLinkRules = CurrentScriptedLinkRules();
+    m_site.Status = kStatusWalking;
+    m_status = m_site.Status;
+    m_statusText = m_site.StatusText;
+    m_currentURL = m_site.URL;
+    m_rootURI = ParseURI(m_currentURL);
+    m_startURL = m_site.URL;
+}
+
+TSiteWalker::~TSiteWalker() = default;
+
+std::shared_ptr<TSiteWalker> TSiteWalker::Create(const std::shared_ptr<TSiteItem> &site,
+                                                 const TSiteWalkerStart &start, TWalkerHost &host,
+                                                 const TOptions &options, std::string &threadError)
+{
+    std::shared_ptr<TSiteWalker> walker(new TSiteWalker(site, start, host, options));
+    // The start page enters the frontier by the same rules as every other page.
+    walker->QueuePage(walker->m_rootURI, walker->CurrentURL(), std::string_view());
+    walker->m_firstPage = true;
+    walker->BuildHttpClient();
+    walker->m_followingRedirect = false;
+    walker->m_attemptBudget = walker->m_workSettings.AgentRetry;
+
+    TThreadOptions threadOptions;
+    threadOptions.idlePriority = true;
+    threadOptions.affinityMask = start.affinityMask;
+    if (start.booster) {
+        const auto factor = static_cast<std::size_t>(std::max(1, site->StackFactor.load()));
+        threadOptions.stackSize = std::max(factor * kStackUnit, kMinimumStack) * kStackScale;
+    }
+    {
+        std::lock_guard guard(g_threadsLock);
+        ++g_runningThreads;
+    }
+    const bool started = StartDetachedThread(
+        [walker] {
+            walker->Execute();
+            std::lock_guard guard(g_threadsLock);
+            --g_runningThreads;
+            g_threadsDone.notify_all();
+        },
+        threadOptions, threadError);
+    if (!started) {
+        std::lock_guard guard(g_threadsLock);
+        --g_runningThreads;
+        g_threadsDone.notify_all();
+        return nullptr;
+    }
+    return walker;
+}
+
+int TSiteWalker::RunningThreads()
+{
+    std::lock_guard guard(g_threadsLock);
+    return g_runningThreads;
+}
+
+bool TSiteWalker::WaitForAllThreads(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(g_threadsLock);
+    return g_threadsDone.wait_for(guard, timeout, [] { return g_runningThreads == 0; });
+}
+
+std::string TSiteWalker::CurrentURL() const
+{
+    std::lock_guard guard(m_stateLock);
+    return m_currentURL;
+}
+
+void TSiteWalker::SetCurrentURL(const std::string &url)
+{
+    std::lock_guard guard(m_stateLock);
+    m_currentURL = url;
+}
+
+void TSiteWalker::SetStatus(std::uint8_t status)
+{
+    std::lock_guard guard(m_stateLock);
+    m_status = status;
+}
+
+void TSiteWalker::RequestStop()
+{
+    m_terminated = true;
+    m_sleepWake.notify_all();
+}
+
+void TSiteWalker::ForceStop()
+{
+    if (m_terminated || !m_walkActive)
+        return;
+    {
+        std::lock_guard guard(m_clientLock);
+        if (m_httpClient)
+            m_httpClient->ForceStop();
+    }
+    m_attemptBudget = -1;
+    m_forcedStop = true;
+    RequestStop();
+}
+
+void TSiteWalker::Execute()
+{
+    SetRegexStackFactor(m_site.StackFactor.load());
+    std::uint8_t status = kStatusTerminated;
+    try {
+        m_workSettings.RefreshAgentSettings(m_options);
+        m_site.SetWalker(shared_from_this());
+        m_walkActive = true;
+        Walk();
+        status = FinalStatus();
+    } catch (const ERuleError &error) {
+        Log(CurrentURL() + MessageText(510) + "\"RuleError : " + error.what() + "\"");
+        status = kStatusUnknown;
+        if (error.LimitHit()) {
+            const int factor = ++m_site.StackFactor;
+            if (m_booster && factor < kStackOverflowLimit)
+                status = kStatusRecycling;
+        }
+    } catch (const ERegexLimit &error) {
+        Log(CurrentURL() + MessageText(510) + "\"RegexLimit : " + error.what() + "\"");
+        const int factor = ++m_site.StackFactor;
+        status = (m_booster && factor < kStackOverflowLimit) ? kStatusRecycling : kStatusUnknown;
+    } catch (const std::system_error &error) {
+        Log(CurrentURL() + MessageText(510) + "\"ThreadError : " + error.what() + "\"");
+        status = kStatusThreadFailure;
+    } catch (const std::exception &error) {
+        Log(CurrentURL() + MessageText(510) + "\"Failure : " + error.what() + "\"");
+        status = kStatusUnknown;
+    } catch (...) {
+        status = kStatusUnknown;
+    }
+    if (m_forcedStop)
+        status = kStatusCanceled;
+    if (m_timeoutAbort)
+        status = kStatusTimeOut;
+    m_finalStatus = status;
+    RequestStop();
+    EndWalk();
+}
+
+void TSiteWalker::Walk()
+{
+    PublishState();
+    m_errorFlag = false;
+    m_blacklisted = false;
+    m_pageAccepted = true;
+    while (!StopRequested()) {
+        {
+            std::lock_guard guard(m_stateLock);
+            m_foundLinks.clear();
+        }
+        std::string url;
+        if (!m_frontier.PopNextPage(url)) {
+            RequestStop();
+            continue;
+        }
+        SetCurrentURL(url);
+        PublishState();
+        if (m_workSettings.WalkerUseBlackList)
+            m_blacklisted = Matches(url, RuleList(TRuleListId::BlackList));
+        if (!m_blacklisted)
+            PageCycle();
+        FlushLog();
+        if (m_timeoutAbort)
+            break;
+        Pause();
+    }
+}
+
+void TSiteWalker::PageCycle()
+{
+    m_errorFlag = false;
+    std::int32_t sitesBefore = 0;
+    std::int32_t pagesBefore = 0;
+    std::int32_t itemsBefore = 0;
+    {
+        std::lock_guard guard(m_stateLock);
+        sitesBefore = m_sitesDetected;
+        pagesBefore = m_pagesQueued;
+        itemsBefore = m_itemsFound;
+    }
+    if (m_firstPage) {
+        PublishState();
+        LogDetail(MessageText(507) + CurrentURL());
+    }
+    m_pageStart = std::chrono::steady_clock::now();
+    int headerAttempts = 0;
+    int sourceAttempts = 0;
+    const bool headersAccepted = HeaderPhase(headerAttempts, sourceAttempts);
+    if (m_timeoutAbort)
+        return;
+    if (headersAccepted)
+        SourcePhase(headerAttempts, sourceAttempts);
+    RecordPageTime();
+    const bool analysable = !m_source.empty() && !m_errorFlag && !StopRequested();
+    if (analysable)
+        AnalysePage();
+    ClassifyFoundLinks();
+    if (!m_source.empty() && !m_errorFlag && !StopRequested()) {
+        std::int32_t sites = 0;
+        std::int32_t pages = 0;
+        std::int32_t items = 0;
+        {
+            std::lock_guard guard(m_stateLock);
+            sites = m_sitesDetected - sitesBefore;
+            pages = m_pagesQueued - pagesBefore;
+            items = m_itemsFound - itemsBefore;
+        }
+        LogSummary(CurrentURL() + FormatText(MessageText(511), {std::int64_t{sites}, std::int64_t{pages},
+                                                                std::int64_t{items}}));
+    }
+    std::lock_guard guard(m_stateLock);
+    if (!m_followingRedirect)
+        ++m_pagesVisited;
+    m_followingRedirect = false;
+}
+
+bool TSiteWalker::BeginAttempt(int totalAttempts)
+{
+    m_attemptFinal = totalAttempts > m_attemptBudget.load();
+    m_retryRequest = false;
+    return m_attemptFinal;
+}
+
+bool TSiteWalker::HeaderPhase(int &headerAttempts, int sourceAttempts)
+{
+    while (true) {
+        m_redirected = m_refused = m_got4xx = m_slow = false;
+        ++headerAttempts;
+        BeginAttempt(headerAttempts + sourceAttempts);
+        LogDetail(CurrentURL() + (headerAttempts == 1 ? MessageText(508)
+                                                      : FormatText(MessageText(509), {std::int64_t{headerAttempts}})));
+        const bool fetched = Fetch(true);
+        if (m_retryRequest && !StopRequested())
+            continue;
+        if (!fetched)
+            return true;
+        const THttpResponse &response = m_lastResponse;
+        // Without an answer (a time-out, a refused connection) there is no
+        // status, length or media type to judge.
+        const bool answered = response.code > 0;
+        if (answered && response.code / 100 == 4) {
+            m_source.clear();
+            m_errorFlag = true;
+            m_got4xx = true;
+            return false;
+        }
+        const std::string current = CurrentURL();
+        if (current != m_requestedURL && !current.empty()) {
+            m_source.clear();
+            HandleRedirect(false);
+            m_redirected = true;
+            return false;
+        }
+        if (answered && m_workSettings.ScannerLimitSize &&
+            response.contentLength > static_cast<std::int64_t>(m_workSettings.ScannerMaxSize) * 1024) {
+            m_source.clear();
+            LogDetail(CurrentURL() + MessageText(517));
+            m_refused = true;
+            return false;
+        }
+        if (answered && m_workSettings.ScannerLimitMimeType && !IsAcceptedMimeType(response.contentType)) {
+            m_source.clear();
+            LogDetail(CurrentURL() + MessageText(518));
+            m_refused = true;
+            return false;
+        }
+        if (m_timeoutKind != 0) {
+            if (!m_workSettings.SiteSlow) {
+                m_timeoutAbort = true;
+                return false;
+            }
+            if (m_workSettings.SiteSlowAdapt)
+                AdaptTimeouts();
+            m_slow = true;
+            return false;
+        }
+        return true;
+    }
+}
+
+void TSiteWalker::SourcePhase(int headerAttempts, int &sourceAttempts)
+{
+    while (true) {
+        ++sourceAttempts;
+        BeginAttempt(headerAttempts + sourceAttempts);
+        LogDetail(CurrentURL() + (sourceAttempts == 1 ? MessageText(513)
+                                                      : FormatText(MessageText(514), {std::int64_t{sourceAttempts}})));
+        const bool fetched = Fetch(false);
+        if (m_retryRequest && !StopRequested())
+            continue;
+        if (!fetched)
+            return;
+        if (m_lastResponse.bodyOverLimit) {
+            m_source.clear();
+            LogDetail(CurrentURL() + MessageText(517));
+            m_refused = true;
+            return;
+        }
+        const std::string current = CurrentURL();
+        if (current != m_requestedURL && !current.empty()) {
+            HandleRedirect(false);
+            m_redirected = true;
+        }
+        return;
+    }
+}
+
+bool TSiteWalker::Fetch(bool headersOnly)
+{
+    m_timeoutKind = 0;
+    m_requestedURL = CurrentURL();
+    bool result = true;
+    THttpClient *client = nullptr;
+    {
+        std::lock_guard guard(m_clientLock);
+        client = m_httpClient.get();
+    }
+    if (!headersOnly)
+        m_source.clear();
+    m_lastResponse = headersOnly ? client->Head(m_requestedURL) : client->Get(m_requestedURL);
+    const THttpResponse &response = m_lastResponse;
+    if (!headersOnly && response.error == THttpError::None && !response.bodyOverLimit)
+        m_source = response.body;
+
+    const bool retry = response.transient && !m_attemptFinal && !StopRequested();
+    const std::string errorLine =
+        MessageText(510) + "\"" + HttpErrorName(response.error) + " : " + response.errorMessage + "\"";
+    auto statusDetail = [&] {
+        std::lock_guard guard(m_stateLock);
+        m_statusText = m_workSettings.ExtendedErrors ? " (" + response.errorMessage + ")" : std::string();
+    };
+    switch (response.error) {
+    case THttpError::None:
+        break;
+    case THttpError::Protocol:
+        LogDetail(m_requestedURL + errorLine);
+        break;
+    case THttpError::ReadTimeout:
+    case THttpError::ConnectTimeout:
+        m_timeoutKind = response.error == THttpError::ReadTimeout ? 1 : 2;
+        m_errorFlag = true;
+        LogDetail(m_requestedURL + errorLine);
+        statusDetail();
+        break;
+    case THttpError::PeerClosed:
+    case THttpError::Other: {
+        m_source = response.statusText;
+        const std::string current = CurrentURL();
+        if (response.error != THttpError::PeerClosed) {
+            if (current != m_requestedURL && !current.empty()) {
+                HandleRedirect(true);
+                m_attemptFinal = false;
+                result = false;
+            } else {
+                BuildHttpClient();
+            }
+        }
+        LogDetail(m_requestedURL + errorLine);
+        if (m_attemptFinal) {
+            statusDetail();
+            m_errorFlag = true;
+        } else {
+            m_errorFlag = false;
+        }
+        break;
+    }
+    }
+    if (retry && result) {
+        // This attempt does not count against the page: another one follows.
+        m_retryRequest = true;
+        m_errorFlag = false;
+        m_timeoutKind = 0;
+    }
+    return result;
+}
+
+void TSiteWalker::RecordPageTime()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - m_pageStart;
+    auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    milliseconds %= 86'400'000;  // whole days are dropped
+    const auto time = static_cast<std::int32_t>(milliseconds);
+    std::lock_guard guard(m_stateLock);
+    m_minTime = std::min(m_minTime, time);
+    m_maxTime = std::max(m_maxTime, time);
+    const double average = (static_cast<double>(time) + static_cast<double>(m_avgTime) * m_timedPages) /
+                           static_cast<double>(m_timedPages + 1);
+    m_avgTime = static_cast<std::int32_t>(average);
+    ++m_timedPages;
+}
+
+std::uint8_t TSiteWalker::FinalStatus() const
+{
+    std::uint8_t status = kStatusTerminated;
+    if (m_firstPage) {
+        if (m_source.empty())
+            status = kStatusUnknown;
+        if (m_errorFlag)
+            status = kStatusNoResponse;
+        if (m_got4xx)
+            status = kStatusHeaderError;
+        if (m_redirected)
+            status = kStatusRedirected;
+        if (m_refused)
+            status = kStatusRootMedia;
+        if (!m_pageAccepted)
+            status = kStatusWalkerRules;
+        if (m_blacklisted)
+            status = kStatusBlackListed;
+    }
+    return status;
+}
+
+void TSiteWalker::EndWalk()
+{
+    SetStatus(m_finalStatus);
+    try {
+        PublishState();
+        m_walkActive = false;
+        if (m_logLevel == 2)
+            Log(MessageText(506) + CurrentURL());
+        FlushLog();
+    } catch (...) {
+        m_walkActive = false;
+    }
+    {
+        std::lock_guard guard(m_clientLock);
+        m_httpClient.reset();
+    }
+    m_frontier.Clear();
+    {
+        std::lock_guard guard(m_stateLock);
+        m_foundLinks.clear();
+        m_foundLinks.shrink_to_fit();
+    }
+    m_source.clear();
+    m_source.shrink_to_fit();
+    m_site.ClearWalker(this);
+}
+
+void TSiteWalker::PublishState()
+{
+    std::uint8_t status = 0;
+    std::string url;
+    {
+        std::lock_guard guard(m_stateLock);
+        if (m_status == m_publishedStatus && m_currentURL == m_publishedURL)
+            return;
+        m_publishedStatus = m_status;
+        m_publishedURL = m_currentURL;
+        status = m_status;
+        url = m_currentURL;
+    }
+    RunOnGuiThread([this, status, url] {
+        TSiteItem &site = m_site;
+        {
+            std::lock_guard guard(m_stateLock);
+            site.Status = status;
+            site.StatusText = m_statusText;
+            site.SitesDetected = m_sitesDetected;
+            site.PagesQueued = m_pagesQueued;
+            site.PagesVisited = m_pagesVisited;
+            site.ItemsFound = m_itemsFound;
+            site.PagesRefused = m_pagesRefused;
+            site.SpareCount = m_spareCount;
+            site.LinksIgnored = m_linksIgnored;
+            site.MinTime = m_minTime;
+            site.MaxTime = m_maxTime;
+            site.AvgTime = m_avgTime;
+        }
+        if (site.ListItem)
+            site.ListItem->ShowSite(SiteRowCells(site, url, true), status);
+    });
+}
+
+void TSiteWalker::RunOnGuiThread(const std::function<void()> &work)
+{
+    std::vector<std::string> pending;
+    {
+        std::lock_guard guard(m_stateLock);
+        pending.swap(m_pendingLog);
+    }
+    m_host.GuiSync().RunAndWait([&] {
+        if (!pending.empty())
+            m_host.AppendLog(pending);
+        if (work)
+            work();
+    });
+}
+
+void TSiteWalker::FlushLog()
+{
+    bool empty = true;
+    {
+        std::lock_guard guard(m_stateLock);
+        empty = m_pendingLog.empty();
+    }
+    if (!empty)
+        RunOnGuiThread(nullptr);
+}
+
+void TSiteWalker::Log(const std::string &text)
+{
+    if (m_host.GuiSync().IsGuiThread()) {
+        m_host.AppendLog({text});
+        return;
+    }
+    std::lock_guard guard(m_stateLock);
+    m_pendingLog.push_back(text);
+}
+
+void TSiteWalker::LogDetail(const std::string &text)
+{
+    if (!StopRequested() && m_logLevel == 2)
+        Log(text);
+}
+
+void TSiteWalker::LogSummary(const std::string &text)
+{
+    if (!StopRequested() && (m_logLevel == 1 || m_logLevel == 2))
+        Log(text);
+}
+
+} // namespace skiffmark

@@ -1,0 +1,193 @@
+// The worker that walks one site: a thread that takes the site's pages from
+// its frontier, fetches headers then source, analyses each page, hands over
+// what it found, pauses, and finally leaves a status code on the site.
+#pragma once
+
+#include "crawl/Frontier.h"
+#include "crawl/HttpClient.h"
+#include "crawl/SiteItem.h"
+#include "crawl/SiteWalkerCapabilities.h"
+#include "crawl/SiteWalkerProxyOptions.h"
+#include "crawl/URI.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skiffmark {
+
+class TOptions;
+class TWalkerHost;
+
+struct TSiteWalkerStart {
+    TSiteWalkerProxyOptions proxy;
+    int logLevel = 1;                // LoggingVerbose: 0 none, 1 summaries, 2 everything
+    bool booster = true;             // ThreadsBooster: the stack grows with the site's stack factor
+    std::uint32_t affinityMask = 0;  // AffinityMask
+};
+
+class TSiteWalker final : public TSiteWalkerLink,
+                          public THttpClientEvents,
+                          public std::enable_shared_from_this<TSiteWalker> {
+public:
+    static constexpr std::size_t kStackUnit = 131060;
+
+    // On the GUI thread: builds the walker for site, queues its start page and
+    // starts its thread; the walker attaches itself to the site when it runs.
+    // Null with the reason when the thread cannot be started.
+    static std::shared_ptr<TSiteWalker> Create(const std::shared_ptr<TSiteItem> &site, const TSiteWalkerStart &start,
+                                               TWalkerHost &host, const TOptions &options, std::string &threadError);
+    ~TSiteWalker() override;
+
+    // GUI thread: ends the walk quickly (a running request ends at once).
+    void ForceStop();
+    // Copies the walker's state into the site and its row, on the GUI thread.
+    void PublishState() override;
+    // The frontier rule for a page; also called by the GUI thread for a page
+    // that another walk reported on this walker's site.
+    bool QueuePage(const TURI &uri, std::string_view rawLink, std::string_view pageURL);
+
+    bool StopRequested() const { return m_terminated.load(); }
+    bool WalkActive() const { return m_walkActive.load(); }
+    // Walker threads still running in this process (they end shortly after their walk).
+    static int RunningThreads();
+    // Waits until no walker thread runs, or until timeout; true when none runs.
+    static bool WaitForAllThreads(std::chrono::milliseconds timeout);
+
+    // THttpClientEvents, called on the walker's thread during a request.
+    void OnRedirect(const std::string &target, int code) override;
+    void OnNewCookie(const std::string &path, const std::string &domain, const std::string &expires,
+                     const std::string &value) override;
+
+private:
+    TSiteWalker(std::shared_ptr<TSiteItem> site, const TSiteWalkerStart &start, TWalkerHost &host,
+                const TOptions &options);
+
+    // Thread body and page cycle.
+    void Execute();
+    void Walk();
+    void PageCycle();
+    bool HeaderPhase(int &headerAttempts, int sourceAttempts);
+    void SourcePhase(int headerAttempts, int &sourceAttempts);
+    bool Fetch(bool headersOnly);
+    bool BeginAttempt(int totalAttempts);
+    void RecordPageTime();
+    std::uint8_t FinalStatus() const;
+    void EndWalk();
+    void RequestStop();
+
+    // HTTP agent and pacing.
+    void BuildHttpClient();
+    void AdaptTimeouts();
+    void Pause();
+    void SleepUnlessStopped(int milliseconds);
+
+    // Page analysis.
+    void AnalysePage();
+    void TagStep(int message, const std::string &pattern, std::string_view attribute);
+    void XmlElementStep(std::string_view elementName);
+    void ExtractAttribute(std::string_view attribute, std::string_view tag);
+    void RouteLink(const std::string &value);
+    void ChangeRefererAfterPage();
+
+    // Frontier and sites.
+    void ReportSite(const TURI &uri, std::string_view rawLink, std::string_view pageURL);
+    void HandleRedirect(bool rebuildClient);
+    void RecordFoundLink(std::string_view rawLink, std::string_view pageURL);
+    void ClassifyFoundLinks();
+    struct TFoundLink {
+        std::string link;
+        std::int32_t category;
+    };
+    void HandOverLink(const std::string &text, bool unwrap, std::vector<TFoundLink> &handed, int &ignored);
+    void SetStatus(std::uint8_t status);
+
+    // Log lines begin with the URL they concern.
+    void LogDetail(const std::string &text);
+    void LogSummary(const std::string &text);
+    void Log(const std::string &text);
+    void FlushLog();
+    void RunOnGuiThread(const std::function<void()> &work);
+
+    std::string CurrentURL() const;
+    void SetCurrentURL(const std::string &url);
+
+    // Shared: a row may be deleted while a walker that was let go still ends its walk.
+    std::shared_ptr<TSiteItem> m_sitePointer;
+    TSiteItem &m_site;
+    TWalkerHost &m_host;
+    const TOptions &m_options;
+    THttpResponse m_lastResponse;
+    std::uint8_t m_finalStatus = 0;
+
+    TSiteWalkerCapabilities m_workSettings;
+    const TSiteWalkerCapabilities m_baseSettings;
+    const TSiteWalkerProxyOptions m_proxy;
+    std::mutex m_clientLock;  // the client is rebuilt while ForceStop may reach it
+    std::unique_ptr<THttpClient> m_httpClient;
+    TFrontier m_frontier;
+    std::vector<TScriptedLinkRule> m_scriptedLinkRules;
+    TURI m_rootURI;
+    std::string m_startURL;
+    std::string m_requestedURL;
+    std::string m_source;
+    const std::uint8_t m_level;
+    const bool m_booster;
+    const int m_logLevel;
+    const std::uint32_t m_affinityMask;
+
+    // Shared with the GUI thread (QueuePage, PublishState, ForceStop): guarded by m_stateLock.
+    mutable std::mutex m_stateLock;
+    std::string m_currentURL;
+    std::uint8_t m_status = 0;
+    std::string m_statusText;
+    std::uint8_t m_publishedStatus = 0;
+    std::string m_publishedURL;
+    std::int32_t m_sitesDetected = 0;
+    std::int32_t m_pagesQueued = 0;
+    std::int32_t m_pagesVisited = 0;
+    std::int32_t m_pagesRefused = 0;
+    std::int32_t m_spareCount = 0;
+    std::int32_t m_linksIgnored = 0;
+    std::int32_t m_itemsFound = 0;
+    std::int32_t m_pagesAdded = 0;
+    std::int32_t m_sitesAdded = 0;
+    std::int32_t m_minTime = INT32_MAX;
+    std::int32_t m_maxTime = -1;
+    std::int32_t m_avgTime = -1;
+    std::int32_t m_timedPages = 0;
+    std::vector<std::string> m_foundLinks;  // "page URL|raw link", or the raw link alone
+    std::vector<std::string> m_pendingLog;
+    std::atomic<bool> m_collectLinks{false};
+    std::atomic<bool> m_followingRedirect{false};
+
+    std::chrono::steady_clock::time_point m_pageStart;
+    bool m_firstPage = true;
+    bool m_errorFlag = false;
+    int m_timeoutKind = 0;
+    bool m_attemptFinal = false;
+    bool m_retryRequest = false;
+    bool m_blacklisted = false;
+    bool m_pageAccepted = true;
+    bool m_redirected = false;
+    bool m_refused = false;
+    bool m_got4xx = false;
+    bool m_slow = false;
+    std::atomic<int> m_attemptBudget{0};
+
+    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_walkActive{false};
+    std::atomic<bool> m_forcedStop{false};
+    bool m_timeoutAbort = false;
+    std::mutex m_sleepLock;
+    std::condition_variable m_sleepWake;
+};
+
+} // namespace skiffmark

@@ -1,0 +1,113 @@
+// The walker's HTTP client, its callbacks, slow-site adaptation and the pause
+// between two pages.
+#include "crawl/Identity.h"
+#include "crawl/SiteStatus.h"
+#include "crawl/SiteWalker.h"
+#include "i18n/Messages.h"
+#include "platform/Random.h"
+#include "text/Format.h"
+#include "text/StringUtil.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace skiffmark {
+
+void TSiteWalker::BuildHttpClient()
+{
+    const TSiteWalkerCapabilities &settings = m_workSettings;
+    THttpClientSettings client;
+    client.ssl = settings.AgentHandleSSL && EqualsIgnoringCase(m_rootURI.Protocol, "https");
+    client.decompress = settings.AgentHandleCompressed;
+    client.followRedirects = settings.AgentHandleRedirects;
+    client.maxRedirects = settings.AgentMaxRedirects;
+    client.cookies = settings.AgentCookiesManagerUse;
+    client.readTimeoutMs = settings.TimeOutRead;
+    client.connectTimeoutMs = settings.TimeOutConnect;
+    client.forceEncode = settings.AgentForceEncode;
+    client.proxy = m_proxy;
+    if (settings.AgentFurtiveMode) {
+        client.userAgent = RandomUserAgent();
+        client.referer = RandomReferer();
+    } else {
+        client.userAgent = RobotUserAgent();
+    }
+    auto built = std::make_unique<THttpClient>(std::move(client), this);
+    std::lock_guard guard(m_clientLock);
+    m_httpClient = std::move(built);
+    if (StopRequested() && m_forcedStop)
+        m_httpClient->ForceStop();
+}
+
+void TSiteWalker::AdaptTimeouts()
+{
+    auto lengthen = [&](std::int32_t current, std::int32_t base) {
+        const auto longer = static_cast<std::int64_t>(static_cast<double>(current) * 1.5);
+        const std::int64_t limit = static_cast<std::int64_t>(base) * m_workSettings.SiteSlowAdaptMaxFactor;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::min(longer, limit), INT32_MIN, INT32_MAX));
+    };
+    m_workSettings.TimeOutRead = lengthen(m_workSettings.TimeOutRead, m_baseSettings.TimeOutRead);
+    m_workSettings.TimeOutConnect = lengthen(m_workSettings.TimeOutConnect, m_baseSettings.TimeOutConnect);
+    BuildHttpClient();
+}
+
+void TSiteWalker::OnRedirect(const std::string &target, int code)
+{
+    if (!m_workSettings.AgentHandleRedirects)
+        return;
+    LogDetail(CurrentURL() + FormatText(MessageText(512), {target, std::int64_t{code}}));
+    SetCurrentURL(target);
+}
+
+void TSiteWalker::OnNewCookie(const std::string &path, const std::string &domain, const std::string &expires,
+                              const std::string &value)
+{
+    LogDetail(CurrentURL() + FormatText(MessageText(520), {path, domain, expires, value}));
+}
+
+void TSiteWalker::SleepUnlessStopped(int milliseconds)
+{
+    FlushLog();
+    std::unique_lock guard(m_sleepLock);
+    m_sleepWake.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return StopRequested(); });
+}
+
+void TSiteWalker::Pause()
+{
+    if (!m_frontier.HasPendingPage() || StopRequested())
+        return;
+    const TSiteWalkerCapabilities &settings = m_workSettings;
+    if (!settings.AgentAdaptativeUse && !settings.AgentHumanBehaviour && settings.AgentSpeedFactor <= 0) {
+        PublishState();
+        return;
+    }
+    std::int64_t adaptive = 0;
+    std::int32_t timedPages = 0;
+    std::int32_t minTime = 0;
+    std::int32_t avgTime = 0;
+    {
+        std::lock_guard guard(m_stateLock);
+        timedPages = m_timedPages;
+        minTime = m_minTime;
+        avgTime = m_avgTime;
+    }
+    // A factor of 0 with the adaptive pause on would divide by zero: the term is left out.
+    if (settings.AgentAdaptativeUse && timedPages > 1 && settings.AgentAdaptativeFactor != 0) {
+        adaptive = static_cast<std::int64_t>(settings.WalkerDefaultMaxPage / settings.AgentAdaptativeFactor) * minTime +
+                   avgTime;
+    }
+    const std::int64_t human = settings.AgentHumanBehaviour ? Random(settings.AgentHumanMaxWait) + 500 : 0;
+    std::int64_t pause = human + static_cast<std::int64_t>(settings.AgentSpeedFactor) * 100 + adaptive;
+    pause = std::clamp<std::int64_t>(pause, INT32_MIN, INT32_MAX);
+    while (pause > settings.AgentMaxPause)
+        pause -= Random(500);
+    if (pause > 0) {
+        SetStatus(kStatusPaused);
+        PublishState();
+        SleepUnlessStopped(static_cast<int>(pause));
+        SetStatus(kStatusWalking);
+    }
+    PublishState();
+}
+
+} // namespace skiffmark

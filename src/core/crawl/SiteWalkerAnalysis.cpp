@@ -1,0 +1,302 @@
+// Page analysis, the routing of found links to the frontier or to new sites,
+// and the classification and hand-over of collected links.
+#include "crawl/PageText.h"
+#include "crawl/SiteWalker.h"
+#include "crawl/TagScanner.h"
+#include "crawl/URIScheme.h"
+#include "crawl/WalkerHost.h"
+#include "i18n/Messages.h"
+#include "platform/GuiLoop.h"
+#include "platform/Random.h"
+#include "regex/CollectMatches.h"
+#include "rules/ProtocolCatalogue.h"
+#include "rules/RuleLists.h"
+#include "text/StringUtil.h"
+
+namespace skiffmark {
+
+namespace {
+
+// Filter modes of the rule-list pairs: 1 inclusion, 2 exclusion, else none.
+bool PassesPair(int mode, std::string_view text, TRuleListId inclusion, TRuleListId exclusion)
+{
+    if (mode == 1)
+        return Matches(text, RuleList(inclusion));
+    if (mode == 2)
+        return !Matches(text, RuleList(exclusion));
+    return true;
+}
+
+} // namespace
+
+void TSiteWalker::AnalysePage()
+{
+    const TSiteWalkerCapabilities &settings = m_workSettings;
+    m_source = settings.AgentHandleCDATA ? DecodeCDATA(m_source) : DropCDATA(m_source);
+    if (settings.ScannerPreClean)
+        m_source = PreClean(m_source, false);
+
+    // A site the user added never has its pages refused.
+    if (m_level >= 1) {
+        m_pageAccepted = PassesPair(settings.ScannerLinkIEMode, m_source, TRuleListId::WalkerInclusionList,
+                                    TRuleListId::WalkerExclusionList);
+    }
+    m_collectLinks = PassesPair(settings.ScannerMailIEMode, m_source, TRuleListId::ScannerInclusionList,
+                                TRuleListId::ScannerExclusionList);
+    if (!m_pageAccepted) {
+        std::lock_guard guard(m_stateLock);
+        ++m_pagesRefused;
+        return;
+    }
+
+    if (settings.AgentHandleMetaRedirects && !StopRequested()) {
+        LogDetail(CurrentURL() + MessageText(519));
+        const std::string tag = FindMetaTag("http-equiv", "refresh", m_source);
+        if (tag.size() > 30)
+            ExtractAttribute("url=", tag);
+    }
+    if (settings.AgentHandleXML)
+        TagStep(515, TagPattern("link"), "href=");
+    const bool xml = IsXml(m_source);
+    if (xml) {
+        XmlElementStep("link");
+        XmlElementStep("id");
+    }
+    TagStep(504, TagPattern("a"), "href=");
+    if (settings.AgentHandleFrames && !xml)
+        TagStep(503, TagPattern("i?frame"), "src=");
+    TagStep(523, TagPattern("img"), "src=");
+    TagStep(525, TagPattern("area"), "href=");
+    TagStep(524, TagPattern("script"), "src=");
+    TagStep(526, TagPattern("form"), "action=");
+    ChangeRefererAfterPage();
+    m_firstPage = false;
+}
+
+void TSiteWalker::TagStep(int message, const std::string &pattern, std::string_view attribute)
+{
+    if (StopRequested())
+        return;
+    LogDetail(CurrentURL() + MessageText(message));
+    const TCollectedMatches tags = CollectMatches(pattern, m_source, kScanBudgetMs);
+    for (const auto &tag : tags.strings) {
+        if (StopRequested())
+            return;
+        ExtractAttribute(attribute, tag);
+    }
+}
+
+void TSiteWalker::XmlElementStep(std::string_view elementName)
+{
+    if (StopRequested())
+        return;
+    LogDetail(CurrentURL() + MessageText(516));
+    const TCollectedMatches elements = CollectMatches(XmlElementPattern(elementName), m_source, kScanBudgetMs);
+    for (const auto &element : elements.strings) {
+        if (StopRequested())
+            return;
+        const std::string anchor = XmlElementAsAnchor(element, elementName);
+        if (!anchor.empty())
+            ExtractAttribute("href=", anchor);
+    }
+}
+
+void TSiteWalker::ExtractAttribute(std::string_view attribute, std::string_view tag)
+{
+    if (StopRequested())
+        return;
+    for (const auto &value : ExtractAttributeValues(attribute, tag)) {
+        if (StopRequested())
+            return;
+        RouteLink(value);
+    }
+}
+
+void TSiteWalker::RouteLink(const std::string &value)
+{
+    const std::string page = CurrentURL();
+    const TURI base = ParseURI(page);
+    const TURI link = ResolveLink(value, true, base, m_scriptedLinkRules);
+    if (link.SameSite) {
+        if (!link.ScriptedRedirect)
+            QueuePage(link, value, page);
+        else if (m_workSettings.AgentHandleScriptedRedirects)
+            ReportSite(link, value, page);
+    } else if (!m_workSettings.WalkerNoEvasion) {
+        ReportSite(link, value, page);
+    }
+}
+
+void TSiteWalker::ChangeRefererAfterPage()
+{
+    const TSiteWalkerCapabilities &settings = m_workSettings;
+    std::lock_guard guard(m_clientLock);
+    if (!m_httpClient)
+        return;
+    if (m_firstPage && settings.AgentFurtiveMode)
+        m_httpClient->SetReferer(m_startURL);
+    if (settings.AgentHumanBehaviour && settings.AgentFurtiveMode && (Random(5) + 1) % 5 == 0) {
+        const std::string url = m_frontier.RandomURL();
+        if (!url.empty())
+            m_httpClient->SetReferer(url);
+    }
+}
+
+void TSiteWalker::RecordFoundLink(std::string_view rawLink, std::string_view pageURL)
+{
+    std::lock_guard guard(m_stateLock);
+    if (!m_collectLinks) {
+        ++m_linksIgnored;
+        return;
+    }
+    if (pageURL.empty())
+        m_foundLinks.emplace_back(rawLink);
+    else
+        m_foundLinks.push_back(std::string(pageURL) + "|" + std::string(rawLink));
+}
+
+bool TSiteWalker::QueuePage(const TURI &uri, std::string_view rawLink, std::string_view pageURL)
+{
+    if (StopRequested())
+        return false;
+    RecordFoundLink(rawLink, pageURL);
+    const TSiteWalkerCapabilities &settings = m_workSettings;
+    if (SchemeIndexOf(rawLink) >= kSchemeFtp || (EqualsIgnoringCase(uri.Protocol, "https") && !settings.AgentHandleSSL)) {
+        std::lock_guard guard(m_stateLock);
+        ++m_pagesRefused;
+        return false;
+    }
+    if (settings.ScannerExtensionFilter && HasRejectedExtension(uri.Document))
+        return false;
+    const bool following = m_followingRedirect;
+    const std::int32_t depth = uri.Depth - m_rootURI.Depth;
+    std::string added;
+    {
+        std::lock_guard guard(m_stateLock);
+        if (m_pagesAdded >= settings.WalkerDefaultMaxPage)
+            return false;
+        if (!following && !(depth >= 0 && depth < settings.WalkerDefaultDepthPage))
+            return false;
+        const std::string url = uri.FullForm(true, false);
+        if (m_frontier.AppendIfUnknown(url)) {
+            added = url;
+            if (!following) {
+                ++m_pagesAdded;
+                ++m_pagesQueued;
+            }
+        }
+    }
+    if (!added.empty())
+        LogDetail(MessageText(502) + added);
+    return true;
+}
+
+void TSiteWalker::ReportSite(const TURI &uri, std::string_view rawLink, std::string_view pageURL)
+{
+    if (StopRequested())
+        return;
+    RecordFoundLink(rawLink, pageURL);
+    const std::string url = uri.FullForm(true, false);
+    const bool following = m_followingRedirect;
+    bool allowed = false;
+    {
+        std::lock_guard guard(m_stateLock);
+        allowed = (following || m_sitesAdded < m_workSettings.WalkerDefaultMaxSite) &&
+                  m_level < m_workSettings.WalkerDefaultDepthSite;
+    }
+    if (!allowed)
+        return;
+    const auto level = static_cast<std::uint8_t>(following ? m_level : m_level + 1);
+    const TSiteWalkerCapabilities settings = m_workSettings.Clone();
+    bool inserted = false;
+    try {
+        RunOnGuiThread([&] { inserted = m_host.InsertSite(url, level, settings); });
+    } catch (...) {
+        return;  // a failed report does not stop the page
+    }
+    if (!inserted)
+        return;
+    if (!following) {
+        std::lock_guard guard(m_stateLock);
+        ++m_sitesAdded;
+        ++m_sitesDetected;
+    }
+    LogDetail(MessageText(500) + url);
+}
+
+void TSiteWalker::HandleRedirect(bool rebuildClient)
+{
+    const TURI target = ResolveLink(CurrentURL(), true, ParseURI(m_requestedURL), m_scriptedLinkRules);
+    m_followingRedirect = true;
+    if (target.SameSite) {
+        QueuePage(target, CurrentURL(), m_requestedURL);
+        m_firstPage = false;
+    } else {
+        ReportSite(target, std::string_view(), std::string_view());
+    }
+    SetCurrentURL(m_requestedURL);
+    if (rebuildClient)
+        BuildHttpClient();
+    m_source.clear();
+}
+
+void TSiteWalker::HandOverLink(const std::string &text, bool unwrap, std::vector<TFoundLink> &handed, int &ignored)
+{
+    if (StopRequested() || text.size() <= 1)
+        return;
+    const TSiteWalkerCapabilities &settings = m_workSettings;
+    TURIScheme scheme(settings.AcceptedPrototypes, unwrap, text, settings.AcceptedTypes);
+    const std::int32_t category = scheme.GetCategory();
+    const std::string link = scheme.GetLink();
+    if (unwrap && scheme.ScriptedRedirect)
+        HandOverLink(text, false, handed, ignored);  // the wrapping link as written comes first
+    const bool accepted =
+        PassesPair(settings.FinderURLIEMode, link, TRuleListId::URLInclusionList, TRuleListId::URLExclusionList);
+    if (accepted && !link.empty() && category != -1)
+        handed.push_back({link, category});
+    else
+        ++ignored;
+}
+
+void TSiteWalker::ClassifyFoundLinks()
+{
+    if (StopRequested())
+        return;
+    std::vector<std::string> entries;
+    {
+        std::lock_guard guard(m_stateLock);
+        entries = m_foundLinks;
+    }
+    std::vector<TFoundLink> handed;
+    int ignored = 0;
+    for (const auto &entry : entries)
+        HandOverLink(entry, true, handed, ignored);
+    {
+        std::lock_guard guard(m_stateLock);
+        m_linksIgnored += ignored;
+    }
+    if (handed.empty())
+        return;
+    // One call to the GUI thread carries the whole page, in order.
+    const std::string page = CurrentURL();
+    const bool logDetected = m_logLevel == 2;
+    RunOnGuiThread([&] {
+        std::vector<std::string> lines;
+        int found = 0;
+        for (const auto &item : handed) {
+            if (StopRequested())
+                break;
+            if (m_host.AddFoundItem(item.link, page, item.category)) {
+                ++found;
+                if (logDetected)
+                    lines.push_back(MessageText(501) + item.link);
+            }
+        }
+        if (!lines.empty())
+            m_host.AppendLog(lines);
+        std::lock_guard guard(m_stateLock);
+        m_itemsFound += found;
+    });
+}
+
+} // namespace skiffmark

@@ -1,0 +1,29 @@
+// What a walker needs of the session that owns its site. Every call below
+// runs on the GUI thread: the walker reaches them through GuiSync().
+#pragma once
+
+#include "crawl/SiteWalkerCapabilities.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skiffmark {
+
+class TGuiSync;
+
+class TWalkerHost {
+public:
+    virtual ~TWalkerHost() = default;
+
+    virtual TGuiSync &GuiSync() = 0;
+    // Appends lines to the log and selects the last one.
+    virtual void AppendLog(const std::vector<std::string> &lines) = 0;
+    // A site reported by a walk: added (true), handed to the walker of the
+    // site that owns it (that walker's answer), or refused (false).
+    virtual bool InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings) = 0;
+    // A collected link: true when it made a new result row.
+    virtual bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category) = 0;
+};
+
+} // namespace skiffmark

@@ -1,0 +1,22 @@
+#include "rules/StartupLists.h"
+
+#include "rules/ExtensionManager.h"
+#include "rules/ProtocolCatalogue.h"
+#include "rules/RuleLists.h"
+
+namespace skiffmark {
+
+TOptionListHooks StandardListHooks(THive &hive)
+{
+    TOptionListHooks hooks;
+    hooks.fillBuiltIns = [] { BuildBuiltInRules(); };
+    hooks.loadLists = [&hive] { LoadPersistedLists(hive); };
+    hooks.saveLists = [&hive] { SavePersistedLists(hive); };
+    hooks.createCatalogues = [&hive] {
+        SetExtensionManager(std::make_unique<TExtensionManager>(hive));
+        ApplyLanguageToSchemes();
+    };
+    return hooks;
+}
+
+} // namespace skiffmark

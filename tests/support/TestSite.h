@@ -1,0 +1,77 @@
+// A small web site served on 127.0.0.1 for one test: each path answers with
+// a status, headers and a body, or with a handler of its own.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+struct Request;
+struct Response;
+class Server;
+} // namespace httplib
+
+namespace skiffmark::test {
+
+struct TTestPage {
+    using THeaders = std::vector<std::pair<std::string, std::string>>;
+    TTestPage(int status_ = 200, std::string body_ = {}, std::string contentType_ = "text/html",
+              THeaders headers_ = {})
+        : status(status_), body(std::move(body_)), contentType(std::move(contentType_)), headers(std::move(headers_))
+    {
+    }
+    int status;
+    std::string body;
+    std::string contentType;
+    THeaders headers;
+};
+
+class TTestSite {
+public:
+    using THandler = std::function<void(const httplib::Request &, httplib::Response &)>;
+
+    TTestSite();
+    ~TTestSite();
+    TTestSite(const TTestSite &) = delete;
+    TTestSite &operator=(const TTestSite &) = delete;
+
+    void Page(const std::string &path, TTestPage page);
+    void Html(const std::string &path, const std::string &body) { Page(path, {200, body}); }
+    void Redirect(const std::string &path, const std::string &target, int status = 302);
+    void Handler(const std::string &path, THandler handler);
+    // Starts serving; the port is chosen by the system.
+    void Start();
+
+    int Port() const { return m_port; }
+    // "http://127.0.0.1:port" + path
+    std::string URL(const std::string &path) const;
+
+    struct TRequestRecord {
+        std::string method;
+        std::string path;
+        std::string userAgent;
+        std::string referer;
+        std::string cookie;
+        std::string acceptEncoding;
+    };
+    std::vector<TRequestRecord> Requests() const;
+    int CountRequests(const std::string &method, const std::string &path) const;
+
+private:
+    void Serve(const httplib::Request &request, httplib::Response &response);
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_lock;
+    std::map<std::string, TTestPage> m_pages;
+    std::map<std::string, THandler> m_handlers;
+    std::vector<TRequestRecord> m_requests;
+};
+
+} // namespace skiffmark::test
