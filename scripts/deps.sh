@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the benchmarks need.
 # Idempotent and non-interactive: packages already present are not fetched again.
+#   scripts/deps.sh           what building and testing need
+#   scripts/deps.sh --bench   the same, plus the corpus the benchmarks read
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,11 @@ packages=(
     python3 python3-xlrd
     clang libclang-rt-14-dev
 )
+
+# With --bench, also the real pages the benchmarks measure on.
+if [ "${1:-}" = "--bench" ]; then
+    packages+=(python3.11-doc)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

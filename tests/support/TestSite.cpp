@@ -1,6 +1,9 @@
 #include "support/TestSite.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <chrono>
 
@@ -41,6 +44,13 @@ void TTestSite::Start()
     m_server->Get(".*", serve);
     m_server->Post(".*", serve);
     m_server->set_keep_alive_max_count(1000);
+    // Replies leave at once: without this a body written after its headers
+    // waits for the client's delayed acknowledgement.
+    m_server->set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+    });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())

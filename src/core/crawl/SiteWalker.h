@@ -91,9 +91,6 @@ private:
 
     // Page analysis.
     void AnalysePage();
-    void TagStep(int message, const std::string &pattern, std::string_view attribute);
-    void XmlElementStep(std::string_view elementName);
-    void ExtractAttribute(std::string_view attribute, std::string_view tag);
     void RouteLink(const std::string &value);
     void ChangeRefererAfterPage();
 

@@ -1,14 +1,12 @@
 // Page analysis, the routing of found links to the frontier or to new sites,
 // and the classification and hand-over of collected links.
-#include "crawl/PageText.h"
+#include "crawl/PageAnalysis.h"
 #include "crawl/SiteWalker.h"
-#include "crawl/TagScanner.h"
 #include "crawl/URIScheme.h"
 #include "crawl/WalkerHost.h"
 #include "i18n/Messages.h"
 #include "platform/GuiLoop.h"
 #include "platform/Random.h"
-#include "regex/CollectMatches.h"
 #include "rules/ProtocolCatalogue.h"
 #include "rules/RuleLists.h"
 #include "text/StringUtil.h"
@@ -17,13 +15,12 @@ namespace skiffmark {
 
 namespace {
 
-// Filter modes of the rule-list pairs: 1 inclusion, 2 exclusion, else none.
-bool PassesPair(int mode, std::string_view text, TRuleListId inclusion, TRuleListId exclusion)
+bool PassesURLRules(int mode, std::string_view link)
 {
     if (mode == 1)
-        return Matches(text, RuleList(inclusion));
+        return Matches(link, RuleList(TRuleListId::URLInclusionList));
     if (mode == 2)
-        return !Matches(text, RuleList(exclusion));
+        return !Matches(link, RuleList(TRuleListId::URLExclusionList));
     return true;
 }
 
@@ -31,85 +28,31 @@ bool PassesPair(int mode, std::string_view text, TRuleListId inclusion, TRuleLis
 
 void TSiteWalker::AnalysePage()
 {
-    const TSiteWalkerCapabilities &settings = m_workSettings;
-    m_source = settings.AgentHandleCDATA ? DecodeCDATA(m_source) : DropCDATA(m_source);
-    if (settings.ScannerPreClean)
-        m_source = PreClean(m_source, false);
+    struct TEvents final : TPageAnalysisEvents {
+        TSiteWalker &walker;
+        explicit TEvents(TSiteWalker &owner) : walker(owner) {}
+        bool StopRequested() const override { return walker.StopRequested(); }
+        void RulesApplied(bool accepted, bool collectLinks) override
+        {
+            walker.m_pageAccepted = accepted;
+            walker.m_collectLinks = collectLinks;
+        }
+        void StepBegins(int message) override { walker.LogDetail(walker.CurrentURL() + MessageText(message)); }
+        void LinkFound(const std::string &value) override { walker.RouteLink(value); }
+    } events(*this);
 
-    // A site the user added never has its pages refused.
-    if (m_level >= 1) {
-        m_pageAccepted = PassesPair(settings.ScannerLinkIEMode, m_source, TRuleListId::WalkerInclusionList,
-                                    TRuleListId::WalkerExclusionList);
-    }
-    m_collectLinks = PassesPair(settings.ScannerMailIEMode, m_source, TRuleListId::ScannerInclusionList,
-                                TRuleListId::ScannerExclusionList);
+    TPageVerdict verdict;
+    verdict.accepted = m_pageAccepted;
+    AnalysePageText(m_source, m_workSettings, m_level, verdict, events);
+    m_pageAccepted = verdict.accepted;
+    m_collectLinks = verdict.collectLinks;
     if (!m_pageAccepted) {
         std::lock_guard guard(m_stateLock);
         ++m_pagesRefused;
         return;
     }
-
-    if (settings.AgentHandleMetaRedirects && !StopRequested()) {
-        LogDetail(CurrentURL() + MessageText(519));
-        const std::string tag = FindMetaTag("http-equiv", "refresh", m_source);
-        if (tag.size() > 30)
-            ExtractAttribute("url=", tag);
-    }
-    if (settings.AgentHandleXML)
-        TagStep(515, TagPattern("link"), "href=");
-    const bool xml = IsXml(m_source);
-    if (xml) {
-        XmlElementStep("link");
-        XmlElementStep("id");
-    }
-    TagStep(504, TagPattern("a"), "href=");
-    if (settings.AgentHandleFrames && !xml)
-        TagStep(503, TagPattern("i?frame"), "src=");
-    TagStep(523, TagPattern("img"), "src=");
-    TagStep(525, TagPattern("area"), "href=");
-    TagStep(524, TagPattern("script"), "src=");
-    TagStep(526, TagPattern("form"), "action=");
     ChangeRefererAfterPage();
     m_firstPage = false;
-}
-
-void TSiteWalker::TagStep(int message, const std::string &pattern, std::string_view attribute)
-{
-    if (StopRequested())
-        return;
-    LogDetail(CurrentURL() + MessageText(message));
-    const TCollectedMatches tags = CollectMatches(pattern, m_source, kScanBudgetMs);
-    for (const auto &tag : tags.strings) {
-        if (StopRequested())
-            return;
-        ExtractAttribute(attribute, tag);
-    }
-}
-
-void TSiteWalker::XmlElementStep(std::string_view elementName)
-{
-    if (StopRequested())
-        return;
-    LogDetail(CurrentURL() + MessageText(516));
-    const TCollectedMatches elements = CollectMatches(XmlElementPattern(elementName), m_source, kScanBudgetMs);
-    for (const auto &element : elements.strings) {
-        if (StopRequested())
-            return;
-        const std::string anchor = XmlElementAsAnchor(element, elementName);
-        if (!anchor.empty())
-            ExtractAttribute("href=", anchor);
-    }
-}
-
-void TSiteWalker::ExtractAttribute(std::string_view attribute, std::string_view tag)
-{
-    if (StopRequested())
-        return;
-    for (const auto &value : ExtractAttributeValues(attribute, tag)) {
-        if (StopRequested())
-            return;
-        RouteLink(value);
-    }
 }
 
 void TSiteWalker::RouteLink(const std::string &value)
@@ -250,8 +193,7 @@ void TSiteWalker::HandOverLink(const std::string &text, bool unwrap, std::vector
     const std::string link = scheme.GetLink();
     if (unwrap && scheme.ScriptedRedirect)
         HandOverLink(text, false, handed, ignored);  // the wrapping link as written comes first
-    const bool accepted =
-        PassesPair(settings.FinderURLIEMode, link, TRuleListId::URLInclusionList, TRuleListId::URLExclusionList);
+    const bool accepted = PassesURLRules(settings.FinderURLIEMode, link);
     if (accepted && !link.empty() && category != -1)
         handed.push_back({link, category});
     else
