@@ -1,0 +1,197 @@
+// Hostile and broken pages: every walk must end by itself, in bounded time,
+// with the error logged and the walk going on where it can.
+#include "crawl/SiteStatus.h"
+#include "i18n/Messages.h"
+#include "support/TestSite.h"
+#include "support/WalkHarness.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <random>
+#include <thread>
+
+using namespace skiffmark;
+using namespace skiffmark::test;
+
+namespace {
+
+class SiteWalkerBadInputTest : public testing::Test {
+protected:
+    void SetUp() override { SetLanguage(kLanguageEnglish); }
+    TWalkHarness harness;
+    TTestSite site;
+    TRecordingHost host;
+};
+
+// A port that accepts connections (the kernel does) and never answers.
+class TSilentPort {
+public:
+    TSilentPort()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+        listen(m_socket, 16);
+        socklen_t length = sizeof(address);
+        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~TSilentPort() { close(m_socket); }
+    int Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+TEST_F(SiteWalkerBadInputTest, ServerThatNeverAnswersTimesOut)
+{
+    TSilentPort silent;
+    harness.Set("AgentReadTimeOut", std::int32_t{400});
+    const std::string url = "http://127.0.0.1:" + std::to_string(silent.Port()) + "/";
+    auto record = harness.MakeSite(url);
+    const auto took = harness.Walk(record, host, std::chrono::seconds(20));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_TRUE(host.LogHas(url + " : error \"ReadTimeout : Read timed out.\""));
+    EXPECT_EQ(record->Status, kStatusNoResponse);  // slow sites accepted: the page is skipped
+}
+
+TEST_F(SiteWalkerBadInputTest, BodyThatStallsHalfWay)
+{
+    harness.Set("AgentReadTimeOut", std::int32_t{400});
+    site.Handler("/", [](const httplib::Request &, httplib::Response &response) {
+        response.set_chunked_content_provider("text/html", [](std::size_t offset, httplib::DataSink &sink) {
+            if (offset > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                sink.done();
+                return true;
+            }
+            const std::string half = "<a href=\"first.html\">";
+            sink.write(half.data(), half.size());
+            return true;
+        });
+    });
+    site.Start();
+    auto record = harness.MakeSite(site.URL("/"));
+    harness.Walk(record, host, std::chrono::seconds(20));
+    EXPECT_TRUE(host.LogHas(site.URL("/") + " : error \"ReadTimeout : Read timed out.\""));
+    EXPECT_EQ(record->Status, kStatusNoResponse);
+}
+
+TEST_F(SiteWalkerBadInputTest, RedirectLoopEnds)
+{
+    harness.Set("AgentMaxRedirects", std::int32_t{5});
+    site.Redirect("/", "/loop-a");
+    site.Redirect("/loop-a", "/loop-b");
+    site.Redirect("/loop-b", "/loop-a");
+    site.Start();
+    auto record = harness.MakeSite(site.URL("/"));
+    const auto took = harness.Walk(record, host, std::chrono::seconds(30));
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_NE(record->Status, kStatusWalking);
+    bool logged = false;
+    for (const auto &line : host.log)
+        logged = logged || line.find("Maximum number of redirects exceeded.") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+std::string GzipOfZeros(std::size_t bytes)
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const std::string zeros(1 << 20, ' ');
+    std::string out;
+    char buffer[1 << 16];
+    for (std::size_t written = 0; written < bytes; written += zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(zeros.size());
+        const int flush = written + zeros.size() >= bytes ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof(buffer);
+            deflate(&stream, flush);
+            out.append(buffer, sizeof(buffer) - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST_F(SiteWalkerBadInputTest, CompressedBodyThatInflatesWithoutBoundIsRefused)
+{
+    const std::string bomb = GzipOfZeros(200u << 20);  // 200 MB of blanks in a few hundred KB
+    ASSERT_LT(bomb.size(), 2u << 20);
+    site.Page("/", {200, bomb, "text/html", {{"Content-Encoding", "gzip"}}});
+    site.Start();
+    auto record = harness.MakeSite(site.URL("/"));
+    harness.Walk(record, host);
+    EXPECT_TRUE(host.LogHas(site.URL("/") + " : aborted (media size exceeds limit) "));
+    EXPECT_EQ(record->Status, kStatusRootMedia);
+}
+
+TEST_F(SiteWalkerBadInputTest, FiftyMegabytePageIsAnalysedInBoundedTime)
+{
+    harness.Set("ScannerLimitSize", false);
+    std::string page;
+    page.reserve(50u << 20);
+    while (page.size() < (50u << 20))
+        page += "<p>filler text of a very long page</p><a href=\"p.html\">same link</a>\n";
+    page += "<a href=\"last.html\">end</a>";
+    site.Html("/", page);
+    site.Start();
+    auto record = harness.MakeSite(site.URL("/"));
+    const auto took = harness.Walk(record, host, std::chrono::seconds(120));
+    EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_EQ(record->Status, kStatusTerminated);
+    EXPECT_NE(host.Row(site.URL("/last.html")), nullptr);
+}
+
+TEST_F(SiteWalkerBadInputTest, HundredThousandLinksInOnePage)
+{
+    harness.Set("ScannerLimitSize", false);
+    std::string page = "<html>";
+    for (int i = 0; i < 100000; ++i)
+        page += "<a href=\"/l" + std::to_string(i) + ".html\">" + std::to_string(i) + "</a>\n";
+    site.Html("/", page);
+    site.Start();
+    auto record = harness.MakeSite(site.URL("/"));
+    harness.Walk(record, host, std::chrono::seconds(120));
+    EXPECT_EQ(record->Status, kStatusTerminated);
+    EXPECT_EQ(host.rows.size(), 100000u);
+    EXPECT_EQ(record->PagesQueued, 20);  // the count limit holds
+}
+
+TEST_F(SiteWalkerBadInputTest, MalformedAndBinaryPagesAndStrangeURLs)
+{
+    std::mt19937 random(5);
+    std::string binary(200000, '\0');
+    for (char &byte : binary)
+        byte = static_cast<char>(random());
+    binary += "<a href=\"after-binary.html\">";
+    const std::string longPath = "/" + std::string(8000, 'x') + ".html";  // the test server's limit is 8192
+    site.Html("/", "<a href=\"binary.html\"><a href=\"broken.html\"><a href=\"" + longPath +
+                       "\"><a href=\"/sp ace%zz%4caf\xE9\x01.html\"><a href=\"/ok.html\">");
+    site.Page("/binary.html", {200, binary, "text/html"});
+    site.Html("/broken.html", "<a href=\"<a href=<<<>>>\"\"''<img src=\"<![CDATA[ &#; &# &amp %");
+    site.Html("/ok.html", "fine");
+    site.Start();
+    auto record = harness.MakeSite(site.URL("/"));
+    harness.Walk(record, host, std::chrono::seconds(60));
+    EXPECT_EQ(record->Status, kStatusTerminated);
+    EXPECT_EQ(site.CountRequests("GET", "/ok.html"), 1);
+    EXPECT_EQ(site.CountRequests("HEAD", longPath), 1);
+    EXPECT_NE(host.Row(site.URL("/after-binary.html")), nullptr);
+    // Sent with its unsendable bytes escaped; "%4c", a valid escape, travels as it is.
+    EXPECT_EQ(site.CountRequests("HEAD", "/sp ace%zzLaf\xE9\x01.html"), 1);
+}
+
+} // namespace
