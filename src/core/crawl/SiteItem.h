@@ -11,14 +11,24 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace skiffmark {
 
-// What a site needs of the walker working on it.
+class TURI;
+
+// What a site (and the session around it) needs of the walker working on it.
 class TSiteWalkerLink {
 public:
     virtual ~TSiteWalkerLink() = default;
     virtual void PublishState() = 0;
+    // Ends the walk quickly; the walker still finishes its walk.
+    virtual void ForceStop() = 0;
+    // Lets the walker go: it ends on its own and never again touches its
+    // site, the views or the log.
+    virtual void Detach() = 0;
+    // A page of this walker's site that another walk reported.
+    virtual bool QueuePage(const TURI &uri, std::string_view rawLink, std::string_view pageURL) = 0;
 };
 
 using TSiteRowCells = std::array<std::string, 10>;

@@ -146,13 +146,27 @@ void TSiteWalker::ForceStop()
     RequestStop();
 }
 
+void TSiteWalker::Detach()
+{
+    m_detached = true;
+    {
+        std::lock_guard guard(m_clientLock);
+        if (m_httpClient)
+            m_httpClient->ForceStop();
+    }
+    m_attemptBudget = -1;
+    m_forcedStop = true;
+    RequestStop();
+}
+
 void TSiteWalker::Execute()
 {
     SetRegexStackFactor(m_site.StackFactor.load());
     std::uint8_t status = kStatusTerminated;
     try {
         m_workSettings.RefreshAgentSettings(m_options);
-        m_site.SetWalker(shared_from_this());
+        if (!m_detached)
+            m_site.SetWalker(shared_from_this());
         m_walkActive = true;
         Walk();
         status = FinalStatus();
@@ -484,7 +498,8 @@ void TSiteWalker::EndWalk()
     }
     m_source.clear();
     m_source.shrink_to_fit();
-    m_site.ClearWalker(this);
+    if (!m_detached)
+        m_site.ClearWalker(this);
 }
 
 void TSiteWalker::PublishState()
@@ -524,12 +539,16 @@ void TSiteWalker::PublishState()
 
 void TSiteWalker::RunOnGuiThread(const std::function<void()> &work)
 {
+    if (m_detached)
+        return;
     std::vector<std::string> pending;
     {
         std::lock_guard guard(m_stateLock);
         pending.swap(m_pendingLog);
     }
     m_host.GuiSync().RunAndWait([&] {
+        if (m_detached)
+            return;  // let go while this call waited its turn
         if (!pending.empty())
             m_host.AppendLog(pending);
         if (work)
@@ -550,6 +569,8 @@ void TSiteWalker::FlushLog()
 
 void TSiteWalker::Log(const std::string &text)
 {
+    if (m_detached)
+        return;
     if (m_host.GuiSync().IsGuiThread()) {
         m_host.AppendLog({text});
         return;

@@ -47,12 +47,14 @@ public:
     ~TSiteWalker() override;
 
     // GUI thread: ends the walk quickly (a running request ends at once).
-    void ForceStop();
+    void ForceStop() override;
+    // GUI thread: stops the walk and cuts the walker off from the session.
+    void Detach() override;
     // Copies the walker's state into the site and its row, on the GUI thread.
     void PublishState() override;
     // The frontier rule for a page; also called by the GUI thread for a page
     // that another walk reported on this walker's site.
-    bool QueuePage(const TURI &uri, std::string_view rawLink, std::string_view pageURL);
+    bool QueuePage(const TURI &uri, std::string_view rawLink, std::string_view pageURL) override;
 
     bool StopRequested() const { return m_terminated.load(); }
     bool WalkActive() const { return m_walkActive.load(); }
@@ -182,6 +184,7 @@ private:
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_walkActive{false};
     std::atomic<bool> m_forcedStop{false};
+    std::atomic<bool> m_detached{false};
     bool m_timeoutAbort = false;
     std::mutex m_sleepLock;
     std::condition_variable m_sleepWake;

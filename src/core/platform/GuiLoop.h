@@ -22,15 +22,25 @@ public:
     virtual bool IsGuiThread() const = 0;
 };
 
+// Lets the GUI thread serve walkers' calls while it waits for them (the
+// front-end's message pump).
+class TMessagePump {
+public:
+    virtual ~TMessagePump() = default;
+    // Runs what is pending, waiting at most maxWait for something to come.
+    virtual void LetPendingRun(std::chrono::milliseconds maxWait) = 0;
+};
+
 // The GUI thread of front-ends without a window toolkit, and of the tests:
 // a queue served by the thread that owns it.
-class TGuiLoop final : public TGuiSync {
+class TGuiLoop final : public TGuiSync, public TMessagePump {
 public:
     // The constructing thread owns the loop until SetOwner is called.
     TGuiLoop();
 
     void RunAndWait(std::function<void()> work) override;
     bool IsGuiThread() const override;
+    void LetPendingRun(std::chrono::milliseconds maxWait) override { ProcessPending(maxWait); }
     void SetOwner(std::thread::id owner);
 
     // Queues work without waiting for it (any thread).

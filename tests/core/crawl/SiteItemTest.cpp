@@ -30,6 +30,9 @@ public:
 class TCountingWalker : public TSiteWalkerLink {
 public:
     void PublishState() override { ++publications; }
+    void ForceStop() override {}
+    void Detach() override {}
+    bool QueuePage(const TURI &, std::string_view, std::string_view) override { return false; }
     int publications = 0;
 };
 

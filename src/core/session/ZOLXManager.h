@@ -1,0 +1,114 @@
+// The session text: a signature, a description, optionally the general
+// walking settings, and the sites with their own settings. Written line by
+// line; read back by finding elements, without an XML parser.
+#pragma once
+
+#include "crawl/SiteWalkerCapabilities.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skiffmark {
+
+class TOptions;
+class TUserInterface;
+
+enum TZOLXError : int {
+    kZOLXOk = 0,
+    kZOLXCannotCreate = 1,
+    kZOLXCannotWrite = 2,
+    kZOLXCannotOpen = 3,
+    kZOLXNotASession = 4,
+    kZOLXRepaired = 5,    // a site option was missing or invalid: its default was used
+    kZOLXNotOnClipboard = 7,
+};
+
+struct TSessionDescription {
+    std::string author = "-";
+    std::string webSite = "-";
+    std::string mail = "-";
+    std::string commentEnglish = "-";
+    std::string commentFrench = "-";
+    bool popUp = false;
+
+    bool operator==(const TSessionDescription &) const = default;
+};
+
+struct TSessionSite {
+    std::string url;  // the row caption
+    TSiteWalkerCapabilities settings;
+};
+
+// Inserts a site read from a session text at position (-1 appends); select
+// when the position is not -1.
+using TSiteInserter = std::function<void(const std::string &url, const TSiteWalkerCapabilities &settings,
+                                         int position, bool select)>;
+
+class TZOLXManager {
+public:
+    static constexpr const char *kManagerName = "ZOLX Manager";
+    static constexpr const char *kManagerVersion = "1.04";
+
+    virtual ~TZOLXManager() = default;
+
+    int ErrorCode() const { return m_errorCode; }
+    // "ZOL" and the code in three digits.
+    std::string ErrorCodeText() const;
+
+    TSessionDescription description;
+    // Told each time the writing or reading progress moves (0 to 100).
+    std::function<void(int progress)> onProgress;
+
+    // One element line: indentation, tag with its attribute, value, closing tag.
+    static std::string ElementLine(std::string_view name, std::string_view value, int indent, bool cdata = false,
+                                   std::string_view attributeName = {}, std::string_view attributeValue = {});
+    // The value of the first element found (tags in any letter case); empty when none.
+    static std::string ReadElement(std::string_view text, std::string_view name, bool cdata = false,
+                                   std::string_view attributeName = {}, std::string_view attributeValue = {});
+
+    // The text of a session: the description and settings for a file, only
+    // the signature and the sites for the clipboard.
+    std::string BuildText(const std::vector<TSessionSite> &sites, bool forFile, bool withSettings,
+                          const TOptions &options);
+
+    // Reading: the input text is set by ReadFile or PasteAt.
+    bool HasSettings() const;
+    // Reads the description, the settings when asked (into the option store,
+    // in memory) and the sites, handing each site to insert.
+    void LoadSession(bool takeSettings, TOptions &options, const TSiteInserter &insert);
+
+    void SetInputText(std::string text);
+    const std::string &InputText() const { return m_input; }
+
+protected:
+    bool SignatureChecks() const;
+    void ReadSites(int position, TOptions &options, const TSiteInserter &insert);
+    void Progress(double &accumulated, double step);
+
+    int m_errorCode = kZOLXOk;
+    double m_progressStep = 99;
+    double m_writingProgress = 0;
+    double m_readingProgress = 0;
+    std::string m_input;
+};
+
+class TZOLXFileManager final : public TZOLXManager {
+public:
+    // Writes the whole file or nothing; sets and returns the error code.
+    int SaveToFile(const std::string &path, const std::vector<TSessionSite> &sites, bool withSettings,
+                   const TOptions &options);
+    // Reads the file (lines joined by tabs) and checks its signature.
+    int ReadFile(const std::string &path);
+};
+
+class TZOLXClipBoardManager final : public TZOLXManager {
+public:
+    // Puts the session text of sites on the clipboard; sets and returns the error code.
+    int CopySelection(TUserInterface &ui, const std::vector<TSessionSite> &sites, const TOptions &options);
+    // Reads the clipboard's text and inserts its sites from position on.
+    int PasteAt(TUserInterface &ui, int position, TOptions &options, const TSiteInserter &insert);
+};
+
+} // namespace skiffmark

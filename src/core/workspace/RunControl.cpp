@@ -1,0 +1,273 @@
+// Run control: the start checks, the thread manager's tick, the dispatch of
+// walkers within the thread budget, and the stop sequence.
+#include "workspace/Workspace.h"
+
+#include "config/Options.h"
+#include "crawl/SiteStatus.h"
+#include "crawl/SiteWalker.h"
+#include "i18n/Messages.h"
+#include "platform/ProcessInfo.h"
+#include "text/Format.h"
+#include "workspace/Alert.h"
+
+#include <algorithm>
+
+namespace skiffmark {
+
+namespace {
+
+constexpr int kRunWarningButtons[] = {5064, 5065, 5066};
+
+bool IsActive(int status)
+{
+    return status == kStatusQueued || status == kStatusWalking || status == kStatusPaused ||
+           status == kStatusThreadFailure || status == kStatusRecycling;
+}
+
+bool IsWaiting(int status)
+{
+    return status == kStatusQueued || status == kStatusRecycling;
+}
+
+} // namespace
+
+int TWorkspace::CountActiveSites() const
+{
+    return static_cast<int>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const auto &row) { return IsActive(row->site->Status); }));
+}
+
+int TWorkspace::CountLiveWalkers() const
+{
+    return static_cast<int>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const auto &row) { return row->site->Walker() != nullptr; }));
+}
+
+TSiteRow *TWorkspace::NextWaitingSite() const
+{
+    for (const auto &row : m_rows) {
+        if (IsWaiting(row->site->Status))
+            return row.get();
+    }
+    return nullptr;
+}
+
+void TWorkspace::LogRunBanner(int message)
+{
+    const int verbose = m_options.Integer("LoggingVerbose");
+    if (verbose != 1 && verbose != 2)
+        return;
+    const std::string stars(76, '*');
+    AppendLog({stars, MessageText(message), stars});
+}
+
+bool TWorkspace::ExecuteRun()
+{
+    if (m_flags.Running || m_flags.Stopping)
+        return false;
+
+    // The three warnings: the first button opens the options and tests again,
+    // the second goes on, anything else keeps the run from starting.
+    struct TWarning {
+        const char *option;
+        const char *code;
+        const char *page;
+        int instruction;
+        std::function<bool()> applies;
+        std::function<std::string()> content;
+    };
+    const TAffinityMasks masks = ReadAffinityMasks();
+    const TWarning warnings[] = {
+        {"AlertOnAffinity", "INF004", "processors", 3215,
+         [&] {
+             return m_options.Boolean("AlertOnAffinity") &&
+                    static_cast<std::uint32_t>(m_options.Integer("AffinityMask")) == masks.process;
+         },
+         [] { return MessageText(3144); }},
+        {"AlertOnThreads", "INF005", "threads", 3147,
+         [&] { return m_options.Boolean("AlertOnThreads") && masks.process == 1 && m_options.Integer("ThreadsMax") > 10; },
+         [&] { return FormatText(MessageText(3276), {std::int64_t{m_options.Integer("ThreadsMax")}}); }},
+        {"AlertOnThreads", "INF005", "threads", 3147,
+         [&] {
+             return m_options.Boolean("AlertOnThreads") &&
+                    m_options.Integer("ThreadsMax") > m_options.Integer("AlertOnThreadsMax");
+         },
+         [&] { return FormatText(MessageText(3146), {std::int64_t{m_options.Integer("ThreadsMax")}}); }},
+    };
+    for (const auto &warning : warnings) {
+        while (warning.applies()) {
+            TTaskDialog dialog;
+            dialog.alertCode = warning.code;
+            dialog.title = MessageText(3145);
+            dialog.instruction = MessageText(warning.instruction);
+            dialog.content = warning.content();
+            dialog.icon = TDialogIcon::Warning;
+            for (int button : kRunWarningButtons)
+                dialog.commandButtons.push_back(MessageText(button));
+            const TDialogAnswer answer = ShowCheckedDialog(m_ui, m_options, dialog, warning.option, 64);
+            if (answer.button == kFirstCommandButton) {
+                m_ui.OpenOptionsDialog(warning.page);
+                continue;
+            }
+            if (answer.button == kFirstCommandButton + 1)
+                break;
+            return false;
+        }
+    }
+
+    m_flags = TActivityFlags();
+    m_flags.Running = true;
+    m_runStart = std::chrono::steady_clock::now();
+    m_threadManagerEnabled = true;
+    m_threadBudget = m_options.Integer("ThreadsMax");
+    m_pressure = 0;
+    LogRunBanner(3137);
+    RefreshMainWindow();
+    return true;
+}
+
+void TWorkspace::ThreadManagerTick()
+{
+    if (!m_threadManagerEnabled)
+        return;
+    m_threadManagerEnabled = false;
+    RefreshMainWindow();
+    if (CountActiveSites() == 0) {
+        m_flags.AutoStop = true;
+        StopRun(false, true);
+    }
+    if (m_flags.Running)
+        DispatchWalkers();
+    if (!m_flags.AutoStop)
+        m_threadManagerEnabled = true;
+}
+
+void TWorkspace::DispatchWalkers()
+{
+    bool recycled = false;
+    for (auto &row : m_rows) {
+        if (row->site->Status == kStatusThreadFailure) {
+            row->site->SetStatus(kStatusRecycling);
+            recycled = true;
+        }
+    }
+    m_pressure = std::clamp(m_pressure + (recycled ? 11 : 0) - 1, 0, 98);
+    int running = m_threadCounter ? m_threadCounter() : 0;
+    if (running <= 0)
+        running = CountLiveWalkers();
+    int budget = m_threadBudget;
+    if (m_pressure > 0)
+        budget -= m_pressure * budget / 100;
+    budget -= running;
+    while (budget > 0) {
+        TSiteRow *row = NextWaitingSite();
+        if (!row)
+            break;
+        TSiteWalkerStart start;
+        start.proxy = TSiteWalkerProxyOptions::Create(m_options);
+        start.logLevel = m_options.Integer("LoggingVerbose");
+        start.booster = m_options.Boolean("ThreadsBooster");
+        start.affinityMask = static_cast<std::uint32_t>(m_options.Integer("AffinityMask"));
+        std::string error;
+        if (!TSiteWalker::Create(row->site, start, *this, m_options, error)) {
+            row->site->SetStatus(kStatusQueued);
+            ++m_pressure;
+            break;
+        }
+        --budget;
+    }
+}
+
+void TWorkspace::CancelWaitingSites()
+{
+    for (auto &row : m_rows) {
+        const int status = row->site->Status;
+        if (status == kStatusQueued || status == kStatusThreadFailure || status == kStatusRecycling)
+            row->site->SetStatus(kStatusCanceled);
+    }
+}
+
+void TWorkspace::StopWalkers()
+{
+    const bool force = m_options.Boolean("ThreadsForce");
+    for (auto &row : m_rows) {
+        TSiteItem &site = *row->site;
+        auto walker = site.Walker();
+        if (site.Status == kStatusCanceled || !walker)
+            continue;
+        if (force) {
+            // Let go at once: the walker ends on its own, cut off from the session.
+            walker->Detach();
+            site.ClearWalker(walker.get());
+            site.SetStatus(kStatusCanceled);
+        } else {
+            walker->ForceStop();
+        }
+    }
+}
+
+void TWorkspace::StopAllAndWait()
+{
+    m_ribbonEnabled = false;
+    m_stopProgress = 0;
+    RefreshMainWindow();
+    CancelWaitingSites();
+    const int active = CountActiveSites();
+    if (active > 0) {
+        m_ui.SetBusyCursor(true);
+        m_pump.LetPendingRun(std::chrono::milliseconds(0));
+        while (CountActiveSites() > 0) {
+            IdleRefresh();
+            CancelWaitingSites();
+            StopWalkers();
+            // Walkers finish their walk on this thread's calls: serve them while waiting.
+            m_pump.LetPendingRun(std::chrono::milliseconds(20));
+            const int left = CountActiveSites();
+            m_stopProgress = (active - left) * 100 / active;
+        }
+    }
+    LogRunBanner(3138);
+    m_stopProgress = 100;
+    IdleRefresh();
+    m_ui.SetBusyCursor(false);
+    RefreshMainWindow();
+    m_ribbonEnabled = true;
+}
+
+void TWorkspace::StopRun(bool fromUser, bool showEndDialog)
+{
+    if (!m_flags.Running)
+        return;
+    if (fromUser && !m_flags.AutoStop) {
+        TTaskDialog dialog;
+        dialog.title = MessageText(3148);
+        dialog.instruction = MessageText(5055);
+        dialog.content = MessageText(3089);
+        dialog.icon = TDialogIcon::Question;
+        dialog.yesNo = true;
+        if (m_ui.ShowTaskDialog(dialog).button != kAnswerYes)
+            return;
+    }
+    m_flags.Stopping = true;
+    m_flags.Running = false;
+    m_threadManagerEnabled = false;
+    StopAllAndWait();
+    m_flags.RunEnded = true;
+    m_flags.AutoStop = true;
+    RefreshMainWindow();
+    if (showEndDialog) {
+        std::int64_t pages = 0;
+        for (const auto &row : m_rows)
+            pages += row->site->PagesVisited;
+        TTaskDialog dialog;
+        dialog.title = MessageText(3091);
+        dialog.instruction = MessageText(3079);
+        dialog.content = FormatText(MessageText(3090), {static_cast<std::int64_t>(m_rows.size()), pages,
+                                                       static_cast<std::int64_t>(m_results.Count())});
+        m_ui.ShowTaskDialog(dialog);
+    }
+    m_flags.Stopping = false;
+    RefreshMainWindow();
+}
+
+} // namespace skiffmark

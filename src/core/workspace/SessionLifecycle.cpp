@@ -1,0 +1,242 @@
+// The life of a session: reset, open, add, save, the general-settings
+// questions, the load errors and the recent sessions.
+#include "workspace/Workspace.h"
+
+#include "config/Options.h"
+#include "i18n/Messages.h"
+#include "text/Format.h"
+#include "text/StringUtil.h"
+#include "workspace/Alert.h"
+
+#include <filesystem>
+
+namespace skiffmark {
+
+namespace {
+
+constexpr const char *kSessionExtension = ".zolx";
+
+TTaskDialog SessionDialog(int instruction, int content, TDialogIcon icon)
+{
+    TTaskDialog dialog;
+    dialog.title = MessageText(5026);
+    dialog.instruction = MessageText(instruction);
+    dialog.content = MessageText(content);
+    dialog.icon = icon;
+    return dialog;
+}
+
+} // namespace
+
+bool TWorkspace::ConfirmCloseSession()
+{
+    if (m_rows.empty() && m_results.Count() == 0)
+        return true;
+    TTaskDialog dialog = SessionDialog(5024, 5025, TDialogIcon::Question);
+    dialog.yesNo = true;
+    return m_ui.ShowTaskDialog(dialog).button == kAnswerYes;
+}
+
+void TWorkspace::ResetSession()
+{
+    m_flags = TActivityFlags();
+    m_flags.SessionReset = true;
+    m_sessionFileName.clear();
+    m_description = TSessionDescription();
+    m_results.Clear();
+    for (auto &row : m_rows) {
+        if (auto walker = row->site->Walker())
+            walker->Detach();
+    }
+    m_rows.clear();
+    m_siteRoots.clear();
+    m_log.Clear();
+    m_statistics.Reset();
+    RefreshMainWindow();
+}
+
+void TWorkspace::NewSession()
+{
+    if (ConfirmCloseSession())
+        ResetSession();
+}
+
+void TWorkspace::OpenSession()
+{
+    if (!ConfirmCloseSession())
+        return;
+    TFileChoice choice;
+    choice.filter = MessageText(57);
+    choice.mustExist = true;
+    choice.title = MessageText(58);
+    choice.initialFolder = FileChooserFolder();
+    if (const auto path = m_ui.ChooseFile(choice)) {
+        RememberFolderOf(*path);
+        LoadSessionFile(*path);
+    }
+}
+
+void TWorkspace::AddSession()
+{
+    TFileChoice choice;
+    choice.filter = MessageText(57);
+    choice.mustExist = true;
+    choice.title = MessageText(58);
+    choice.initialFolder = FileChooserFolder();
+    if (const auto path = m_ui.ChooseFile(choice)) {
+        RememberFolderOf(*path);
+        AddSessionFile(*path);
+    }
+}
+
+bool TWorkspace::AskOpenSettings()
+{
+    const int mode = m_options.Integer("OpenWarningMode");
+    if (mode == 1)
+        return true;
+    if (mode != 0)
+        return false;
+    TTaskDialog dialog = SessionDialog(5029, 5030, TDialogIcon::Question);
+    dialog.alertCode = "INF001";
+    dialog.commandButtons = {MessageText(5031), MessageText(5032)};
+    return m_ui.ShowTaskDialog(dialog).button == kFirstCommandButton;
+}
+
+bool TWorkspace::AskSaveSettings()
+{
+    const int mode = m_options.Integer("SaveWarningMode");
+    if (mode == 1)
+        return true;
+    if (mode != 0)
+        return false;
+    TTaskDialog dialog = SessionDialog(5039, 5040, TDialogIcon::Question);
+    dialog.alertCode = "INF002";
+    dialog.commandButtons = {MessageText(5041), MessageText(5042)};
+    return m_ui.ShowTaskDialog(dialog).button == kFirstCommandButton;
+}
+
+void TWorkspace::ShowLoadError(int errorCode)
+{
+    const int content = errorCode == kZOLXNotASession ? 5035 : errorCode == kZOLXRepaired ? 5036 : 5038;
+    TTaskDialog dialog = SessionDialog(5033, content, TDialogIcon::Error);
+    dialog.alertCode = "ZOL" + ZeroPadded(errorCode, 3);
+    m_ui.ShowTaskDialog(dialog);
+}
+
+bool TWorkspace::ReadSessionInto(const std::string &path, bool fresh)
+{
+    if (fresh)
+        ResetSession();
+    TZOLXFileManager manager;
+    manager.onProgress = [this](int progress) { ReportProgress(progress); };
+    RunBusy(&TActivityFlags::OpeningSession, [&] {
+        if (manager.ReadFile(path) != kZOLXOk)
+            return;
+        const bool takeSettings = manager.HasSettings() && AskOpenSettings();
+        manager.LoadSession(takeSettings, m_options,
+                            [this](const std::string &url, const TSiteWalkerCapabilities &settings, int position,
+                                   bool select) { InsertSite(false, true, select, position, 0, settings, url); });
+    });
+    const int code = manager.ErrorCode();
+    const bool accepted = code == kZOLXOk || (code == kZOLXRepaired && m_options.Boolean("TryToCorrectZOLX"));
+    if (!accepted) {
+        if (fresh)
+            ResetSession();
+        ShowLoadError(code);
+        return false;
+    }
+    if (fresh || m_options.Boolean("AddToMRU"))
+        m_options.RecentSessions().Remember(path);
+    if (fresh) {
+        m_sessionFileName = path;
+        m_description = manager.description;
+    }
+    RefreshMainWindow();
+    if (code == kZOLXRepaired) {
+        TTaskDialog dialog = SessionDialog(5058, 5059, TDialogIcon::Information);
+        dialog.alertCode = "INF008";
+        ShowAlert(m_ui, m_options, dialog, "AlertOnCorrectZOLX", 65);
+    }
+    return true;
+}
+
+bool TWorkspace::LoadSessionFile(const std::string &path)
+{
+    return ReadSessionInto(path, true);
+}
+
+bool TWorkspace::AddSessionFile(const std::string &path)
+{
+    return ReadSessionInto(path, false);
+}
+
+bool TWorkspace::SaveSessionFile(const std::string &path)
+{
+    TZOLXFileManager manager;
+    manager.description = m_description;
+    manager.onProgress = [this](int progress) { ReportProgress(progress); };
+    RunBusy(&TActivityFlags::SavingSession,
+            [&] { manager.SaveToFile(path, Sites(false), AskSaveSettings(), m_options); });
+    if (manager.ErrorCode() != kZOLXOk) {
+        m_ui.ShowTaskDialog(SessionDialog(5037, 5034, TDialogIcon::Error));
+        return false;
+    }
+    m_options.RecentSessions().Remember(path);
+    m_sessionFileName = path;
+    RefreshMainWindow();
+    return true;
+}
+
+void TWorkspace::SaveSession()
+{
+    if (m_sessionFileName.empty())
+        SaveSessionAs();
+    else
+        SaveSessionFile(m_sessionFileName);
+}
+
+void TWorkspace::SaveSessionAs()
+{
+    TFileChoice choice;
+    choice.filter = MessageText(57);
+    choice.save = true;
+    choice.askBeforeOverwrite = true;
+    choice.title = MessageText(58);
+    choice.initialFolder = FileChooserFolder();
+    auto path = m_ui.ChooseFile(choice);
+    if (!path)
+        return;
+    RememberFolderOf(*path);
+    if (ToLowerAscii(*path).find(kSessionExtension) == std::string::npos)
+        *path += kSessionExtension;
+    SaveSessionFile(*path);
+}
+
+void TWorkspace::OpenRecentSession(int index)
+{
+    const auto entry = m_options.RecentSessions().Entry(index);
+    if (!entry)
+        return;
+    const std::filesystem::path path(entry->path);
+    if (!std::filesystem::exists(path)) {
+        TTaskDialog dialog;
+        dialog.alertCode = "ZOL006";
+        dialog.title = MessageText(5026);
+        dialog.instruction = MessageText(5027);
+        dialog.content =
+            FormatText(MessageText(5028), {path.filename().string(), path.parent_path().string()});
+        dialog.icon = TDialogIcon::Error;
+        m_ui.ShowTaskDialog(dialog);
+        return;
+    }
+    if (ConfirmCloseSession())
+        LoadSessionFile(entry->path);
+}
+
+void TWorkspace::OpenLastSessionAtStartUp()
+{
+    if (m_options.Boolean("AutoOpenSession") && m_options.RecentSessions().Count() > 0)
+        OpenRecentSession(0);
+}
+
+} // namespace skiffmark

@@ -1,0 +1,542 @@
+// The site list, the walkers' entries (sites, results, log) and the refresh
+// of the main window's state.
+#include "workspace/Workspace.h"
+
+#include "config/Options.h"
+#include "crawl/SiteStatus.h"
+#include "crawl/URI.h"
+#include "i18n/Messages.h"
+#include "platform/GuiLoop.h"
+#include "platform/ProcessInfo.h"
+#include "platform/Version.h"
+#include "rules/RuleLists.h"
+#include "text/Format.h"
+#include "text/StringUtil.h"
+#include "workspace/Alert.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace skiffmark {
+
+TWorkspace::TWorkspace(TOptions &options, TUserInterface &ui, TGuiSync &guiSync, TMessagePump &pump)
+    : m_options(options), m_ui(ui), m_guiSync(guiSync), m_pump(pump), m_threadCounter(&ProcessThreadCount)
+{
+    m_clipboard.onProgress = [this](int progress) { ReportProgress(progress); };
+    ResetSession();
+}
+
+TWorkspace::~TWorkspace()
+{
+    // Walkers call back into this object: none may outlive it unstopped.
+    for (auto &row : m_rows) {
+        if (auto walker = row->site->Walker())
+            walker->Detach();
+    }
+}
+
+// --- Site list -----------------------------------------------------------------
+
+std::size_t TWorkspace::SelectedCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const auto &row) { return row->selected; }));
+}
+
+TSiteRow *TWorkspace::FindDuplicate(const std::string &siteRoot) const
+{
+    if (m_siteRoots.count(siteRoot) == 0)
+        return nullptr;
+    for (const auto &row : m_rows) {
+        if (row->site->SiteRoot == siteRoot)
+            return row.get();
+    }
+    return nullptr;
+}
+
+void TWorkspace::ShowURLError(const char *code, int message, const std::string &url)
+{
+    TTaskDialog dialog;
+    dialog.alertCode = code;
+    dialog.title = MessageText(5062);
+    dialog.instruction = MessageText(3096);
+    dialog.content = FormatText(MessageText(message), {url});
+    dialog.icon = TDialogIcon::Error;
+    m_ui.ShowTaskDialog(dialog);
+}
+
+bool TWorkspace::InsertSite(bool interactive, bool force, bool select, int position, std::uint8_t level,
+                            const TSiteWalkerCapabilities &settings, const std::string &url)
+{
+    const TURI uri = ParseURI(url);
+    const std::string queryForm = uri.QueryForm();
+    if (settings.ScannerExtensionFilter && HasRejectedExtension(uri.Document)) {
+        if (interactive)
+            ShowURLError("SMG004", 3101, queryForm);
+        return false;
+    }
+    if (uri.Protocol != "http" && uri.Protocol != "https") {
+        if (interactive)
+            ShowURLError("SMG001", 3094, queryForm);
+        return false;
+    }
+    if (uri.Protocol == "https" && !settings.AgentHandleSSL) {
+        if (interactive)
+            ShowURLError("SMG003", 3102, queryForm);
+        return false;
+    }
+    if (!uri.HostHasDot()) {
+        if (interactive)
+            ShowURLError("SMG002", 3095, queryForm);
+        return false;
+    }
+    const std::string caption = (interactive || force) ? queryForm : url;
+    if (interactive)
+        m_options.UrlHistory().Add(caption);
+
+    TSiteRow *duplicate = FindDuplicate(uri.BasePath());
+    if (!duplicate || force) {
+        auto row = std::make_unique<TSiteRow>(MakeSiteItem(caption, level, settings));
+        row->cells = NewSiteRowCells(caption, level);
+        row->image = kStatusQueued;
+        row->selected = select;
+        ++m_siteRoots[row->site->SiteRoot];
+        if (position < 0 || static_cast<std::size_t>(position) >= m_rows.size())
+            m_rows.push_back(std::move(row));
+        else
+            m_rows.insert(m_rows.begin() + position, std::move(row));
+        return true;
+    }
+    // The page joins the walk of the site that owns it, when that site is walked.
+    if (auto walker = duplicate->site->Walker())
+        return walker->QueuePage(uri, std::string_view(), std::string_view());
+    return false;
+}
+
+bool TWorkspace::InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings)
+{
+    return InsertSite(false, false, false, -1, level, settings, url);
+}
+
+void TWorkspace::RemoveRow(std::size_t index)
+{
+    const std::string root = m_rows[index]->site->SiteRoot;
+    if (--m_siteRoots[root] <= 0)
+        m_siteRoots.erase(root);
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+int TWorkspace::InsertionPositionFromSelection()
+{
+    int position = -1;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i]->selected) {
+            if (position < 0)
+                position = static_cast<int>(i);
+            m_rows[i]->selected = false;
+        }
+    }
+    return position;
+}
+
+void TWorkspace::AddSite()
+{
+    const int position = InsertionPositionFromSelection();
+    TSiteDialog dialog;
+    dialog.mode = TSiteDialogMode::Add;
+    dialog.caption = MessageText(3011);
+    dialog.url = "http://";
+    dialog.settings = TSiteWalkerCapabilities::Create(m_options);
+    while (m_ui.EditSiteSettings(dialog)) {
+        if (InsertSite(true, true, true, position, 0, dialog.settings, dialog.url))
+            break;
+    }
+    RefreshSiteRows();
+    RefreshMainWindow();
+}
+
+void TWorkspace::EditSite()
+{
+    const auto selected = std::find_if(m_rows.begin(), m_rows.end(), [](const auto &row) { return row->selected; });
+    if (selected == m_rows.end())
+        return;
+    const auto index = static_cast<std::size_t>(selected - m_rows.begin());
+    TSiteDialog dialog;
+    dialog.mode = TSiteDialogMode::Edit;
+    dialog.caption = MessageText(3032);
+    dialog.readOnly = m_flags.Running || m_flags.RunEnded;
+    if (dialog.readOnly)
+        dialog.caption += MessageText(413);
+    dialog.url = (*selected)->site->URL;
+    dialog.settings = (*selected)->site->Capabilities.Clone();
+    while (m_ui.EditSiteSettings(dialog) && !dialog.readOnly) {
+        // The old row gives way only once the new address is accepted, so a
+        // refused edit loses nothing.
+        auto old = std::move(m_rows[index]);
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
+        if (--m_siteRoots[old->site->SiteRoot] <= 0)
+            m_siteRoots.erase(old->site->SiteRoot);
+        if (InsertSite(true, true, true, static_cast<int>(index), 0, dialog.settings, dialog.url))
+            break;
+        ++m_siteRoots[old->site->SiteRoot];
+        m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(index), std::move(old));
+    }
+    RefreshSiteRows();
+    RefreshMainWindow();
+}
+
+void TWorkspace::DeleteSite()
+{
+    const std::size_t selected = SelectedCount();
+    if (selected == 0)
+        return;
+    TTaskDialog dialog;
+    dialog.title = MessageText(3201);
+    dialog.instruction = MessageText(selected == 1 ? 5045 : 5053);
+    dialog.content = MessageText(selected == 1 ? 5052 : 5054);
+    dialog.icon = TDialogIcon::Question;
+    dialog.yesNo = true;
+    // Answering No keeps the rows and the option as they were.
+    if (ShowAlert(m_ui, m_options, dialog, "AlertOnDeletion", 63, kAnswerYes, kAnswerYes).button != kAnswerYes)
+        return;
+    for (std::size_t i = m_rows.size(); i-- > 0;) {
+        if (m_rows[i]->selected)
+            RemoveRow(i);
+    }
+    RefreshMainWindow();
+}
+
+void TWorkspace::ReportProgress(int progress)
+{
+    m_busyProgress = progress;
+    IdleRefresh();
+}
+
+void TWorkspace::RunBusy(bool TActivityFlags::*flag, const std::function<void()> &work)
+{
+    m_flags.*flag = true;
+    m_ribbonEnabled = false;
+    m_busyProgress = 0;
+    RefreshMainWindow();
+    m_ui.SetBusyCursor(true);
+    m_pump.LetPendingRun(std::chrono::milliseconds(0));
+    work();
+    m_busyProgress = 100;
+    IdleRefresh();
+    m_ui.SetBusyCursor(false);
+    m_ribbonEnabled = true;
+    m_flags.*flag = false;
+    RefreshMainWindow();
+}
+
+std::vector<TSessionSite> TWorkspace::Sites(bool selectedOnly) const
+{
+    std::vector<TSessionSite> sites;
+    sites.reserve(m_rows.size());
+    for (const auto &row : m_rows) {
+        if (!selectedOnly || row->selected)
+            sites.push_back({row->cells[0], row->site->Capabilities});
+    }
+    return sites;
+}
+
+void TWorkspace::CopySite()
+{
+    RunBusy(&TActivityFlags::CopyingSites, [&] { m_clipboard.CopySelection(m_ui, Sites(true), m_options); });
+}
+
+void TWorkspace::CutSite()
+{
+    RunBusy(&TActivityFlags::CuttingSites, [&] {
+        if (m_clipboard.CopySelection(m_ui, Sites(true), m_options) != kZOLXOk)
+            return;
+        for (std::size_t i = m_rows.size(); i-- > 0;) {
+            if (m_rows[i]->selected)
+                RemoveRow(i);
+        }
+    });
+}
+
+void TWorkspace::PasteSite()
+{
+    const int position = InsertionPositionFromSelection();
+    int error = kZOLXOk;
+    RunBusy(&TActivityFlags::PastingSites, [&] {
+        error = m_clipboard.PasteAt(m_ui, position, m_options,
+                                    [this](const std::string &url, const TSiteWalkerCapabilities &settings,
+                                           int at, bool select) { InsertSite(false, true, select, at, 0, settings, url); });
+    });
+    RefreshSiteRows();
+    if (error != kZOLXOk && error != kZOLXRepaired) {
+        TTaskDialog dialog;
+        dialog.title = MessageText(3192);
+        dialog.instruction = MessageText(5046);
+        dialog.content = MessageText(5047);
+        dialog.icon = TDialogIcon::Warning;
+        ShowAlert(m_ui, m_options, dialog, "AlertOnDataFormat", 62);
+    }
+}
+
+void TWorkspace::ReinjectSite()
+{
+    if (!ConfirmCloseSession())
+        return;
+    std::string text;
+    for (const auto &row : m_rows)
+        text += row->cells[0] + "\t";
+    ResetSession();
+    BulkAddSites(MessageText(3023), text, '\t');
+    RefreshMainWindow();
+}
+
+bool TWorkspace::BulkAddSites(const std::string &title, const std::string &text, char separator)
+{
+    TSiteDialog dialog;
+    dialog.mode = TSiteDialogMode::MultiSite;
+    dialog.caption = title;
+    dialog.settings = TSiteWalkerCapabilities::Create(m_options);
+    m_ui.EditSiteSettings(dialog);  // OK only: the settings as the user leaves them
+    bool complete = true;
+    std::string collected;
+    for (char c : text) {
+        if (c != separator) {
+            collected.push_back(c);
+            continue;
+        }
+        if (!InsertSite(false, true, false, -1, 0, dialog.settings.Clone(), collected))
+            complete = false;
+        collected.clear();
+    }
+    if (!collected.empty())
+        complete = false;
+    if (!complete) {
+        TTaskDialog notice;
+        notice.alertCode = "IXP004";
+        notice.title = MessageText(67);
+        notice.instruction = MessageText(5060);
+        notice.content = MessageText(5061);
+        notice.icon = TDialogIcon::Warning;
+        ShowAlert(m_ui, m_options, notice, "AlertOnIncompleteImport", 62);
+    }
+    RefreshSiteRows();
+    return complete;
+}
+
+void TWorkspace::SelectAll()
+{
+    for (auto &row : m_rows)
+        row->selected = true;
+}
+
+void TWorkspace::SelectNone()
+{
+    for (auto &row : m_rows)
+        row->selected = false;
+}
+
+void TWorkspace::SelectInvert()
+{
+    for (auto &row : m_rows)
+        row->selected = !row->selected;
+}
+
+void TWorkspace::SelectRow(std::size_t index, bool selected)
+{
+    if (index < m_rows.size())
+        m_rows[index]->selected = selected;
+}
+
+namespace {
+
+// Only web addresses and mail go to the system's handler.
+bool MayOpen(const std::string &address)
+{
+    return StartsWithIgnoringCase(address, "http://") || StartsWithIgnoringCase(address, "https://") ||
+           StartsWithIgnoringCase(address, "mailto:");
+}
+
+} // namespace
+
+void TWorkspace::Explore()
+{
+    for (const auto &row : m_rows) {
+        if (row->selected) {
+            if (MayOpen(row->cells[0]))
+                m_ui.OpenAddress(row->cells[0]);
+            return;
+        }
+    }
+}
+
+void TWorkspace::ExplorePage()
+{
+    for (const auto &row : m_rows) {
+        if (row->selected) {
+            if (row->cells[8] != "-" && MayOpen(row->cells[8]))
+                m_ui.OpenAddress(row->cells[8]);
+            return;
+        }
+    }
+}
+
+// --- Results and log ----------------------------------------------------------------
+
+bool TWorkspace::AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category)
+{
+    return m_results.AddFoundItem(link, pageURL, category);
+}
+
+void TWorkspace::AppendLog(const std::vector<std::string> &lines)
+{
+    for (const auto &line : lines)
+        m_log.Append(line);
+}
+
+void TWorkspace::OpenResultSource(std::size_t row)
+{
+    if (row >= m_results.Count())
+        return;
+    const auto pages = TResultStore::SourcePages(m_results.Row(row).sources);
+    const std::string first(pages.empty() ? std::string_view() : pages.front());
+    if (MayOpen(first))
+        m_ui.OpenAddress(first);
+}
+
+// --- Refresh ----------------------------------------------------------------------
+
+TWorkspaceFacts TWorkspace::Facts() const
+{
+    TWorkspaceFacts facts;
+    facts.ribbonEnabled = m_ribbonEnabled;
+    facts.running = m_flags.Running;
+    facts.runEnded = m_flags.RunEnded;
+    facts.siteRows = m_rows.size();
+    facts.selectedRows = SelectedCount();
+    facts.resultRows = m_results.Count();
+    if (facts.selectedRows == 1) {
+        for (const auto &row : m_rows) {
+            if (row->selected)
+                facts.selectedRowHasScannedPage = row->cells[8] != "-";
+        }
+    }
+    return facts;
+}
+
+double TWorkspace::HoursSinceRunStart() const
+{
+    if (m_runStart == std::chrono::steady_clock::time_point{})
+        return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_runStart).count() / 3600.0;
+}
+
+std::string TWorkspace::ElapsedRunText() const
+{
+    const auto seconds = static_cast<long long>(HoursSinceRunStart() * 3600.0);
+    return std::to_string(seconds / 3600) + ":" + ZeroPadded((seconds / 60) % 60, 2) + ":" + ZeroPadded(seconds % 60, 2);
+}
+
+void TWorkspace::ComputeStatistics()
+{
+    TStatisticsInput input;
+    input.sites.reserve(m_rows.size());
+    for (const auto &row : m_rows)
+        input.sites.push_back(row->site.get());
+    input.resultRows = m_results.Count();
+    input.hoursSinceRunStart = HoursSinceRunStart();
+    input.processThreads = m_threadCounter ? m_threadCounter() : -1;
+    input.pressure = m_pressure;
+    m_statistics.Compute(input);
+}
+
+void TWorkspace::UpdateStatusBar()
+{
+    TStatusBar &bar = m_statusBar;
+    const TActivityFlags &f = m_flags;
+    const bool busy = f.CheckingUpdate || f.OpeningSession || f.PastingSites || f.SavingSession || f.Exporting ||
+                      f.CopyingSites || f.CuttingSites;
+    if (f.SessionReset && !f.Running && !f.Stopping && !f.RunEnded && !busy) {
+        bar = TStatusBar();
+        bar.state = MessageText(3202);
+        return;
+    }
+    const std::string count = std::to_string(m_results.Count()) + MessageText(3081);
+    if (f.Running) {
+        bar.time = ElapsedRunText();
+        bar.count = count;
+        bar.state = MessageText(3082);
+        bar.timeEnabled = bar.countEnabled = bar.stateEnabled = true;
+        bar.progressVisible = false;
+    }
+    const std::pair<bool, int> kBusyStates[] = {
+        {f.CheckingUpdate, 600}, {f.OpeningSession, 607}, {f.PastingSites, 611}, {f.SavingSession, 608},
+        {f.Exporting, 612},      {f.CopyingSites, 609},   {f.CuttingSites, 610},
+    };
+    for (const auto &[set, message] : kBusyStates) {
+        if (!set)
+            continue;
+        bar.state = MessageText(message);
+        bar.stateEnabled = true;
+        bar.progressVisible = true;
+        bar.progress = m_busyProgress;
+        return;
+    }
+    if (f.Stopping) {
+        bar.time = ElapsedRunText();
+        bar.count = count;
+        bar.timeEnabled = bar.countEnabled = bar.stateEnabled = true;
+        bar.state = FormatText(MessageText(3080), {std::to_string(m_stopProgress) + "%"});
+        bar.progressVisible = true;
+        bar.progress = m_stopProgress;
+        return;
+    }
+    if (f.RunEnded) {
+        bar.progressVisible = false;
+        bar.timeEnabled = bar.countEnabled = false;
+        bar.state = MessageText(3083);
+        bar.stateEnabled = false;
+    }
+}
+
+void TWorkspace::RefreshMainWindow()
+{
+    m_commands = CommandAvailability(Facts());
+    ComputeStatistics();
+    UpdateStatusBar();
+    m_caption = DisplayName();
+    if (!m_sessionFileName.empty())
+        m_caption += " : " + std::filesystem::path(m_sessionFileName).stem().string();
+}
+
+bool TWorkspace::IdleRefresh()
+{
+    const TActivityFlags &f = m_flags;
+    const bool busy = f.OpeningSession || f.SavingSession || f.Exporting || f.CopyingSites || f.CuttingSites ||
+                      f.PastingSites;
+    if (!f.Running && !f.Stopping && !busy)
+        return false;
+    if (busy)
+        UpdateStatusBar();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastRefresh < std::chrono::milliseconds(m_refreshPeriod))
+        return false;
+    m_pump.LetPendingRun(std::chrono::milliseconds(0));
+    RefreshMainWindow();
+    m_pump.LetPendingRun(std::chrono::milliseconds(0));
+    m_lastRefresh = std::chrono::steady_clock::now();
+    return true;
+}
+
+std::string TWorkspace::FileChooserFolder() const
+{
+    return m_options.String("FavoriteDir");
+}
+
+void TWorkspace::RememberFolderOf(const std::string &path)
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    m_options.SetParameter("FavoriteDir", folder);
+}
+
+} // namespace skiffmark

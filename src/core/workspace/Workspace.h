@@ -1,0 +1,203 @@
+// The session the main window holds, without any widget: the site list, the
+// results, statistics and log, run control, and the life of a session. The
+// windows (or the headless program) show this state and pass on commands.
+// Everything here runs on the GUI thread; walkers reach it through the
+// TWalkerHost calls, which they run there.
+#pragma once
+
+#include "crawl/WalkerHost.h"
+#include "platform/GuiLoop.h"
+#include "session/ZOLXManager.h"
+#include "workspace/CommandAvailability.h"
+#include "workspace/ResultStore.h"
+#include "workspace/SessionLog.h"
+#include "workspace/SiteRow.h"
+#include "workspace/Statistics.h"
+#include "workspace/UserInterface.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace skiffmark {
+
+class TOptions;
+
+// The activity flags of the main window.
+struct TActivityFlags {
+    bool Running = false;
+    bool Stopping = false;
+    bool RunEnded = false;
+    bool AutoStop = false;
+    bool SessionReset = false;
+    bool OpeningSession = false;
+    bool SavingSession = false;
+    bool Exporting = false;
+    bool CopyingSites = false;
+    bool CuttingSites = false;
+    bool PastingSites = false;
+    bool CheckingUpdate = false;
+};
+
+// What the status bar shows.
+struct TStatusBar {
+    std::string time;           // "h:mm:ss" of the run
+    std::string count;          // result rows and " URL(s) found"
+    std::string state;
+    bool timeEnabled = false;
+    bool countEnabled = false;
+    bool stateEnabled = false;
+    bool progressVisible = false;
+    int progress = 0;
+};
+
+class TWorkspace final : public TWalkerHost {
+public:
+    TWorkspace(TOptions &options, TUserInterface &ui, TGuiSync &guiSync, TMessagePump &pump);
+    ~TWorkspace() override;
+    TWorkspace(const TWorkspace &) = delete;
+    TWorkspace &operator=(const TWorkspace &) = delete;
+
+    // --- Site list ---------------------------------------------------------
+    // The one way rows are made. position -1 appends.
+    bool InsertSite(bool interactive, bool force, bool select, int position, std::uint8_t level,
+                    const TSiteWalkerCapabilities &settings, const std::string &url);
+    void AddSite();
+    void EditSite();
+    void DeleteSite();
+    void CopySite();
+    void CutSite();
+    void PasteSite();
+    void ReinjectSite();
+    bool BulkAddSites(const std::string &title, const std::string &text, char separator);
+    void SelectAll();
+    void SelectNone();
+    void SelectInvert();
+    void SelectRow(std::size_t index, bool selected);
+    void Explore();
+    void ExplorePage();
+
+    std::size_t RowCount() const { return m_rows.size(); }
+    const TSiteRow &Row(std::size_t index) const { return *m_rows[index]; }
+    std::size_t SelectedCount() const;
+
+    // --- Run control -------------------------------------------------------
+    bool ExecuteRun();
+    // fromUser: the Stop command (asks first, shows the end dialog); the
+    // thread manager and the closing window stop without asking.
+    void StopRun(bool fromUser, bool showEndDialog = true);
+    void ThreadManagerTick();
+    bool ThreadManagerEnabled() const { return m_threadManagerEnabled; }
+    void DispatchWalkers();
+    int CountActiveSites() const;
+    int CountLiveWalkers() const;
+    const TActivityFlags &Flags() const { return m_flags; }
+    int Pressure() const { return m_pressure; }
+    int StopProgress() const { return m_stopProgress; }
+    void SetRefreshPeriod(int milliseconds) { m_refreshPeriod = milliseconds; }
+    int RefreshPeriod() const { return m_refreshPeriod; }
+    // The process's thread count (the operating system's answer); tests replace it.
+    void SetThreadCounter(std::function<int()> counter) { m_threadCounter = std::move(counter); }
+    // Paces the full refresh during long work; true when it refreshed.
+    bool IdleRefresh();
+
+    // --- Results and log (walkers' side) --------------------------------------
+    TGuiSync &GuiSync() override { return m_guiSync; }
+    void AppendLog(const std::vector<std::string> &lines) override;
+    bool InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings) override;
+    bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category) override;
+    const TResultStore &Results() const { return m_results; }
+    const TSessionLog &Log() const { return m_log; }
+    // Opens the first page where a result was found.
+    void OpenResultSource(std::size_t row);
+
+    // --- Session lifecycle -----------------------------------------------------
+    void NewSession();
+    void OpenSession();
+    void AddSession();
+    void SaveSession();
+    void SaveSessionAs();
+    bool LoadSessionFile(const std::string &path);
+    bool AddSessionFile(const std::string &path);
+    bool SaveSessionFile(const std::string &path);
+    void OpenRecentSession(int index);
+    void OpenLastSessionAtStartUp();
+    bool ConfirmCloseSession();
+    void ResetSession();
+    const std::string &SessionFileName() const { return m_sessionFileName; }
+    const TSessionDescription &Description() const { return m_description; }
+    // The sites as the session file holds them.
+    std::vector<TSessionSite> Sites(bool selectedOnly) const;
+
+    // --- Refresh -----------------------------------------------------------
+    void RefreshMainWindow();
+    const TCommandStates &Commands() const { return m_commands; }
+    const TStatistics &Statistics() const { return m_statistics; }
+    const TStatusBar &StatusBar() const { return m_statusBar; }
+    const std::string &Caption() const { return m_caption; }
+    TWorkspaceFacts Facts() const;
+
+    TOptions &Options() { return m_options; }
+
+private:
+    // Long operations: busy flag, ribbon off, progress from 0 to 100.
+    void RunBusy(bool TActivityFlags::*flag, const std::function<void()> &work);
+    void ReportProgress(int progress);
+    int InsertionPositionFromSelection();
+    void RemoveRow(std::size_t index);
+    void RefreshSiteRows() {}
+    TSiteRow *FindDuplicate(const std::string &siteRoot) const;
+    void ShowURLError(const char *code, int message, const std::string &url);
+    void ShowLoadError(int errorCode);
+    bool AskOpenSettings();
+    bool AskSaveSettings();
+    bool ReadSessionInto(const std::string &path, bool fresh);
+    void CancelWaitingSites();
+    void StopWalkers();
+    void StopAllAndWait();
+    TSiteRow *NextWaitingSite() const;
+    void LogRunBanner(int message);
+    void ComputeStatistics();
+    void UpdateStatusBar();
+    std::string ElapsedRunText() const;
+    double HoursSinceRunStart() const;
+    std::string FileChooserFolder() const;
+    void RememberFolderOf(const std::string &path);
+
+    TOptions &m_options;
+    TUserInterface &m_ui;
+    TGuiSync &m_guiSync;
+    TMessagePump &m_pump;
+
+    std::vector<std::unique_ptr<TSiteRow>> m_rows;
+    std::unordered_map<std::string, int> m_siteRoots;  // how many rows hold each site root
+    TResultStore m_results;
+    TSessionLog m_log;
+    TStatistics m_statistics;
+    TZOLXClipBoardManager m_clipboard;
+
+    TActivityFlags m_flags;
+    bool m_ribbonEnabled = true;
+    bool m_threadManagerEnabled = false;
+    std::chrono::steady_clock::time_point m_runStart{};
+    int m_threadBudget = 0;
+    int m_pressure = 0;
+    int m_stopProgress = 0;
+    int m_refreshPeriod = 300;
+    int m_busyProgress = 0;
+    int m_shownBusyProgress = -1;
+    std::chrono::steady_clock::time_point m_lastRefresh{};
+    std::function<int()> m_threadCounter;
+
+    std::string m_sessionFileName;
+    TSessionDescription m_description;
+
+    TCommandStates m_commands;
+    TStatusBar m_statusBar;
+    std::string m_caption;
+};
+
+} // namespace skiffmark

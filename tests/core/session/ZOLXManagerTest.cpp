@@ -1,0 +1,324 @@
+#include "config/Options.h"
+#include "platform/SecretStore.h"
+#include "regex/Regex.h"
+#include "session/ZOLXManager.h"
+#include "support/TempHive.h"
+#include "text/StringUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace skiffmark;
+using namespace skiffmark::test;
+
+namespace {
+
+class ZOLXManagerTest : public testing::Test {
+protected:
+    ZOLXManagerTest() : m_options(m_hive.Hive(), m_secrets, TOptionEnvironment()) {}
+
+    std::vector<TSessionSite> SampleSites(int count)
+    {
+        std::vector<TSessionSite> sites;
+        for (int i = 0; i < count; ++i) {
+            TSessionSite site{"http://s" + std::to_string(i) + ".example/a?b=1&c=2",
+                              TSiteWalkerCapabilities::Create(m_options)};
+            site.settings.WalkerDefaultMaxPage = 10 + i;
+            site.settings.AcceptedTypes = "bitmap|dir";
+            sites.push_back(site);
+        }
+        return sites;
+    }
+
+    struct TLoaded {
+        std::string url;
+        TSiteWalkerCapabilities settings;
+    };
+    std::vector<TLoaded> Load(TZOLXManager &manager, bool takeSettings)
+    {
+        std::vector<TLoaded> loaded;
+        manager.LoadSession(takeSettings, m_options,
+                            [&](const std::string &url, const TSiteWalkerCapabilities &settings, int, bool) {
+                                loaded.push_back({url, settings});
+                            });
+        return loaded;
+    }
+
+    TTempHive m_hive;
+    TMemorySecretStore m_secrets;
+    TOptions m_options;
+    TTempDirectory m_folder;
+};
+
+std::size_t CountLines(const std::string &text)
+{
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++lines;
+    return lines;
+}
+
+TEST_F(ZOLXManagerTest, LineCountsOfFilesAndClipboardTexts)
+{
+    for (int sites : {0, 1, 3}) {
+        SCOPED_TRACE(sites);
+        TZOLXManager manager;
+        const auto list = SampleSites(sites);
+        const std::string withSettings = manager.BuildText(list, true, true, m_options);
+        EXPECT_EQ(CountLines(withSettings), 36u + 40u * sites);
+        EXPECT_EQ(std::count(withSettings.begin(), withSettings.end(), '\n'), 36 + 40 * sites);  // only CR LF ends
+        EXPECT_EQ(CountLines(manager.BuildText(list, true, false, m_options)), 17u + 40u * sites);
+        EXPECT_EQ(CountLines(manager.BuildText(list, false, false, m_options)), 9u + 40u * sites);
+    }
+}
+
+TEST_F(ZOLXManagerTest, ExactLayoutOfTheBeginningOfAFile)
+{
+    TZOLXManager manager;
+    const std::string text = manager.BuildText(SampleSites(1), true, false, m_options);
+    const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+                                 " <ZOLX>\r\n"
+                                 "  <Signature>\r\n"
+                                 "   <Manager>ZOLX Manager</Manager>\r\n"
+                                 "   <Version>1.04</Version>\r\n"
+                                 "  </Signature>\r\n"
+                                 "  <Description>\r\n"
+                                 "   <Author>-</Author>\r\n"
+                                 "   <WebSite>-</WebSite>\r\n"
+                                 "   <Mail>-</Mail>\r\n"
+                                 "   <Comment Lang=\"en\"><![CDATA[-]]></Comment>\r\n"
+                                 "   <Comment Lang=\"fr\"><![CDATA[-]]></Comment>\r\n"
+                                 "   <PopUp>False</PopUp>\r\n"
+                                 "  </Description>\r\n"
+                                 "  <SiteList>\r\n"
+                                 "   <Site>\r\n"
+                                 "    <Url>http://s0.example/a?b=1&c=2</Url>\r\n"
+                                 "    <Options>\r\n"
+                                 "     <ContentCompressed>True</ContentCompressed>\r\n";
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+    EXPECT_NE(text.find("     <SiteMaximumRedirects>20</SiteMaximumRedirects>\r\n"), std::string::npos);
+    const std::string ending = "    </Options>\r\n   </Site>\r\n  </SiteList>\r\n </ZOLX>\r\n";
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+}
+
+TEST_F(ZOLXManagerTest, FileRoundTripKeepsSitesSettingsAndDescription)
+{
+    const std::string path = m_folder.File("session.zolx");
+    TZOLXFileManager writer;
+    writer.description = {"Ann", "<a href=\"x\">site</a>", "ann@example.org", "English\ttext", "Texte français", true};
+    m_options.SetParameter("AgentSpeedFactor", std::int32_t{7});
+    m_options.SetParameter("SiteSlow", false);
+    const auto sites = SampleSites(3);
+    ASSERT_EQ(writer.SaveToFile(path, sites, true, m_options), kZOLXOk);
+
+    m_options.SetParameter("AgentSpeedFactor", std::int32_t{2});
+    m_options.SetParameter("SiteSlow", true);
+    TZOLXFileManager reader;
+    ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
+    EXPECT_TRUE(reader.HasSettings());
+    const auto loaded = Load(reader, true);
+    EXPECT_EQ(reader.ErrorCode(), kZOLXOk);
+    ASSERT_EQ(loaded.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(loaded[i].url, sites[i].url);
+        // Only the per-site fields travel with a site.
+        EXPECT_EQ(loaded[i].settings.WalkerDefaultMaxPage, sites[i].settings.WalkerDefaultMaxPage);
+        EXPECT_EQ(loaded[i].settings.AcceptedTypes, "bitmap|dir");
+    }
+    EXPECT_EQ(reader.description.author, "Ann");
+    EXPECT_EQ(reader.description.webSite, "<a href=\"x\">site</a>");
+    EXPECT_EQ(reader.description.commentFrench, "Texte français");
+    EXPECT_TRUE(reader.description.popUp);
+    EXPECT_EQ(m_options.Integer("AgentSpeedFactor"), 7);
+    EXPECT_FALSE(m_options.Boolean("SiteSlow"));
+}
+
+TEST_F(ZOLXManagerTest, SettingsAreTakenOnlyWhenAsked)
+{
+    const std::string path = m_folder.File("session.zolx");
+    m_options.SetParameter("AgentReadTimeOut", std::int32_t{9000});
+    TZOLXFileManager writer;
+    writer.SaveToFile(path, SampleSites(1), true, m_options);
+    m_options.SetParameter("AgentReadTimeOut", std::int32_t{4000});
+    TZOLXFileManager reader;
+    reader.ReadFile(path);
+    Load(reader, false);
+    EXPECT_EQ(m_options.Integer("AgentReadTimeOut"), 4000);
+}
+
+std::string SessionText(const std::string &siteBlocks, const std::string &signature = "ZOLX Manager",
+                        const std::string &settings = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n <ZOLX>\r\n  <Signature>\r\n   <Manager>" + signature +
+           "</Manager>\r\n   <Version>1.04</Version>\r\n  </Signature>\r\n" + settings + "  <SiteList>\r\n" +
+           siteBlocks + "  </SiteList>\r\n </ZOLX>\r\n";
+}
+
+std::string SiteBlock(const std::string &url, const std::string &options)
+{
+    return "   <Site>\r\n    <Url>" + url + "</Url>\r\n    <Options>\r\n" + options + "    </Options>\r\n   </Site>\r\n";
+}
+
+TEST_F(ZOLXManagerTest, DamagedOrMissingSiteOptionsTakeDefaultsWithCodeFive)
+{
+    TZOLXManager writer;
+    const std::string good = writer.BuildText(SampleSites(1), true, false, m_options);
+    const auto cases = {
+        std::make_pair(std::string("MailPoisonerLimit"), std::string("")),
+        std::make_pair(std::string("SiteMaximumRedirects"), std::string("abc")),
+        std::make_pair(std::string("PageRetry"), std::string("3x")),
+    };
+    for (const auto &[element, value] : cases) {
+        SCOPED_TRACE(element);
+        std::string text = good;
+        const std::string open = "<" + element + ">";
+        const auto start = text.find(open);
+        const auto end = text.find("</" + element + ">");
+        if (value.empty())
+            text.erase(text.rfind("     ", start), text.find("\r\n", end) + 2 - text.rfind("     ", start));
+        else
+            text.replace(start + open.size(), end - start - open.size(), value);
+        const std::string path = m_folder.File("damaged.zolx");
+        WriteWholeFile(path, text);
+        TZOLXFileManager reader;
+        ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
+        const auto loaded = Load(reader, false);
+        EXPECT_EQ(reader.ErrorCode(), kZOLXRepaired);
+        EXPECT_EQ(reader.ErrorCodeText(), "ZOL005");
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].settings.AntiPoisonerLimit, 150);
+        EXPECT_EQ(loaded[0].settings.AgentMaxRedirects, 20);
+        EXPECT_EQ(loaded[0].settings.AgentRetry, 3);
+    }
+}
+
+TEST_F(ZOLXManagerTest, SignatureInAnyLetterCaseAndOthersRefused)
+{
+    const std::string block = SiteBlock("http://a.example/", "");
+    const std::pair<std::string, int> kSignatures[] = {
+        {"zolx MANAGER", kZOLXOk}, {"ZOLX Manager ", kZOLXOk}, {"Other Manager", kZOLXNotASession}};
+    for (const auto &[signature, code] : kSignatures) {
+        SCOPED_TRACE(signature);
+        const std::string path = m_folder.File("sig.zolx");
+        WriteWholeFile(path, SessionText(block, signature));
+        TZOLXFileManager reader;
+        EXPECT_EQ(reader.ReadFile(path), code);
+    }
+    TZOLXFileManager missing;
+    EXPECT_EQ(missing.ReadFile(m_folder.File("nope.zolx")), kZOLXCannotOpen);
+}
+
+TEST_F(ZOLXManagerTest, IdenticalSiteBlocksLoadOnce)
+{
+    const std::string a = SiteBlock("http://a.example/", "     <PageRetry>1</PageRetry>\r\n");
+    const std::string b = SiteBlock("http://a.example/", "     <PageRetry>2</PageRetry>\r\n");
+    TZOLXManager reader;
+    reader.SetInputText(SessionText(a + a + b));
+    EXPECT_EQ(Load(reader, false).size(), 2u);
+}
+
+TEST_F(ZOLXManagerTest, LineEndsAndCodePage1252AreRead)
+{
+    TZOLXManager writer;
+    auto sites = SampleSites(2);
+    sites[1].url = "http://caf\xC3\xA9.example/";
+    const std::string crlf = writer.BuildText(sites, true, true, m_options);
+    const std::string lf = ReplaceAll(crlf, "\r\n", "\n");
+    const std::string cr = ReplaceAll(crlf, "\r\n", "\r");
+    const std::string cp1252 = ReplaceAll(crlf, "\xC3\xA9", "\xE9");
+    for (const std::string *text : {&crlf, &lf, &cr, &cp1252}) {
+        const std::string path = m_folder.File("ends.zolx");
+        WriteWholeFile(path, *text);
+        TZOLXFileManager reader;
+        ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
+        const auto loaded = Load(reader, true);
+        EXPECT_EQ(reader.ErrorCode(), kZOLXOk);
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(loaded[1].url, "http://caf\xC3\xA9.example/");
+    }
+}
+
+TEST_F(ZOLXManagerTest, TruncatedAndBinaryFilesNeverCrash)
+{
+    TZOLXManager writer;
+    const std::string text = writer.BuildText(SampleSites(5), true, true, m_options);
+    std::mt19937 random(3);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{10}, text.size() / 3, text.size() / 2, text.size() - 30}) {
+        const std::string path = m_folder.File("cut.zolx");
+        WriteWholeFile(path, text.substr(0, cut));
+        TZOLXFileManager reader;
+        reader.ReadFile(path);
+        const auto loaded = Load(reader, true);
+        EXPECT_LE(loaded.size(), 5u);
+    }
+    std::string binary(100000, '\0');
+    for (char &byte : binary)
+        byte = static_cast<char>(random());
+    const std::string path = m_folder.File("binary.zolx");
+    WriteWholeFile(path, binary);
+    TZOLXFileManager reader;
+    EXPECT_EQ(reader.ReadFile(path), kZOLXNotASession);
+}
+
+TEST_F(ZOLXManagerTest, ReadElementAgreesWithItsRegularExpression)
+{
+    // The element search reads as "(?is)(<open>.+?<close>)" followed by the
+    // removal of the tags in the writer's spelling.
+    auto byExpression = [](const std::string &text, const std::string &name) {
+        const auto regex = TRegex::Compile("(?is)(<" + name + ">.+?</" + name + ">)");
+        TRegexMatch match;
+        if (!regex->Search(text, 0, match))
+            return std::string();
+        std::string value(match.Text(text, 0));
+        const std::string opening = "<" + name + ">";
+        const std::string closing = "</" + name + ">";
+        if (const auto at = value.find(opening); at != std::string::npos)
+            value.erase(at, opening.size());
+        while (!value.empty() && static_cast<unsigned char>(value.front()) <= 32)
+            value.erase(0, 1);
+        if (value.size() <= closing.size())
+            return std::string();
+        if (const auto at = value.find(closing); at != std::string::npos)
+            value.erase(at, closing.size());
+        while (!value.empty() && static_cast<unsigned char>(value.back()) <= 32)
+            value.pop_back();
+        return value;
+    };
+    const std::vector<std::string> pieces = {"<Url>", "</Url>", "<URL>", "</url>", " ", "\t", "x", "<", ">", "/",
+                                             "http://a"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 10);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % pieces.size()];
+        ASSERT_EQ(TZOLXManager::ReadElement(text, "Url"), byExpression(text, "Url")) << text;
+    }
+}
+
+TEST_F(ZOLXManagerTest, ManySitesAreReadInReasonableTime)
+{
+    TZOLXManager writer;
+    const std::string text = writer.BuildText(SampleSites(20000), true, true, m_options);
+    const std::string path = m_folder.File("big.zolx");
+    WriteWholeFile(path, text);
+    TZOLXFileManager reader;
+    ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
+    const auto loaded = Load(reader, true);
+    EXPECT_EQ(loaded.size(), 20000u);
+    EXPECT_EQ(reader.ErrorCode(), kZOLXOk);
+}
+
+TEST_F(ZOLXManagerTest, SaveToAPlaceThatCannotBeWrittenKeepsTheOldFile)
+{
+    const std::string path = m_folder.File("kept.zolx");
+    WriteWholeFile(path, "old content");
+    TZOLXFileManager writer;
+    EXPECT_EQ(writer.SaveToFile(m_folder.File("no/such/folder/x.zolx"), SampleSites(1), false, m_options),
+              kZOLXCannotCreate);
+    EXPECT_EQ(writer.SaveToFile(m_folder.Path(), SampleSites(1), false, m_options), kZOLXCannotWrite);
+    EXPECT_EQ(ReadWholeFile(path), "old content");
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Whole runs of a session against sites served on 127.0.0.1.
+#include "crawl/SiteStatus.h"
+#include "crawl/SiteWalker.h"
+#include "support/TestSite.h"
+#include "support/WorkspaceHarness.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+using namespace skiffmark;
+using namespace skiffmark::test;
+
+namespace {
+
+void SmallSite(TTestSite &site, const std::string &name, const std::string &outsideLink = "")
+{
+    site.Html("/", "<a href=\"" + name + "1.html\">1</a><a href=\"" + name + "2.html\">2</a>" + outsideLink);
+    site.Html("/" + name + "1.html", "<img src=\"" + name + ".png\">");
+    site.Html("/" + name + "2.html", "<a href=\"mailto:" + name + "@mail.example\">mail</a>");
+    site.Start();
+}
+
+TEST(RunControlTest, SeveralSitesWalkedAtOnceWithReportedSitesAppended)
+{
+    TWorkspaceHarness harness;
+    harness.Set("WalkerDefaultDepthSite", std::int32_t{1});
+    TTestSite a, b, c, d;
+    SmallSite(d, "d");
+    SmallSite(a, "a", "<a href=\"" + d.URL("/") + "\">elsewhere</a>");
+    SmallSite(b, "b");
+    SmallSite(c, "c");
+    for (TTestSite *site : {&a, &b, &c})
+        ASSERT_TRUE(harness.Add(site->URL("/")));
+
+    ASSERT_TRUE(harness.RunToEnd());
+    TWorkspace &workspace = harness.Workspace();
+    ASSERT_EQ(workspace.RowCount(), 4u);
+    EXPECT_EQ(workspace.Row(3).cells[0], d.URL("/"));
+    EXPECT_EQ(workspace.Row(3).site->Level, 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(workspace.Row(i).site->Status, kStatusTerminated) << i;
+        EXPECT_EQ(workspace.Row(i).cells[9], "terminated");
+        EXPECT_EQ(workspace.Row(i).site->PagesVisited, 3);
+    }
+    EXPECT_EQ(d.CountRequests("GET", "/d2.html"), 1);  // the reported site was walked too
+    EXPECT_TRUE(workspace.Flags().RunEnded);
+    EXPECT_FALSE(workspace.Commands().Execute);
+    EXPECT_FALSE(workspace.Commands().AddSite);
+    // Banners frame the run's lines in the log.
+    const TSessionLog &log = workspace.Log();
+    ASSERT_GE(log.Count(), 6u);
+    EXPECT_EQ(log.Line(1), "** EXECUTION BEGIN");
+    EXPECT_EQ(log.Line(log.Count() - 2), "** EXECUTION END");
+    // The end dialog counts sites, pages and results.
+    const TTaskDialog &end = harness.UI().dialogs.back();
+    EXPECT_EQ(end.instruction, "Operation completed");
+    EXPECT_EQ(end.content, "Skiffmark has walked trought 4 sites and 12 pages has been scanned.\\n\\nThe total number "
+                           "of collected URLs is : " +
+                               std::to_string(workspace.Results().Count()) + ".");
+    EXPECT_EQ(workspace.Statistics().Stat(kSitesTerminated).Value(), 4);
+    EXPECT_EQ(workspace.StatusBar().state, "terminated");
+}
+
+TEST(RunControlTest, SessionOfFinishedSitesEndsAtTheFirstTick)
+{
+    TWorkspaceHarness harness;
+    harness.Add("http://done.example/");
+    const_cast<TSiteRow &>(harness.Workspace().Row(0)).site->Status = kStatusTerminated;
+    ASSERT_TRUE(harness.RunToEnd(std::chrono::seconds(10)));
+    EXPECT_EQ(harness.UI().dialogs.back().instruction, "Operation completed");
+    EXPECT_EQ(harness.Workspace().Log().Count(), 6u);
+}
+
+TEST(RunControlTest, DispatchStaysWithinTheThreadBudget)
+{
+    TWorkspaceHarness harness;
+    harness.Set("ThreadsMax", std::int32_t{10});
+    harness.Workspace().SetThreadCounter([] { return 3; });
+    TTestSite slow;
+    slow.Handler("/", [](const httplib::Request &, httplib::Response &response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        response.set_content("slow", "text/html");
+    });
+    slow.Start();
+    for (int i = 0; i < 12; ++i)
+        harness.Add("http://127.0.0.1:" + std::to_string(slow.Port()) + "/s" + std::to_string(i) + "/");
+    ASSERT_TRUE(harness.Workspace().ExecuteRun());
+    harness.Workspace().DispatchWalkers();
+    int started = 0;
+    for (std::size_t i = 0; i < harness.Workspace().RowCount(); ++i)
+        started += harness.Workspace().Row(i).site->Status == kStatusWalking ? 1 : 0;
+    EXPECT_EQ(started, 7);
+    harness.UI().answers.push_back({kAnswerYes, false});
+    harness.Workspace().StopRun(true);
+    EXPECT_TRUE(harness.Workspace().Flags().RunEnded);
+}
+
+class RunStopTest : public testing::TestWithParam<bool> {};
+
+TEST_P(RunStopTest, StopCancelsWaitingSitesAndEndsTheWalks)
+{
+    const bool force = GetParam();
+    TWorkspaceHarness harness;
+    harness.Set("ThreadsForce", force);
+    harness.Set("ThreadsMax", std::int32_t{4});
+    harness.Set("AgentReadTimeOut", std::int32_t{20000});
+    harness.Workspace().SetThreadCounter([] { return 1; });
+    TTestSite slow;
+    for (int i = 0; i < 6; ++i) {
+        slow.Handler("/s" + std::to_string(i) + "/", [](const httplib::Request &, httplib::Response &response) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            response.set_content("<a href=\"next.html\">", "text/html");
+        });
+    }
+    slow.Start();
+    for (int i = 0; i < 6; ++i)
+        harness.Add("http://127.0.0.1:" + std::to_string(slow.Port()) + "/s" + std::to_string(i) + "/");
+    ASSERT_TRUE(harness.Workspace().ExecuteRun());
+    harness.Workspace().ThreadManagerTick();
+    harness.Loop().RunUntil([&] { return !slow.Requests().empty(); }, std::chrono::milliseconds(50), nullptr);
+
+    harness.UI().answers.push_back({kAnswerNo, false});
+    harness.Workspace().StopRun(true);
+    EXPECT_TRUE(harness.Workspace().Flags().Running);  // not confirmed
+
+    harness.UI().answers.push_back({kAnswerYes, false});
+    const auto stopAt = std::chrono::steady_clock::now();
+    harness.Workspace().StopRun(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(5));
+    EXPECT_TRUE(harness.Workspace().Flags().RunEnded);
+    // A walker that was asked to stop unlinks itself just after showing its last status.
+    harness.Loop().RunUntil([] { return TSiteWalker::RunningThreads() == 0; }, std::chrono::milliseconds(50), nullptr);
+    for (std::size_t i = 0; i < harness.Workspace().RowCount(); ++i) {
+        const TSiteItem &site = *harness.Workspace().Row(i).site;
+        EXPECT_EQ(site.Status, kStatusCanceled) << i;
+        EXPECT_EQ(site.Walker(), nullptr) << i;
+    }
+    EXPECT_EQ(harness.Workspace().StopProgress(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutForce, RunStopTest, testing::Values(false, true));
+
+TEST(RunControlTest, ThreadWarningCanSendToTheOptionsThenGoOnOrAbort)
+{
+    TWorkspaceHarness harness;
+    harness.Set("AlertOnThreads", true);
+    harness.Set("ThreadsMax", std::int32_t{80});
+    harness.Add("http://done.example/");
+    harness.UI().answers.push_back({kFirstCommandButton + 2, false});  // Abort
+    EXPECT_FALSE(harness.Workspace().ExecuteRun());
+    EXPECT_FALSE(harness.Workspace().Flags().Running);
+
+    harness.UI().answers.push_back({kFirstCommandButton, false});      // Modify: the options open
+    harness.UI().answers.push_back({kFirstCommandButton + 1, true});   // then keep it, and never again
+    EXPECT_TRUE(harness.Workspace().ExecuteRun());
+    EXPECT_EQ(harness.UI().optionPages, std::vector<std::string>{"threads"});
+    EXPECT_EQ(harness.UI().dialogs.back().alertCode, "INF005");
+    EXPECT_FALSE(harness.Options().Boolean("AlertOnThreads"));
+    harness.Workspace().StopRun(false, false);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "config/Options.h"
+#include "crawl/SiteStatus.h"
+#include "support/WorkspaceHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace skiffmark;
+using namespace skiffmark::test;
+
+namespace {
+
+class SessionLifecycleTest : public testing::Test {
+protected:
+    std::string SavedSession(const std::string &name, const std::vector<std::string> &urls, int saveMode = 1)
+    {
+        TWorkspaceHarness writer;
+        writer.Set("SaveWarningMode", std::int32_t{saveMode});
+        for (const auto &url : urls)
+            writer.Add(url);
+        const std::string path = m_folder.File(name);
+        EXPECT_TRUE(writer.Workspace().SaveSessionFile(path));
+        return path;
+    }
+    TTempDirectory m_folder;
+    TWorkspaceHarness harness;
+};
+
+TEST_F(SessionLifecycleTest, OpeningAsksBeforeDroppingTheCurrentSession)
+{
+    const std::string path = SavedSession("a.zolx", {"http://a.example/"});
+    harness.Add("http://current.example/");
+    harness.UI().answers.push_back({kAnswerNo, false});
+    harness.Workspace().OpenSession();
+    EXPECT_TRUE(harness.UI().choices.empty());
+    EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://current.example/"});
+
+    harness.UI().answers.push_back({kAnswerYes, false});
+    harness.UI().answers.push_back({kFirstCommandButton + 1, false});  // sites only
+    harness.UI().files.push_back(path);
+    harness.Workspace().OpenSession();
+    EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://a.example/"});
+    EXPECT_EQ(harness.Workspace().SessionFileName(), path);
+    EXPECT_EQ(harness.Workspace().Caption(), "Skiffmark 3.7 : a");
+    EXPECT_EQ(harness.Options().RecentSessions().Entry(0)->path, path);
+    EXPECT_EQ(harness.Options().String("FavoriteDir"), m_folder.Path() + "/");
+}
+
+TEST_F(SessionLifecycleTest, OpenWarningModeTwoNeverAsksAndKeepsTheSettings)
+{
+    TWorkspaceHarness writer;
+    writer.Set("SaveWarningMode", std::int32_t{1});
+    writer.Set("AgentSpeedFactor", std::int32_t{9});
+    writer.Add("http://a.example/");
+    const std::string path = m_folder.File("settings.zolx");
+    ASSERT_TRUE(writer.Workspace().SaveSessionFile(path));
+
+    harness.Set("OpenWarningMode", std::int32_t{2});
+    ASSERT_TRUE(harness.Workspace().LoadSessionFile(path));
+    EXPECT_TRUE(harness.UI().dialogs.empty());
+    EXPECT_EQ(harness.Options().Integer("AgentSpeedFactor"), 0);
+    harness.Set("OpenWarningMode", std::int32_t{1});
+    ASSERT_TRUE(harness.Workspace().LoadSessionFile(path));
+    EXPECT_EQ(harness.Options().Integer("AgentSpeedFactor"), 9);
+}
+
+TEST_F(SessionLifecycleTest, SaveAsAddsTheExtensionOnlyWhenMissing)
+{
+    harness.Set("SaveWarningMode", std::int32_t{2});
+    harness.Add("http://a.example/");
+    harness.UI().files.push_back(m_folder.File("first"));
+    harness.Workspace().SaveSessionAs();
+    EXPECT_EQ(harness.Workspace().SessionFileName(), m_folder.File("first.zolx"));
+    harness.UI().files.push_back(m_folder.File("second.ZOLX"));
+    harness.Workspace().SaveSessionAs();
+    EXPECT_EQ(harness.Workspace().SessionFileName(), m_folder.File("second.ZOLX"));
+    EXPECT_TRUE(harness.UI().choices.back().askBeforeOverwrite);
+}
+
+TEST_F(SessionLifecycleTest, SavingAnOpenedSessionKeepsItsDescription)
+{
+    const std::string path = m_folder.File("described.zolx");
+    WriteWholeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n <ZOLX>\r\n  <Signature>\r\n"
+                         "   <Manager>ZOLX Manager</Manager>\r\n  </Signature>\r\n  <Description>\r\n"
+                         "   <Author>Ann</Author>\r\n   <Comment Lang=\"en\"><![CDATA[Mine]]></Comment>\r\n"
+                         "   <PopUp>True</PopUp>\r\n  </Description>\r\n  <SiteList>\r\n  </SiteList>\r\n </ZOLX>\r\n");
+    harness.Set("SaveWarningMode", std::int32_t{2});
+    ASSERT_TRUE(harness.Workspace().LoadSessionFile(path));
+    EXPECT_EQ(harness.Workspace().Description().author, "Ann");
+    harness.Workspace().SaveSession();
+    TWorkspaceHarness again;
+    ASSERT_TRUE(again.Workspace().LoadSessionFile(path));
+    EXPECT_EQ(again.Workspace().Description(), harness.Workspace().Description());
+    EXPECT_EQ(again.Workspace().Description().commentEnglish, "Mine");
+    EXPECT_EQ(again.Workspace().Description().mail, "-");
+    EXPECT_TRUE(again.Workspace().Description().popUp);
+}
+
+TEST_F(SessionLifecycleTest, RepairedFileIsAcceptedOrRefusedByTheOption)
+{
+    std::string text;
+    {
+        const std::string path = SavedSession("good.zolx", {"http://a.example/"}, 2);
+        text = ReadWholeFile(path);
+    }
+    const auto at = text.find("<PageRetry>");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find("</PageRetry>") - at, "<PageRetry>x");
+    const std::string path = m_folder.File("repaired.zolx");
+    WriteWholeFile(path, text);
+
+    ASSERT_TRUE(harness.Workspace().LoadSessionFile(path));
+    harness.Set("AgentRetry", std::int32_t{4});
+    EXPECT_EQ(harness.Workspace().Row(0).site->Capabilities.AgentRetry, 0);  // the default when it was loaded
+    EXPECT_EQ(harness.UI().dialogs.back().instruction, "File successfully loaded !");
+
+    TWorkspaceHarness strict;
+    strict.Set("TryToCorrectZOLX", false);
+    EXPECT_FALSE(strict.Workspace().LoadSessionFile(path));
+    EXPECT_EQ(strict.Workspace().RowCount(), 0u);
+    EXPECT_EQ(strict.UI().dialogs.back().instruction, "Unable to read file !");
+    EXPECT_EQ(strict.UI().dialogs.back().alertCode, "ZOL005");
+    EXPECT_EQ(strict.Workspace().SessionFileName(), "");
+}
+
+TEST_F(SessionLifecycleTest, AddingASessionAppendsItsSitesAndKeepsTheFileName)
+{
+    const std::string first = SavedSession("first.zolx", {"http://a.example/"});
+    const std::string second = SavedSession("second.zolx", {"http://b.example/", "http://c.example/"});
+    harness.Set("OpenWarningMode", std::int32_t{2});
+    ASSERT_TRUE(harness.Workspace().LoadSessionFile(first));
+    ASSERT_TRUE(harness.Workspace().AddSessionFile(second));
+    EXPECT_EQ(harness.Captions(),
+              (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://c.example/"}));
+    EXPECT_EQ(harness.Workspace().SessionFileName(), first);
+    EXPECT_EQ(harness.Options().RecentSessions().Entry(0)->path, first);  // AddToMRU is off
+}
+
+TEST_F(SessionLifecycleTest, NotASessionFileAndMissingRecentFile)
+{
+    const std::string path = m_folder.File("other.zolx");
+    WriteWholeFile(path, "<ZOLX><Signature><Manager>Something else</Manager></Signature></ZOLX>");
+    harness.Add("http://current.example/");
+    EXPECT_FALSE(harness.Workspace().LoadSessionFile(path));
+    EXPECT_EQ(harness.Workspace().RowCount(), 0u);
+    EXPECT_EQ(harness.UI().dialogs.back().content,
+              "This file is not for Skiffmark. Even if the extension is *. zolx, it is not a session file...\\n");
+
+    harness.Options().RecentSessions().Remember(m_folder.File("gone.zolx"));
+    harness.Set("AutoOpenSession", true);
+    harness.Workspace().OpenLastSessionAtStartUp();
+    EXPECT_EQ(harness.UI().dialogs.back().instruction, "File not found !");
+    EXPECT_EQ(harness.UI().dialogs.back().content,
+              "Unable to find the session file named \"gone.zolx\" in \"" + m_folder.Path() + "\".\\n");
+}
+
+TEST_F(SessionLifecycleTest, FailedSaveKeepsTheOldFileAndName)
+{
+    harness.Set("SaveWarningMode", std::int32_t{2});
+    harness.Add("http://a.example/");
+    const std::string path = m_folder.File("kept.zolx");
+    ASSERT_TRUE(harness.Workspace().SaveSessionFile(path));
+    const std::string before = ReadWholeFile(path);
+    harness.Add("http://b.example/");
+    EXPECT_FALSE(harness.Workspace().SaveSessionFile(m_folder.File("missing/folder/x.zolx")));
+    EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to save file !");
+    EXPECT_EQ(harness.Workspace().SessionFileName(), path);
+    EXPECT_EQ(ReadWholeFile(path), before);
+}
+
+} // namespace

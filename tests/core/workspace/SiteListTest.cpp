@@ -1,0 +1,242 @@
+#include "crawl/SiteStatus.h"
+#include "support/WorkspaceHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace skiffmark;
+using namespace skiffmark::test;
+
+namespace {
+
+struct TInsertCase {
+    const char *url;
+    bool ssl;
+    bool inserted;
+    const char *alertCode;  // the URL error shown to the user, "" for none
+};
+
+TEST(SiteListTest, InsertSiteChecksEveryAddress)
+{
+    constexpr TInsertCase kCases[] = {
+        {"http://www.site.example/dir/page.html?x=1#top", true, true, ""},
+        {"www.site.example", true, true, ""},
+        {"https://secure.example/", true, true, ""},
+        {"https://secure.example/", false, false, "SMG003"},
+        {"http://intranet/", true, false, "SMG002"},
+        {"HTTP://www.site.example/", true, false, "SMG001"},
+        {"http://www.site.example/picture.jpg", true, false, "SMG004"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.url);
+        TWorkspaceHarness harness;
+        TSiteWalkerCapabilities settings = harness.Defaults();
+        settings.AgentHandleSSL = c.ssl;
+        EXPECT_EQ(harness.Workspace().InsertSite(true, true, true, -1, 0, settings, c.url), c.inserted);
+        if (*c.alertCode) {
+            ASSERT_EQ(harness.UI().dialogs.size(), 1u);
+            EXPECT_EQ(harness.UI().dialogs[0].alertCode, c.alertCode);
+            EXPECT_EQ(harness.UI().dialogs[0].instruction, "URL error !");
+        } else {
+            EXPECT_TRUE(harness.UI().dialogs.empty());
+        }
+    }
+}
+
+TEST(SiteListTest, NewRowAndItsNormalisedCaption)
+{
+    TWorkspaceHarness harness;
+    ASSERT_TRUE(harness.Workspace().InsertSite(true, true, true, -1, 0, harness.Defaults(),
+                                               "www.site.example/dir/page.html?x=1#top"));
+    const TSiteRow &row = harness.Workspace().Row(0);
+    const TSiteRowCells expected = {"http://www.site.example/dir/page.html?x=1", "0", "?", "? / ?", "?", "-", "-",
+                                    "-", "-", "queued"};
+    EXPECT_EQ(row.cells, expected);
+    EXPECT_EQ(row.site->SiteRoot, "http://www.site.example/dir/");
+    EXPECT_EQ(harness.Options().UrlHistory().Item(0), "http://www.site.example/dir/page.html?x=1");
+}
+
+TEST(SiteListTest, DuplicatesOfAWalkedSiteGoToItsWalkerOrAreDropped)
+{
+    TWorkspaceHarness harness;
+    TWorkspace &workspace = harness.Workspace();
+    ASSERT_TRUE(harness.Add("http://www.site.example/dir/"));
+    // A walker's report of a page in that site makes no row.
+    EXPECT_FALSE(workspace.InsertSite("http://www.site.example/dir/other.html", 1, harness.Defaults()));
+    EXPECT_EQ(workspace.RowCount(), 1u);
+    // The user may add it anyway (forced).
+    EXPECT_TRUE(workspace.InsertSite(true, true, false, -1, 0, harness.Defaults(), "http://www.site.example/dir/x"));
+    EXPECT_EQ(workspace.RowCount(), 2u);
+    // Another folder is another site.
+    EXPECT_TRUE(workspace.InsertSite("http://www.site.example/elsewhere/", 1, harness.Defaults()));
+    EXPECT_EQ(workspace.Row(2).cells[1], "1");
+}
+
+TEST(SiteListTest, AddInsertsBeforeTheFirstSelectedRowAndSelectsOnlyIt)
+{
+    TWorkspaceHarness harness;
+    for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/", "http://d.example/"})
+        harness.Add(url);
+    for (std::size_t row : {1, 2, 3})
+        harness.Workspace().SelectRow(row, true);
+    harness.UI().siteDialogScript = [](TSiteDialog &dialog) {
+        dialog.url = "new.example";
+        return true;
+    };
+    harness.Workspace().AddSite();
+    EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://new.example/",
+                                                            "http://b.example/", "http://c.example/",
+                                                            "http://d.example/"}));
+    EXPECT_EQ(harness.SelectedRows(), std::vector<std::size_t>{1});
+}
+
+TEST(SiteListTest, RefusedAddReopensTheDialogWithTheTypedValues)
+{
+    TWorkspaceHarness harness;
+    int shown = 0;
+    harness.UI().siteDialogScript = [&](TSiteDialog &dialog) {
+        ++shown;
+        if (shown == 1) {
+            dialog.url = "http://nodot/";
+            dialog.settings.WalkerDefaultMaxPage = 77;
+            return true;
+        }
+        EXPECT_EQ(dialog.url, "http://nodot/");
+        EXPECT_EQ(dialog.settings.WalkerDefaultMaxPage, 77);
+        return false;
+    };
+    harness.Workspace().AddSite();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(harness.Workspace().RowCount(), 0u);
+    EXPECT_EQ(harness.UI().dialogs.at(0).alertCode, "SMG002");
+}
+
+TEST(SiteListTest, EditKeepsTheRowWhenTheNewAddressIsRefused)
+{
+    TWorkspaceHarness harness;
+    harness.Add("http://a.example/");
+    harness.Add("http://b.example/");
+    harness.Workspace().SelectRow(1, true);
+    int shown = 0;
+    harness.UI().siteDialogScript = [&](TSiteDialog &dialog) {
+        dialog.url = ++shown == 1 ? "ftp-less" : "http://edited.example/";
+        return shown <= 2;
+    };
+    harness.Workspace().EditSite();
+    EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://edited.example/"}));
+    // Refused, then accepted on the second try: nothing was lost in between.
+    EXPECT_EQ(shown, 2);
+}
+
+TEST(SiteListTest, PasteKeepsTheClipboardOrderBeforeTheSelectedRow)
+{
+    TWorkspaceHarness source;
+    for (const char *url : {"http://p1.example/", "http://p2.example/", "http://p3.example/", "http://p4.example/"})
+        source.Add(url);
+    source.Workspace().SelectAll();
+    source.Workspace().CopySite();
+    ASSERT_TRUE(source.UI().clipboard.has_value());
+
+    TWorkspaceHarness target;
+    target.Add("http://a.example/");
+    target.Add("http://b.example/");
+    target.Workspace().SelectRow(1, true);
+    target.UI().clipboard = source.UI().clipboard;
+    target.Workspace().PasteSite();
+    EXPECT_EQ(target.Captions(),
+              (std::vector<std::string>{"http://a.example/", "http://p1.example/", "http://p2.example/",
+                                        "http://p3.example/", "http://p4.example/", "http://b.example/"}));
+    EXPECT_EQ(target.SelectedRows(), (std::vector<std::size_t>{1, 2, 3, 4}));
+}
+
+TEST(SiteListTest, PasteOfOtherTextInsertsNothingAndWarns)
+{
+    TWorkspaceHarness harness;
+    harness.UI().clipboard = "just some text";
+    harness.Workspace().PasteSite();
+    EXPECT_EQ(harness.Workspace().RowCount(), 0u);
+    ASSERT_EQ(harness.UI().dialogs.size(), 1u);
+    EXPECT_EQ(harness.UI().dialogs[0].instruction, "Unable to paste datas");
+}
+
+TEST(SiteListTest, CutDeletesOnlyWhenTheCopyWorked)
+{
+    TWorkspaceHarness harness;
+    harness.Add("http://a.example/");
+    harness.Add("http://b.example/");
+    harness.Workspace().SelectRow(0, true);
+    harness.UI().clipboardWritable = false;
+    harness.Workspace().CutSite();
+    EXPECT_EQ(harness.Workspace().RowCount(), 2u);
+    harness.UI().clipboardWritable = true;
+    harness.Workspace().CutSite();
+    EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://b.example/"});
+}
+
+TEST(SiteListTest, DeleteAsksUnlessTheBoxWasTicked)
+{
+    TWorkspaceHarness harness;
+    for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/"})
+        harness.Add(url);
+    harness.Workspace().SelectRow(0, true);
+    harness.UI().answers.push_back({kAnswerNo, true});
+    harness.Workspace().DeleteSite();
+    EXPECT_EQ(harness.Workspace().RowCount(), 3u);
+    EXPECT_TRUE(harness.Options().Boolean("AlertOnDeletion"));  // only a Yes counts
+
+    harness.Workspace().SelectRow(1, true);
+    harness.UI().answers.push_back({kAnswerYes, true});
+    harness.Workspace().DeleteSite();
+    EXPECT_EQ(harness.UI().dialogs.back().instruction, "Sites deletion");
+    EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://c.example/"});
+    EXPECT_FALSE(harness.Options().Boolean("AlertOnDeletion"));
+
+    harness.Workspace().SelectAll();
+    const std::size_t asked = harness.UI().dialogs.size();
+    harness.Workspace().DeleteSite();
+    EXPECT_EQ(harness.UI().dialogs.size(), asked);
+    EXPECT_EQ(harness.Workspace().RowCount(), 0u);
+}
+
+TEST(SiteListTest, BulkAddReportsAnIncompleteText)
+{
+    TWorkspaceHarness harness;
+    harness.UI().siteDialogScript = [](TSiteDialog &dialog) {
+        EXPECT_EQ(dialog.mode, TSiteDialogMode::MultiSite);
+        dialog.settings.WalkerDefaultMaxPage = 55;
+        return true;
+    };
+    const bool complete =
+        harness.Workspace().BulkAddSites("Sites importing", "http://one.example/\t\thttp://two.example/\tleft", '\t');
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
+    EXPECT_EQ(harness.Workspace().Row(1).site->Capabilities.WalkerDefaultMaxPage, 55);
+    ASSERT_EQ(harness.UI().dialogs.size(), 1u);
+    EXPECT_EQ(harness.UI().dialogs[0].alertCode, "IXP004");
+}
+
+TEST(SiteListTest, ReinjectRestartsTheSessionFromItsAddresses)
+{
+    TWorkspaceHarness harness;
+    for (int i = 0; i < 5; ++i)
+        harness.Add("http://s" + std::to_string(i) + ".example/");
+    harness.Workspace().AddFoundItem("http://found.example/", "http://s0.example/", 1);
+    harness.UI().answers.push_back({kAnswerYes, false});
+    harness.Workspace().ReinjectSite();
+    EXPECT_EQ(harness.Workspace().RowCount(), 5u);
+    EXPECT_EQ(harness.Workspace().Results().Count(), 0u);
+    EXPECT_EQ(harness.Workspace().SessionFileName(), "");
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(harness.Workspace().Row(i).site->Status, kStatusQueued);
+}
+
+TEST(SiteListTest, ExploreOpensOnlyWebAddresses)
+{
+    TWorkspaceHarness harness;
+    harness.Add("http://a.example/");
+    harness.Workspace().SelectRow(0, true);
+    harness.Workspace().Explore();
+    harness.Workspace().ExplorePage();  // no scanned page yet: "-"
+    EXPECT_EQ(harness.UI().opened, std::vector<std::string>{"http://a.example/"});
+}
+
+} // namespace
