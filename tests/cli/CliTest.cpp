@@ -1,11 +1,17 @@
 // Runs skiffmark-cli as a user would and checks what it prints.
 #include "support/TempHive.h"
+#include "support/TestSite.h"
 #include "text/StringUtil.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace skiffmark;
 using namespace skiffmark::test;
@@ -89,6 +95,93 @@ TEST(CliTest, UnreadableHiveIsReportedOnceAndLeftAlone)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("warning: settings file"), std::string::npos) << run.output;
     EXPECT_EQ(ReadWholeFile(hive), "not a database at all");
+}
+
+TEST(CliWalkTest, WalksSavesAndExports)
+{
+    TTempDirectory directory;
+    TTestSite site;
+    site.Html("/", "<a href=\"a.html\">a</a><a href=\"b.html\">b</a><a href=\"http://elsewhere.example/\">x</a>");
+    site.Html("/a.html", "<img src=\"pic.png\">");
+    site.Html("/b.html", "<a href=\"mailto:me@example.org\">me</a>");
+    site.Start();
+    const std::string hive = "--hive " + directory.File("registry.sqlite");
+    const TRun run = RunCli(hive + " walk " + site.URL("/") + " --quiet --set WalkerDefaultDepthSite=0" +
+                            " --set agentspeedfactor=0 --save " + directory.File("walk.zolx") + " --export urls-txt:" +
+                            directory.File("links") + " --export sites-txt:" + directory.File("sites.TXT"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string links = ReadWholeFile(directory.File("links.txt"));
+    EXPECT_NE(links.find(site.URL("/a.html") + "\r\n"), std::string::npos);
+    EXPECT_NE(links.find("mailto:me@example.org\r\n"), std::string::npos);
+    EXPECT_NE(links.find(site.URL("/pic.png") + "\r\n"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(directory.File("sites.TXT")), site.URL("/") + "\r\n");
+    EXPECT_NE(ReadWholeFile(directory.File("walk.zolx")).find("<Url>" + site.URL("/") + "</Url>"), std::string::npos);
+    EXPECT_NE(run.output.find("has walked trought 1 sites and 3 pages"), std::string::npos) << run.output;
+
+    // The saved session walks again; options given here were never saved.
+    const TRun again = RunCli(hive + " walk --quiet --session " + directory.File("walk.zolx") +
+                              " --set WalkerDefaultDepthSite=0");
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_NE(RunCli(hive + " options").output.find("AgentSpeedFactor\t2\t"), std::string::npos);
+}
+
+TEST(CliWalkTest, BadRequestsAreRefusedWithTheirExitCodes)
+{
+    TTempDirectory directory;
+    const std::string hive = "--hive " + directory.File("registry.sqlite");
+    const TRun unknownOption = RunCli(hive + " walk http://a.example/ --set NoSuchOption=1");
+    EXPECT_EQ(unknownOption.exitCode, 2);
+    EXPECT_NE(unknownOption.output.find("NoSuchOption is not a parameter value."), std::string::npos);
+    EXPECT_EQ(RunCli(hive + " walk http://a.example/ --set ThreadsMax=many").exitCode, 2);
+    EXPECT_EQ(RunCli(hive + " walk http://a.example/ --export pdf:x").exitCode, 2);
+    const TRun badURL = RunCli(hive + " walk http://nodot/");
+    EXPECT_EQ(badURL.exitCode, 2);
+    EXPECT_NE(badURL.output.find("URL error !"), std::string::npos);
+    EXPECT_EQ(RunCli(hive + " walk").exitCode, 2);
+    WriteWholeFile(directory.File("bad.zolx"), "not a session");
+    EXPECT_EQ(RunCli(hive + " walk --session " + directory.File("bad.zolx")).exitCode, 3);
+}
+
+TEST(CliWalkTest, CtrlCStopsTheWalkAndStillSaves)
+{
+    TTempDirectory directory;
+    TTestSite site;
+    std::string page;
+    for (int i = 0; i < 50; ++i)
+        page += "<a href=\"p" + std::to_string(i) + ".html\">";
+    site.Html("/", page);
+    for (int i = 0; i < 50; ++i) {
+        site.Handler("/p" + std::to_string(i) + ".html", [](const httplib::Request &, httplib::Response &response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            response.set_content("slow", "text/html");
+        });
+    }
+    site.Start();
+    const std::string output = directory.File("output.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        const std::string hive = directory.File("registry.sqlite");
+        const std::string save = directory.File("stopped.zolx");
+        execl(SKIFFMARK_CLI_PATH, "skiffmark-cli", "--hive", hive.c_str(), "walk", site.URL("/").c_str(), "--set",
+              "WalkerDefaultMaxPage=60", "--set", "AgentSpeedFactor=0", "--save", save.c_str(), nullptr);
+        _exit(127);
+    }
+    // Wait until the walk is under way, then interrupt it.
+    for (int i = 0; i < 200 && site.CountRequests("GET", "/p0.html") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto stopAt = std::chrono::steady_clock::now();
+    kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(10));
+    ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(output);
+    EXPECT_EQ(WEXITSTATUS(status), 130) << ReadWholeFile(output);
+    EXPECT_NE(ReadWholeFile(directory.File("stopped.zolx")).find("<SiteList>"), std::string::npos);
+    EXPECT_LT(site.CountRequests("GET", "/p49.html"), 1);
 }
 
 } // namespace

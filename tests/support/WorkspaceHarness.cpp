@@ -24,8 +24,7 @@ TWorkspaceHarness::TWorkspaceHarness()
 
 TWorkspaceHarness::~TWorkspaceHarness()
 {
-    m_workspace.reset();
-    TSiteWalker::WaitForAllThreads(std::chrono::seconds(10));
+    m_workspace.reset();  // serves the walkers' last calls until they are gone
 }
 
 bool TWorkspaceHarness::Add(const std::string &url)

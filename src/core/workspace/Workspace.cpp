@@ -4,6 +4,7 @@
 
 #include "config/Options.h"
 #include "crawl/SiteStatus.h"
+#include "crawl/SiteWalker.h"
 #include "crawl/URI.h"
 #include "i18n/Messages.h"
 #include "platform/GuiLoop.h"
@@ -28,11 +29,15 @@ TWorkspace::TWorkspace(TOptions &options, TUserInterface &ui, TGuiSync &guiSync,
 
 TWorkspace::~TWorkspace()
 {
-    // Walkers call back into this object: none may outlive it unstopped.
+    // Walkers call back into this object: they are let go, and the calls some
+    // of them are already waiting on are served before this object goes.
     for (auto &row : m_rows) {
         if (auto walker = row->site->Walker())
             walker->Detach();
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (TSiteWalker::RunningThreads() > 0 && std::chrono::steady_clock::now() < deadline)
+        m_pump.LetPendingRun(std::chrono::milliseconds(20));
 }
 
 // --- Site list -----------------------------------------------------------------

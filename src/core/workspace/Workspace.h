@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -132,6 +133,12 @@ public:
     // The sites as the session file holds them.
     std::vector<TSessionSite> Sites(bool selectedOnly) const;
 
+    // --- Exports ------------------------------------------------------------
+    // Text exports to a file the user chose (asked through the file chooser
+    // when path is empty); false when nothing was written.
+    bool ExportSitesAsText(const std::string &path = {});
+    bool ExportResultsAsText(const std::string &path = {});
+
     // --- Refresh -----------------------------------------------------------
     void RefreshMainWindow();
     const TCommandStates &Commands() const { return m_commands; }
@@ -165,6 +172,9 @@ private:
     std::string ElapsedRunText() const;
     double HoursSinceRunStart() const;
     std::string FileChooserFolder() const;
+    std::optional<std::string> ChooseExportFile(int filter, int title, const std::string &extension);
+    bool WriteExport(const std::function<int()> &write);
+    void ShowExportError(int code);
     void RememberFolderOf(const std::string &path);
 
     TOptions &m_options;

@@ -1,0 +1,118 @@
+#include "CliSettings.h"
+
+#include "i18n/Messages.h"
+#include "rules/StartupLists.h"
+#include "text/StringUtil.h"
+
+#include <iostream>
+
+namespace skiffmark::cli {
+
+const char *const kUsage =
+    "usage: skiffmark-cli [--hive FILE] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Skiffmark walks web sites and collects the links it finds in their pages.\n"
+    "\n"
+    "commands:\n"
+    "  walk [--session FILE.zolx] [URL...] [--save FILE.zolx] [--set OPTION=VALUE]...\n"
+    "       [--export KIND:FILE]... [--quiet]\n"
+    "                               walk the sites of a session file and/or the URLs given,\n"
+    "                               with the options of the settings file; Ctrl+C stops the\n"
+    "                               walk (twice: without waiting for the walkers); then save\n"
+    "                               the session and export the results\n"
+    "       --set OPTION=VALUE      change an option for this run only (never saved);\n"
+    "                               see 'options' for the names\n"
+    "       --export KIND:FILE      KIND is urls-txt (the collected links, one per line) or\n"
+    "                               sites-txt (the sites, one per line); \".txt\" is added to\n"
+    "                               FILE unless it holds it\n"
+    "       --quiet                 no progress lines on standard error\n"
+    "  options                      every option: name, tab, current value, tab, key path\n"
+    "  messages [--lang en|fr] [ID...]\n"
+    "                               catalogue texts: id, tab, text (all ids when none is given);\n"
+    "                               line breaks inside a text are shown as \\r and \\n escapes\n"
+    "\n"
+    "global options:\n"
+    "  --hive FILE                  settings file (default: $SKIFFMARK_HIVE, else\n"
+    "                               $XDG_CONFIG_HOME/Orvendel/registry.sqlite)\n"
+    "  --version                    print the version and exit\n"
+    "  --help                       print this help and exit\n"
+    "\n"
+    "to start a walk:\n"
+    "  skiffmark-cli walk http://www.example.org/ --export urls-txt:links.txt --save walk.zolx\n"
+    "\n"
+    "exit codes: 0 done, 1 something could not be done, 2 bad command line or URL,\n"
+    "            3 the session file could not be read, 130 stopped by Ctrl+C\n";
+
+TSettings LoadSettings(const std::string &hivePath)
+{
+    TSettings settings;
+    settings.hive = THive::Open(hivePath.empty() ? THive::DefaultPath() : hivePath);
+    if (settings.hive->Problem() != THiveProblem::None)
+        std::cerr << "skiffmark-cli: warning: " << settings.hive->ProblemText() << "\n";
+    settings.secrets = CreateDesktopSecretStore();
+    settings.options = std::make_unique<TOptions>(*settings.hive, *settings.secrets,
+                                                  TOptionEnvironment::OfThisMachine(),
+                                                  StandardListHooks(*settings.hive));
+    TOptions::SetInstance(settings.options.get());
+    return settings;
+}
+
+namespace {
+
+std::string OneLine(const std::string &text)
+{
+    return ReplaceAll(ReplaceAll(text, "\r", "\\r"), "\n", "\\n");
+}
+
+} // namespace
+
+int RunOptions(const TSettings &settings, const std::vector<std::string> &arguments)
+{
+    if (!arguments.empty()) {
+        std::cerr << "skiffmark-cli: options takes no arguments\n";
+        return kExitUsage;
+    }
+    for (const auto &parameter : settings.options->Parameters()) {
+        std::cout << parameter->ValueName() << '\t' << OneLine(parameter->DisplayText()) << '\t'
+                  << parameter->KeyPath() << '\n';
+    }
+    return kExitOk;
+}
+
+int RunMessages(const std::vector<std::string> &arguments)
+{
+    int language = CurrentLanguage();
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (argument == "--lang") {
+            if (i + 1 == arguments.size()) {
+                std::cerr << "skiffmark-cli: --lang needs en or fr\n";
+                return kExitUsage;
+            }
+            const std::string &code = arguments[++i];
+            if (code == "en") {
+                language = kLanguageEnglish;
+            } else if (code == "fr") {
+                language = kLanguageFrench;
+            } else {
+                std::cerr << "skiffmark-cli: unknown language '" << code << "' (use en or fr)\n";
+                return kExitUsage;
+            }
+            continue;
+        }
+        int id = 0;
+        if (!ParseInt32(argument, id)) {
+            std::cerr << "skiffmark-cli: '" << argument << "' is not a message id\n";
+            return kExitUsage;
+        }
+        ids.push_back(id);
+    }
+    if (ids.empty())
+        ids = MessageIds();
+    for (int id : ids)
+        std::cout << id << '\t' << OneLine(MessageText(id, language)) << '\n';
+    return kExitOk;
+}
+
+} // namespace skiffmark::cli

@@ -1,0 +1,39 @@
+// What every command of the headless program shares: exit codes and the
+// settings of one run (hive, secret store, option store with its lists).
+#pragma once
+
+#include "config/Options.h"
+#include "platform/Hive.h"
+#include "platform/SecretStore.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace skiffmark::cli {
+
+enum TExitCode {
+    kExitOk = 0,
+    kExitFailure = 1,      // something asked for could not be done (save, export, walk start)
+    kExitUsage = 2,        // bad command line: unknown option, bad value, refused URL
+    kExitSessionFile = 3,  // the session file could not be read
+    kExitInterrupted = 130,
+};
+
+struct TSettings {
+    std::unique_ptr<THive> hive;
+    std::unique_ptr<TSecretStore> secrets;
+    std::unique_ptr<TOptions> options;
+};
+
+// Opens the hive (reporting once what went wrong with it) and runs the
+// option store's start-up load.
+TSettings LoadSettings(const std::string &hivePath);
+
+int RunOptions(const TSettings &settings, const std::vector<std::string> &arguments);
+int RunMessages(const std::vector<std::string> &arguments);
+int RunWalk(TSettings &settings, const std::vector<std::string> &arguments);
+
+extern const char *const kUsage;
+
+} // namespace skiffmark::cli
