@@ -33,6 +33,7 @@ TSettings LoadSettings(const std::string &hivePath);
 int RunOptions(const TSettings &settings, const std::vector<std::string> &arguments);
 int RunMessages(const std::vector<std::string> &arguments);
 int RunWalk(TSettings &settings, const std::vector<std::string> &arguments);
+int RunImport(TSettings &settings, const std::vector<std::string> &arguments);
 
 extern const char *const kUsage;
 

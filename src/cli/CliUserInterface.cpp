@@ -18,6 +18,8 @@ TDialogAnswer TCliUserInterface::ShowTaskDialog(const TTaskDialog &dialog)
 {
     if (dialog.icon == TDialogIcon::Error)
         ++m_errors;
+    if (dialog.alertCode == "IXP004")
+        m_incompleteImport = true;
     m_messages << "skiffmark-cli: " << OneLine(dialog.instruction);
     if (!dialog.content.empty())
         m_messages << ": " << OneLine(dialog.content);

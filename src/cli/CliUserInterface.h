@@ -23,11 +23,13 @@ public:
     // The text a clipboard export left, for printing.
     const std::string &Clipboard() const { return m_clipboard; }
     int ErrorsShown() const { return m_errors; }
+    bool IncompleteImport() const { return m_incompleteImport; }
 
 private:
     std::ostream &m_messages;
     std::string m_clipboard;
     int m_errors = 0;
+    bool m_incompleteImport = false;
 };
 
 } // namespace skiffmark::cli

@@ -30,6 +30,7 @@ extern "C" void OnInterrupt(int)
 
 struct TExport {
     std::string kind;
+    std::vector<int> numbers;  // template, report, or report and template
     std::string file;
 };
 
@@ -42,7 +43,31 @@ struct TWalkRequest {
     bool quiet = false;
 };
 
-const char *const kExportKinds[] = {"urls-txt", "sites-txt"};
+// KIND or KIND=ARGUMENTS before the colon.
+const char *const kExportKinds[] = {"sites-txt", "sites-xml", "sites-xls",       "sites-htf", "sites-clip",
+                                    "urls-txt",  "urls-xml",  "urls-simple-xls", "urls-xls",  "urls-htf",
+                                    "urls-clip"};
+
+bool IsClipboardKind(const std::string &kind)
+{
+    return kind == "sites-clip" || kind == "urls-clip";
+}
+
+// The indexes a kind takes after "=": a template, a report, or a report and a template.
+bool ParseKindArguments(const std::string &kind, const std::string &arguments, std::vector<int> &numbers)
+{
+    const std::size_t expected = kind == "sites-htf" || kind == "urls-xls" ? 1 : kind == "urls-htf" ? 2 : 0;
+    numbers.clear();
+    if (expected == 0)
+        return arguments.empty();
+    for (const auto &piece : Split(arguments, ',')) {
+        int number = 0;
+        if (!ParseInt32(piece, number) || number < 0)
+            return false;
+        numbers.push_back(number);
+    }
+    return numbers.size() == expected;
+}
 
 bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest &request)
 {
@@ -75,14 +100,20 @@ bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest 
             if (!spec)
                 return false;
             const auto colon = spec->find(':');
-            const std::string kind = spec->substr(0, colon);
-            if (colon == std::string::npos || colon + 1 == spec->size() ||
-                std::find(std::begin(kExportKinds), std::end(kExportKinds), kind) == std::end(kExportKinds)) {
-                std::cerr << "skiffmark-cli: --export needs KIND:FILE with KIND urls-txt or sites-txt, not '" << *spec
-                          << "'\n";
+            const std::string head = spec->substr(0, colon);
+            const auto equals = head.find('=');
+            TExport item;
+            item.kind = head.substr(0, equals);
+            item.file = colon == std::string::npos ? std::string() : spec->substr(colon + 1);
+            const bool known =
+                std::find(std::begin(kExportKinds), std::end(kExportKinds), item.kind) != std::end(kExportKinds);
+            const bool fileGiven = IsClipboardKind(item.kind) ? item.file.empty() : !item.file.empty();
+            if (!known || !fileGiven ||
+                !ParseKindArguments(item.kind, equals == std::string::npos ? "" : head.substr(equals + 1), item.numbers)) {
+                std::cerr << "skiffmark-cli: '" << *spec << "' is not an export (see --help)\n";
                 return false;
             }
-            request.exports.push_back({kind, spec->substr(colon + 1)});
+            request.exports.push_back(std::move(item));
         } else if (argument == "--quiet") {
             request.quiet = true;
         } else if (!argument.empty() && argument[0] == '-') {
@@ -93,6 +124,15 @@ bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest 
         }
     }
     return true;
+}
+
+bool CheckTemplate(TWorkspace &workspace, int index)
+{
+    if (workspace.Options().Templates().Spec(index))
+        return true;
+    std::cerr << "skiffmark-cli: there is no template " << index << " (0 to "
+              << workspace.Options().Templates().Count() - 1 << ")\n";
+    return false;
 }
 
 bool ApplySettings(TOptions &options, const TWalkRequest &request)
@@ -144,6 +184,45 @@ private:
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_last{};
 };
+
+bool RunExport(TWorkspace &workspace, TCliUserInterface &ui, const TExport &item)
+{
+    const std::string &kind = item.kind;
+    if (kind == "sites-txt")
+        return workspace.ExportSitesAsText(WithExtension(item.file, ".txt"));
+    if (kind == "sites-xml")
+        return workspace.ExportSitesAsXML(WithExtension(item.file, ".xml"));
+    if (kind == "sites-xls")
+        return workspace.ExportSitesAsXLS(WithExtension(item.file, ".xls"));
+    if (kind == "sites-htf")
+        return CheckTemplate(workspace, item.numbers[0]) && workspace.ExportSitesAsHTF(item.numbers[0], item.file);
+    if (kind == "urls-txt")
+        return workspace.ExportResultsAsText(WithExtension(item.file, ".txt"));
+    if (kind == "urls-xml")
+        return workspace.ExportResultsAsXML(WithExtension(item.file, ".xml"));
+    if (kind == "urls-simple-xls")
+        return workspace.ExportResultsAsSimpleXLS(WithExtension(item.file, ".xls"));
+    if (kind == "urls-xls") {
+        if (item.numbers[0] > 5) {
+            std::cerr << "skiffmark-cli: there is no report " << item.numbers[0] << " (0 to 5)\n";
+            return false;
+        }
+        return workspace.ExportResultsAsXLS(item.numbers[0], WithExtension(item.file, ".xls"));
+    }
+    if (kind == "urls-htf") {
+        if (item.numbers[0] > 3) {
+            std::cerr << "skiffmark-cli: there is no text report " << item.numbers[0] << " (0 to 3)\n";
+            return false;
+        }
+        return CheckTemplate(workspace, item.numbers[1]) &&
+               workspace.ExportResultsAsHTF(item.numbers[0], item.numbers[1], item.file);
+    }
+    // The clipboard of the headless program is standard output.
+    const bool copied = kind == "sites-clip" ? workspace.ExportSitesToClipboard() : workspace.ExportResultsToClipboard();
+    if (copied)
+        std::cout << ui.Clipboard() << std::flush;
+    return copied;
+}
 
 } // namespace
 
@@ -216,13 +295,44 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
     if (!request.saveFile.empty() && !workspace.SaveSessionFile(request.saveFile))
         result = kExitFailure;
     for (const auto &item : request.exports) {
-        const std::string file = WithExtension(item.file, ".txt");
-        const bool written = item.kind == "urls-txt" ? workspace.ExportResultsAsText(file)
-                                                     : workspace.ExportSitesAsText(file);
-        if (!written)
+        if (!RunExport(workspace, ui, item))
             result = kExitFailure;
     }
     return result;
+}
+
+} // namespace skiffmark::cli
+
+namespace skiffmark::cli {
+
+int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
+{
+    std::string textFile;
+    std::string saveFile;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--save" && i + 1 < arguments.size()) {
+            saveFile = arguments[++i];
+        } else if (!arguments[i].empty() && arguments[i][0] != '-' && textFile.empty()) {
+            textFile = arguments[i];
+        } else {
+            std::cerr << "skiffmark-cli: usage: import FILE.txt --save FILE.zolx\n";
+            return kExitUsage;
+        }
+    }
+    if (textFile.empty() || saveFile.empty()) {
+        std::cerr << "skiffmark-cli: usage: import FILE.txt --save FILE.zolx\n";
+        return kExitUsage;
+    }
+    TGuiLoop loop;
+    TCliUserInterface ui(std::cerr);
+    TWorkspace workspace(*settings.options, ui, loop, loop);
+    if (!workspace.ImportSitesFromText(textFile))
+        return kExitFailure;
+    const bool complete = ui.ErrorsShown() == 0 && !ui.IncompleteImport();
+    if (!workspace.SaveSessionFile(saveFile))
+        return kExitFailure;
+    std::cerr << "skiffmark-cli: " << workspace.RowCount() << " site(s) saved to " << saveFile << '\n';
+    return complete ? kExitOk : kExitFailure;
 }
 
 } // namespace skiffmark::cli

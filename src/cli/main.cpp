@@ -44,7 +44,7 @@ int main(int argc, char **argv)
         std::cout << kUsage;
         return kExitOk;
     }
-    if (command != "options" && command != "messages" && command != "walk") {
+    if (command != "options" && command != "messages" && command != "walk" && command != "import") {
         std::cerr << "skiffmark-cli: unknown command '" << command << "'\n" << kUsage;
         return kExitUsage;
     }
@@ -55,6 +55,8 @@ int main(int argc, char **argv)
             return RunOptions(settings, commandArguments);
         if (command == "messages")
             return RunMessages(commandArguments);
+        if (command == "import")
+            return RunImport(settings, commandArguments);
         return RunWalk(settings, commandArguments);
     } catch (const std::exception &error) {
         std::cerr << "skiffmark-cli: " << error.what() << '\n';

@@ -54,6 +54,7 @@ TOptions::TOptions(THive &hive, TSecretStore &secrets, const TOptionEnvironment 
     // 3. The recent lists load themselves.
     m_recentSessions = std::make_unique<TMRUList>(m_hive, std::string(kProductKey) + "\\MRU");
     m_urlHistory = std::make_unique<TMRHList>(m_hive, std::string(kProductKey) + "\\MRH");
+    m_templates = std::make_unique<THTFSpecList>(m_hive, std::string(kCommonSettingsKey) + "\\Hybrid TextFile");
 
     // 5. Every option, in table order.
     RegisterAll(environment);

@@ -5,6 +5,7 @@
 #include "config/MRHList.h"
 #include "config/MRUList.h"
 #include "config/OptionParameter.h"
+#include "export/HTFSpec.h"
 #include "platform/Errors.h"
 
 #include <cstdint>
@@ -95,6 +96,7 @@ public:
     std::uint32_t DefaultProcessorMask() const { return m_defaultProcessorMask; }
 
     TMRUList &RecentSessions() { return *m_recentSessions; }
+    const THTFSpecList &Templates() const { return *m_templates; }
     TMRHList &UrlHistory() { return *m_urlHistory; }
     THive &Hive() const { return m_hive; }
 
@@ -116,6 +118,7 @@ private:
     std::unordered_map<std::string, TOptionParameter *> m_byLowerName;
     std::unique_ptr<TMRUList> m_recentSessions;
     std::unique_ptr<TMRHList> m_urlHistory;
+    std::unique_ptr<THTFSpecList> m_templates;
 };
 
 } // namespace skiffmark

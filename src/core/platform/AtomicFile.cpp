@@ -28,36 +28,81 @@ bool WriteAll(int fd, std::string_view content)
 
 } // namespace
 
-TFileWriteResult WriteFileAtomically(const std::string &path, std::string_view content)
+TAtomicFileWriter::TAtomicFileWriter(std::string path) : m_path(std::move(path))
 {
-    const std::filesystem::path target(path);
+    const std::filesystem::path target(m_path);
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return TFileWriteResult::CannotCreate;
+    m_temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    m_fd = ::mkstemp(m_temporary.data());
+    if (m_fd < 0)
+        return;
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        ::fchmod(fd, existing.st_mode & 07777);
+    if (::stat(m_path.c_str(), &existing) == 0) {
+        ::fchmod(m_fd, existing.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(m_fd, 0666 & ~mask);
     }
-    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(pattern.c_str(), path.c_str()) != 0) {
-        ::unlink(pattern.c_str());
+}
+
+TAtomicFileWriter::~TAtomicFileWriter()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_temporary.empty() && m_fd >= 0)
+        ::unlink(m_temporary.c_str());
+}
+
+void TAtomicFileWriter::Write(std::string_view bytes)
+{
+    if (m_fd < 0 || m_failed)
+        return;
+    m_buffer.append(bytes);
+    m_written += bytes.size();
+    if (m_buffer.size() >= (1u << 20))
+        Flush();
+}
+
+bool TAtomicFileWriter::Flush()
+{
+    if (!m_failed && !WriteAll(m_fd, m_buffer))
+        m_failed = true;
+    m_buffer.clear();
+    return !m_failed;
+}
+
+TFileWriteResult TAtomicFileWriter::Commit()
+{
+    if (m_fd < 0)
+        return TFileWriteResult::CannotCreate;
+    const bool written = Flush() && ::fsync(m_fd) == 0;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!written || !closed || ::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        ::unlink(m_temporary.c_str());
         return TFileWriteResult::CannotWrite;
     }
+    m_committed = true;
     // The new name itself must reach the disk.
+    const std::filesystem::path target(m_path);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         ::fsync(directory);
         ::close(directory);
     }
     return TFileWriteResult::Ok;
+}
+
+TFileWriteResult WriteFileAtomically(const std::string &path, std::string_view content)
+{
+    TAtomicFileWriter writer(path);
+    if (!writer.Opened())
+        return TFileWriteResult::CannotCreate;
+    writer.Write(content);
+    return writer.Commit();
 }
 
 bool ReadWholeFile(const std::string &path, std::string &content)

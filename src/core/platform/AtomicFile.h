@@ -9,6 +9,33 @@ namespace skiffmark {
 
 enum class TFileWriteResult { Ok, CannotCreate, CannotWrite };
 
+// Streams a file into a temporary name and gives it the real name on Commit;
+// without a successful Commit the file that was there stays untouched.
+class TAtomicFileWriter {
+public:
+    explicit TAtomicFileWriter(std::string path);
+    ~TAtomicFileWriter();
+    TAtomicFileWriter(const TAtomicFileWriter &) = delete;
+    TAtomicFileWriter &operator=(const TAtomicFileWriter &) = delete;
+
+    bool Opened() const { return m_fd >= 0; }
+    // Buffered; errors are remembered and reported by Commit.
+    void Write(std::string_view bytes);
+    std::size_t Written() const { return m_written; }
+    TFileWriteResult Commit();
+
+private:
+    bool Flush();
+
+    std::string m_path;
+    std::string m_temporary;
+    int m_fd = -1;
+    std::string m_buffer;
+    bool m_failed = false;
+    bool m_committed = false;
+    std::size_t m_written = 0;
+};
+
 // On any failure the file that was there keeps its old content.
 TFileWriteResult WriteFileAtomically(const std::string &path, std::string_view content);
 

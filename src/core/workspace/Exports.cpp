@@ -1,12 +1,80 @@
-// Exports of the site list and of the results.
+// Exports of the site list and of the results, and the import of sites.
 #include "workspace/Workspace.h"
 
 #include "config/Options.h"
+#include "export/HTFWriter.h"
+#include "export/ReportTables.h"
 #include "export/TextExport.h"
+#include "export/XlsWriter.h"
+#include "export/XmlExport.h"
 #include "i18n/Messages.h"
+#include "platform/AtomicFile.h"
+#include "rules/ProtocolCatalogue.h"
 #include "text/Format.h"
+#include "workspace/Alert.h"
+
+#include <filesystem>
+#include <unordered_map>
 
 namespace skiffmark {
+
+namespace {
+
+constexpr int kTextFilter = 59;
+constexpr int kXlsFilter = 69;
+constexpr int kXmlFilter = 70;
+
+// Control characters (codes 0 to 31) become spaces before a hybrid text export.
+std::string WithoutControls(std::string text)
+{
+    for (char &c : text) {
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    }
+    return text;
+}
+
+std::string Anchor(const std::string &text)
+{
+    const std::string encoded = HtmlEncodeField(text);
+    return "<a href=\"" + encoded + "\">" + encoded + "</a>";
+}
+
+int CommitExport(TAtomicFileWriter &file)
+{
+    return file.Commit() == TFileWriteResult::Ok ? kExportOk : kExportCannotWrite;
+}
+
+// A sheet of a report table: header on row 2 from column B, data from row 4.
+TXlsSheet TableSheet(const std::string &name, const TReportTable &table, std::vector<std::size_t> rows = {},
+                     int leaveOutColumn = -1, std::size_t firstColumns = 0)
+{
+    TXlsSheet sheet;
+    sheet.name = name;
+    auto trim = [leaveOutColumn, firstColumns](std::vector<std::string> &cells) {
+        if (firstColumns && cells.size() > firstColumns)
+            cells.resize(firstColumns);
+        if (leaveOutColumn >= 0 && static_cast<std::size_t>(leaveOutColumn) < cells.size())
+            cells.erase(cells.begin() + leaveOutColumn);
+    };
+    sheet.header = table.Header();
+    trim(sheet.header);
+    const bool everyRow = rows.empty();
+    sheet.dataRows = everyRow ? table.RowCount() : rows.size();
+    sheet.dataRow = [&table, rows = std::move(rows), everyRow, trim](std::size_t index, std::vector<std::string> &cells) {
+        table.Row(everyRow ? index : rows[index], cells);
+        trim(cells);
+    };
+    return sheet;
+}
+
+void AppendSheets(std::vector<TXlsSheet> &sheets, const TXlsSheet &sheet)
+{
+    for (auto &part : SplitIntoSheets(sheet))
+        sheets.push_back(std::move(part));
+}
+
+} // namespace
 
 std::optional<std::string> TWorkspace::ChooseExportFile(int filter, int title, const std::string &extension)
 {
@@ -44,28 +112,326 @@ bool TWorkspace::WriteExport(const std::function<int()> &write)
     return true;
 }
 
+std::vector<std::string> TWorkspace::SiteCaptions() const
+{
+    std::vector<std::string> captions;
+    captions.reserve(m_rows.size());
+    for (const auto &row : m_rows)
+        captions.push_back(row->cells[0]);
+    return captions;
+}
+
+std::vector<std::string> TWorkspace::ResultItems() const
+{
+    std::vector<std::string> items;
+    items.reserve(m_results.Count());
+    for (const auto &row : m_results.Rows())
+        items.push_back(row.item);
+    return items;
+}
+
+TSiteTable TWorkspace::SiteTable() const
+{
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(m_rows.size());
+    for (const auto &row : m_rows)
+        rows.emplace_back(row->cells.begin(), row->cells.end());
+    return TSiteTable(std::move(rows));
+}
+
+// --- Text and clipboard --------------------------------------------------------------------
+
 bool TWorkspace::ExportSitesAsText(const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(59, 61, ".txt") : std::optional<std::string>(path);
+    const auto target = path.empty() ? ChooseExportFile(kTextFilter, 61, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
-    std::vector<std::string> lines;
-    lines.reserve(m_rows.size());
-    for (const auto &row : m_rows)
-        lines.push_back(row->cells[0]);
+    const auto lines = SiteCaptions();
     return WriteExport([&] { return WriteTextExport(*target, lines); });
 }
 
 bool TWorkspace::ExportResultsAsText(const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(59, 60, ".txt") : std::optional<std::string>(path);
+    const auto target = path.empty() ? ChooseExportFile(kTextFilter, 60, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
-    std::vector<std::string> lines;
-    lines.reserve(m_results.Count());
-    for (const auto &row : m_results.Rows())
-        lines.push_back(row.item);
+    const auto lines = ResultItems();
     return WriteExport([&] { return WriteTextExport(*target, lines); });
+}
+
+bool TWorkspace::CopyLinesToClipboard(const std::vector<std::string> &lines)
+{
+    bool copied = false;
+    RunBusy(&TActivityFlags::Exporting, [&] { copied = m_ui.SetClipboardText(TextLines(lines)); });
+    if (!copied)
+        return false;
+    TTaskDialog dialog;
+    dialog.alertCode = "INF010";
+    dialog.title = MessageText(3192);
+    dialog.instruction = MessageText(5076);
+    dialog.content = MessageText(5077);
+    ShowAlert(m_ui, m_options, dialog, "AlertOnPastedDatas", 65);
+    return true;
+}
+
+bool TWorkspace::ExportSitesToClipboard()
+{
+    return CopyLinesToClipboard(SiteCaptions());
+}
+
+bool TWorkspace::ExportResultsToClipboard()
+{
+    return CopyLinesToClipboard(ResultItems());
+}
+
+// --- Workbooks ----------------------------------------------------------------------------
+
+bool TWorkspace::ExportSitesAsXLS(const std::string &path)
+{
+    const auto target = path.empty() ? ChooseExportFile(kXlsFilter, 71, ".xls") : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    const TSiteTable table = SiteTable();
+    std::vector<TXlsSheet> sheets;
+    AppendSheets(sheets, TableSheet("Sites", table));
+    return WriteExport([&] { return WriteXlsWorkbook(*target, sheets) ? kExportOk : kExportCannotWrite; });
+}
+
+bool TWorkspace::ExportResultsAsSimpleXLS(const std::string &path)
+{
+    const auto target = path.empty() ? ChooseExportFile(kXlsFilter, 71, ".xls") : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    TXlsSheet sheet;
+    sheet.name = MessageText(3113);
+    sheet.firstColumn = 0;
+    sheet.firstDataRow = 0;
+    sheet.textColumn = -1;
+    sheet.dataRows = m_results.Count();
+    sheet.dataRow = [this](std::size_t index, std::vector<std::string> &cells) {
+        cells.assign(1, m_results.Row(index).item);
+    };
+    std::vector<TXlsSheet> sheets;
+    AppendSheets(sheets, sheet);
+    return WriteExport([&] { return WriteXlsWorkbook(*target, sheets) ? kExportOk : kExportCannotWrite; });
+}
+
+bool TWorkspace::ExportResultsAsXLS(int report, const std::string &path)
+{
+    if (report < 0 || report > 5)
+        return false;
+    const auto target = path.empty() ? ChooseExportFile(kXlsFilter, 71, ".xls") : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    const bool extended = report == 3 || report == 5;
+    const TResultTable table(m_results, extended ? TResultForm::Extended : TResultForm::Detailed);
+    const std::string name = MessageText(3113);
+    std::vector<TXlsSheet> sheets;
+    const std::size_t columns = report == 0 ? 1 : (report == 1 || report == 4) ? 6 : 0;
+    if (report <= 3) {
+        AppendSheets(sheets, TableSheet(name, table, {}, -1, columns));
+    } else {
+        // The whole table on "all", then one sheet per protocol without the protocol column.
+        AppendSheets(sheets, TableSheet(MessageText(827), table, {}, -1, columns));
+        std::vector<std::string> order;
+        std::unordered_map<std::string, std::vector<std::size_t>> rowsByProtocol;
+        std::vector<std::string> cells;
+        for (std::size_t row = 0; row < table.RowCount(); ++row) {
+            const std::string protocol = SchemeDescriptionOf(m_results.Row(table.ItemOfRow(row)).item);
+            if (protocol.empty())
+                continue;
+            auto &rows = rowsByProtocol[protocol];
+            if (rows.empty())
+                order.push_back(protocol);
+            rows.push_back(row);
+        }
+        for (const auto &protocol : order)
+            AppendSheets(sheets, TableSheet(SchemeByDescription(protocol), table, std::move(rowsByProtocol[protocol]),
+                                            2, columns));
+    }
+    return WriteExport([&] { return WriteXlsWorkbook(*target, sheets) ? kExportOk : kExportCannotWrite; });
+}
+
+// --- XML ---------------------------------------------------------------------------------
+
+bool TWorkspace::ExportSitesAsXML(const std::string &path)
+{
+    const auto target = path.empty() ? ChooseExportFile(kXmlFilter, 72, ".xml") : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    const TSiteTable table = SiteTable();
+    return WriteExport([&] {
+        TAtomicFileWriter file(*target);
+        WriteSitesXml(table, [&](std::string_view text) { file.Write(text); });
+        return CommitExport(file);
+    });
+}
+
+bool TWorkspace::ExportResultsAsXML(const std::string &path)
+{
+    const auto target = path.empty() ? ChooseExportFile(kXmlFilter, 72, ".xml") : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    return WriteExport([&] {
+        TAtomicFileWriter file(*target);
+        WriteResultsXml(m_results, [&](std::string_view text) { file.Write(text); });
+        return CommitExport(file);
+    });
+}
+
+// --- Hybrid text -----------------------------------------------------------------------------
+
+std::optional<std::string> TWorkspace::ChooseTemplateFile(const THTFSpec &spec)
+{
+    TFileChoice choice;
+    choice.save = true;
+    choice.askBeforeOverwrite = true;
+    choice.title = FormatText(MessageText(74), {CurrentLanguage() == kLanguageFrench ? spec.FrenchName : spec.EnglishName});
+    choice.initialFolder = FileChooserFolder();
+    auto path = m_ui.ChooseFile(choice);
+    if (path)
+        RememberFolderOf(*path);
+    return path;
+}
+
+bool TWorkspace::ExportSitesAsHTF(int templateIndex, const std::string &path)
+{
+    const THTFSpec *spec = m_options.Templates().Spec(templateIndex);
+    if (!spec)
+        return false;
+    const auto target = path.empty() ? ChooseTemplateFile(*spec) : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    const TSiteTable table = SiteTable();
+    return WriteExport([&] {
+        TAtomicFileWriter file(*target);
+        THTFWriter writer(*spec);
+        const std::vector<int> widths = table.Widths();
+        writer.BeginFile();
+        std::vector<std::string> cells = table.Header();
+        for (auto &cell : cells)
+            cell = WithoutControls(cell);
+        writer.WriteRecord(10, cells, widths);
+        for (std::size_t row = 0; row < table.RowCount(); ++row) {
+            cells.clear();
+            table.Row(row, cells);
+            std::vector<bool> encoded(cells.size(), false);
+            for (auto &cell : cells)
+                cell = WithoutControls(cell);
+            if (spec->Encode == 2 && !cells.empty()) {
+                cells[0] = Anchor(cells[0]);
+                encoded[0] = true;
+            }
+            writer.WriteRecord(10, cells, widths, encoded);
+            file.Write(writer.TakeOutput());
+        }
+        writer.EndFile();
+        file.Write(writer.TakeOutput());
+        return CommitExport(file);
+    });
+}
+
+bool TWorkspace::ExportResultsAsHTF(int report, int templateIndex, const std::string &path)
+{
+    const THTFSpec *spec = m_options.Templates().Spec(templateIndex);
+    if (!spec || report < 0 || report > 3)
+        return false;
+    const auto target = path.empty() ? ChooseTemplateFile(*spec) : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    static constexpr int kFieldsOfReport[] = {1, 6, 7, 7};
+    const int fields = kFieldsOfReport[report];
+    const TResultTable table(m_results, report == 3 ? TResultForm::Extended : TResultForm::Detailed);
+    const bool anchors = spec->Encode == 2;
+    return WriteExport([&] {
+        TAtomicFileWriter file(*target);
+        THTFWriter writer(*spec);
+        const std::vector<int> widths = table.Widths();
+        writer.BeginFile();
+        std::vector<std::string> cells = table.Header();
+        for (auto &cell : cells)
+            cell = WithoutControls(cell);
+        writer.WriteRecord(fields, cells, widths);
+        for (std::size_t row = 0; row < table.RowCount(); ++row) {
+            cells.clear();
+            table.Row(row, cells);
+            for (auto &cell : cells)
+                cell = WithoutControls(cell);
+            std::vector<bool> encoded(7, false);
+            // Seven values per row: the six columns and the sources, joined by " - " when detailed.
+            std::string sources;
+            for (std::size_t page = 6; page < cells.size(); ++page) {
+                if (cells[page].empty())
+                    continue;
+                if (!sources.empty())
+                    sources += " - ";
+                sources += anchors ? Anchor(cells[page]) : cells[page];
+            }
+            cells.resize(6);
+            cells.push_back(sources);
+            if (anchors) {
+                cells[0] = Anchor(cells[0]);
+                encoded[0] = encoded[6] = true;
+            }
+            writer.WriteRecord(fields, cells, widths, encoded);
+            file.Write(writer.TakeOutput());
+        }
+        writer.EndFile();
+        file.Write(writer.TakeOutput());
+        return CommitExport(file);
+    });
+}
+
+// --- Import --------------------------------------------------------------------------------
+
+bool TWorkspace::ImportSitesFromText(const std::string &path)
+{
+    std::string chosen = path;
+    if (chosen.empty()) {
+        TFileChoice choice;
+        choice.filter = MessageText(kTextFilter);
+        choice.mustExist = true;
+        choice.title = MessageText(66);
+        choice.initialFolder = FileChooserFolder();
+        const auto picked = m_ui.ChooseFile(choice);
+        if (!picked)
+            return false;
+        RememberFolderOf(*picked);
+        chosen = *picked;
+    }
+    auto importError = [&](int code) {
+        TTaskDialog dialog;
+        dialog.title = MessageText(67);
+        dialog.instruction = MessageText(5033);
+        dialog.content = MessageText(code == 2 || code == 3 ? 5038 : 5043);
+        dialog.icon = TDialogIcon::Error;
+        m_ui.ShowTaskDialog(dialog);
+        return false;
+    };
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(chosen, error))
+        return importError(3);
+    std::string content;
+    if (!ReadWholeFile(chosen, content))
+        return importError(2);
+    // Every line (ended by CR LF, LF or CR) followed by a tab.
+    std::string text;
+    text.reserve(content.size() + 1);
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        const char c = content[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
+                ++i;
+            text.push_back('\t');
+        } else {
+            text.push_back(c);
+        }
+    }
+    if (!content.empty() && content.back() != '\n' && content.back() != '\r')
+        text.push_back('\t');
+    BulkAddSites(MessageText(67), text, '\t');
+    RefreshMainWindow();
+    return true;
 }
 
 } // namespace skiffmark

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "crawl/WalkerHost.h"
+#include "export/HTFSpec.h"
+#include "export/ReportTables.h"
 #include "platform/GuiLoop.h"
 #include "session/ZOLXManager.h"
 #include "workspace/CommandAvailability.h"
@@ -133,11 +135,25 @@ public:
     // The sites as the session file holds them.
     std::vector<TSessionSite> Sites(bool selectedOnly) const;
 
-    // --- Exports ------------------------------------------------------------
-    // Text exports to a file the user chose (asked through the file chooser
-    // when path is empty); false when nothing was written.
+    // --- Exports and import ---------------------------------------------------
+    // Each writes to path, or asks the file chooser when path is empty; false
+    // when nothing was written (the error dialog was shown). Files are written
+    // whole or not at all.
     bool ExportSitesAsText(const std::string &path = {});
+    bool ExportSitesToClipboard();
+    bool ExportSitesAsXLS(const std::string &path = {});
+    bool ExportSitesAsXML(const std::string &path = {});
+    bool ExportSitesAsHTF(int templateIndex, const std::string &path = {});
     bool ExportResultsAsText(const std::string &path = {});
+    bool ExportResultsToClipboard();
+    bool ExportResultsAsSimpleXLS(const std::string &path = {});
+    // report: 0 simple, 1 complete, 2 detailed, 3 extended, 4 complete and
+    // 5 extended segmented by protocol (the export wizard's first index).
+    bool ExportResultsAsXLS(int report, const std::string &path = {});
+    bool ExportResultsAsXML(const std::string &path = {});
+    // report 0 to 3; templateIndex: the export wizard's second index.
+    bool ExportResultsAsHTF(int report, int templateIndex, const std::string &path = {});
+    bool ImportSitesFromText(const std::string &path = {});
 
     // --- Refresh -----------------------------------------------------------
     void RefreshMainWindow();
@@ -173,6 +189,11 @@ private:
     double HoursSinceRunStart() const;
     std::string FileChooserFolder() const;
     std::optional<std::string> ChooseExportFile(int filter, int title, const std::string &extension);
+    std::optional<std::string> ChooseTemplateFile(const THTFSpec &spec);
+    bool CopyLinesToClipboard(const std::vector<std::string> &lines);
+    std::vector<std::string> SiteCaptions() const;
+    std::vector<std::string> ResultItems() const;
+    TSiteTable SiteTable() const;
     bool WriteExport(const std::function<int()> &write);
     void ShowExportError(int code);
     void RememberFolderOf(const std::string &path);

@@ -1,0 +1,170 @@
+#include "export/HTFWriter.h"
+
+#include "text/HtmlEntities.h"
+#include "text/StringUtil.h"
+
+namespace skiffmark {
+
+namespace {
+
+// Characters count as code points of the UTF-8 text, so that a padded
+// column stays aligned whatever its letters.
+std::size_t CharacterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+// The byte offset of the first `characters` characters.
+std::size_t ByteLengthOfFirst(std::string_view text, std::size_t characters)
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (seen == characters)
+                return i;
+            ++seen;
+        }
+    }
+    return text.size();
+}
+
+} // namespace
+
+std::string DecodeTemplateEscapes(std::string_view text)
+{
+    // Codes from 255 down to 0, one pass each: templates are short, and the
+    // order decides what an escape formed by a decoded "#" becomes.
+    std::string out(text);
+    for (int code = 255; code >= 0; --code) {
+        if (out.find('#') == std::string::npos)
+            break;
+        std::string character;
+        AppendUtf8(character, code);
+        out = ReplaceAll(out, "#" + ZeroPadded(code, 3), character);
+    }
+    return out;
+}
+
+std::string HtmlEncodeField(std::string_view field)
+{
+    // Entities back to their characters (the pre-clean's entity step alone).
+    std::string decoded;
+    decoded.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '&') {
+            const auto end = field.find(';', i + 1);
+            if (end != std::string_view::npos && end - i <= 8) {
+                const int code = EntityCodeOf(field.substr(i + 1, end - i - 1));
+                if (code != 0) {
+                    AppendUtf8(decoded, code);
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        decoded.push_back(field[i]);
+    }
+    std::string out;
+    out.reserve(decoded.size() + 16);
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(decoded[i]);
+        if (byte == '&' || byte == '<' || byte == '>' || byte == '"') {
+            out += "&" + std::string(EntityNameOf(byte)) + ";";
+        } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < decoded.size() &&
+                   (static_cast<unsigned char>(decoded[i + 1]) & 0xC0) == 0x80) {
+            const int code = ((byte & 0x1F) << 6) | (static_cast<unsigned char>(decoded[i + 1]) & 0x3F);
+            if (code >= 160) {
+                out += "&" + std::string(EntityNameOf(code)) + ";";
+                ++i;
+            } else {
+                out.push_back(decoded[i]);
+            }
+        } else {
+            out.push_back(decoded[i]);
+        }
+    }
+    return out;
+}
+
+THTFWriter::THTFWriter(const THTFSpec &spec)
+    : m_fileBegin(DecodeTemplateEscapes(spec.FileBegin)), m_fileEnd(DecodeTemplateEscapes(spec.FileEnd)),
+      m_recordBegin(DecodeTemplateEscapes(spec.RecordBegin)), m_recordEnd(DecodeTemplateEscapes(spec.RecordEnd)),
+      m_fieldBegin(DecodeTemplateEscapes(spec.FieldBegin)), m_fieldEnd(DecodeTemplateEscapes(spec.FieldEnd)),
+      m_fieldSeparator(DecodeTemplateEscapes(spec.FieldSeparator)), m_fieldTrim(DecodeTemplateEscapes(spec.FieldTrim)),
+      m_fieldJustify(spec.FieldJustify), m_fieldLength(spec.FieldLength), m_encode(spec.Encode)
+{
+}
+
+void THTFWriter::BeginFile()
+{
+    m_output = m_fileBegin;
+}
+
+void THTFWriter::EndFile()
+{
+    m_output += m_fileEnd;
+}
+
+std::string THTFWriter::Justify(const std::string &field, int width) const
+{
+    // Without a fill text no padding can reach the width: the field is only cut.
+    auto left = [&](std::string text, std::size_t size) {
+        if (CharacterCount(text) >= size)
+            return text.substr(0, ByteLengthOfFirst(text, size));
+        while (!m_fieldTrim.empty() && CharacterCount(text) < size)
+            text += m_fieldTrim;
+        return text;
+    };
+    auto right = [&](std::string text, std::size_t size) {
+        const std::size_t length = CharacterCount(text);
+        if (length >= size)
+            return text.substr(ByteLengthOfFirst(text, length - size));
+        while (!m_fieldTrim.empty() && CharacterCount(text) < size)
+            text = m_fieldTrim + text;
+        return text;
+    };
+    const auto size = static_cast<std::size_t>(std::max(0, width));
+    switch (m_fieldJustify) {
+    case 2:
+        return right(field, size);
+    case 1: {
+        const std::size_t length = CharacterCount(field);
+        const std::size_t half = size > length ? (size - length) / 2 : 0;
+        return left(right(field, length + half), size);
+    }
+    default:
+        return left(field, size);
+    }
+}
+
+void THTFWriter::WriteRecord(int count, const std::vector<std::string> &values, const std::vector<int> &widths,
+                             const std::vector<bool> &alreadyEncoded)
+{
+    m_output += m_recordBegin;
+    if (!values.empty() && count > 0) {
+        const std::size_t last = std::min(static_cast<std::size_t>(count - 1), values.size() - 1);
+        for (std::size_t i = 0; i <= last; ++i) {
+            std::string field = values[i];
+            if (m_fieldLength >= 0) {
+                int width = m_fieldLength;
+                if (m_fieldLength == 0)
+                    width = i < widths.size() ? widths[i] : static_cast<int>(CharacterCount(field));
+                field = Justify(field, width);
+            }
+            const bool encoded = i < alreadyEncoded.size() && alreadyEncoded[i];
+            if ((m_encode == 1 || m_encode == 2) && !encoded)
+                field = HtmlEncodeField(field);
+            m_output += m_fieldBegin;
+            m_output += field;
+            m_output += m_fieldEnd;
+            if (i < last)
+                m_output += m_fieldSeparator;
+        }
+    }
+    m_output += m_recordEnd;
+}
+
+} // namespace skiffmark

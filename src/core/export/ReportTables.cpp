@@ -1,0 +1,125 @@
+#include "export/ReportTables.h"
+
+#include "crawl/URI.h"
+#include "crawl/URIScheme.h"
+#include "i18n/Messages.h"
+#include "rules/ExtensionManager.h"
+#include "rules/ProtocolCatalogue.h"
+#include "workspace/ResultStore.h"
+
+#include <algorithm>
+
+namespace skiffmark {
+
+int TextWidth(const std::string &text)
+{
+    int width = 0;
+    for (char c : text)
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return width;
+}
+
+std::vector<int> TReportTable::Widths() const
+{
+    std::vector<int> widths;
+    auto measure = [&](const std::vector<std::string> &cells) {
+        if (widths.size() < cells.size())
+            widths.resize(cells.size(), 0);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], TextWidth(cells[i]));
+    };
+    measure(m_header);
+    std::vector<std::string> cells;
+    for (std::size_t row = 0; row < RowCount(); ++row) {
+        cells.clear();
+        Row(row, cells);
+        measure(cells);
+    }
+    return widths;
+}
+
+TSiteTable::TSiteTable(std::vector<std::vector<std::string>> rows) : m_rows(std::move(rows))
+{
+    m_header = {MessageText(3052), MessageText(3053), MessageText(3054), MessageText(3055), MessageText(3056),
+                MessageText(3057), MessageText(3058), MessageText(3059), MessageText(3142), MessageText(3060)};
+}
+
+std::vector<std::string> ItemCells(const std::string &item)
+{
+    const TURI uri = ParseURI(item);
+    const TExtensionManager *catalogue = ExtensionManager();
+    const int category = catalogue ? catalogue->CategoryIndexOf(uri.Extension()) : -1;
+    return {item,
+            catalogue ? catalogue->CategoryLabel(category) : std::string("-"),
+            SchemeDescriptionOf(item),
+            HostNameCell(uri.Host),
+            DomainNameCell(uri.Host),
+            TopLevelDomainCell(uri.Host)};
+}
+
+TResultTable::TResultTable(const TResultStore &results, TResultForm form) : m_results(results), m_form(form)
+{
+    m_header = {MessageText(3260), MessageText(3261), MessageText(3262), MessageText(3263),
+                MessageText(3256), MessageText(3257), MessageText(3258)};
+    if (m_form == TResultForm::Extended) {
+        m_firstRowOfItem.reserve(results.Count() + 1);
+        std::size_t rows = 0;
+        for (const auto &row : results.Rows()) {
+            m_firstRowOfItem.push_back(rows);
+            rows += TResultStore::SourcePages(row.sources).size();
+        }
+        m_firstRowOfItem.push_back(rows);
+    }
+}
+
+std::size_t TResultTable::RowCount() const
+{
+    return m_form == TResultForm::Extended ? m_firstRowOfItem.back() : m_results.Count();
+}
+
+std::size_t TResultTable::ItemOfRow(std::size_t index) const
+{
+    if (m_form == TResultForm::Detailed)
+        return index;
+    const auto after = std::upper_bound(m_firstRowOfItem.begin(), m_firstRowOfItem.end(), index);
+    return static_cast<std::size_t>(after - m_firstRowOfItem.begin()) - 1;
+}
+
+void TResultTable::Row(std::size_t index, std::vector<std::string> &cells) const
+{
+    const std::size_t item = ItemOfRow(index);
+    const TResultRow &row = m_results.Row(item);
+    cells = ItemCells(row.item);
+    const auto pages = TResultStore::SourcePages(row.sources);
+    if (m_form == TResultForm::Extended) {
+        cells.emplace_back(pages[index - m_firstRowOfItem[item]]);
+    } else {
+        for (const auto &page : pages)
+            cells.emplace_back(page);
+    }
+}
+
+std::vector<int> TResultTable::Widths() const
+{
+    std::vector<int> widths(7, 0);
+    for (std::size_t i = 0; i < m_header.size(); ++i)
+        widths[i] = TextWidth(m_header[i]);
+    for (const auto &row : m_results.Rows()) {
+        const auto cells = ItemCells(row.item);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], TextWidth(cells[i]));
+        const auto pages = TResultStore::SourcePages(row.sources);
+        if (m_form == TResultForm::Extended) {
+            for (const auto &page : pages)
+                widths[6] = std::max(widths[6], TextWidth(std::string(page)));
+        } else {
+            int joined = 0;
+            for (std::size_t i = 0; i < pages.size(); ++i)
+                joined += TextWidth(std::string(pages[i])) + (i ? 3 : 0);
+            widths[6] = std::max(widths[6], joined);
+        }
+    }
+    return widths;
+}
+
+} // namespace skiffmark

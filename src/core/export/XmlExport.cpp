@@ -1,0 +1,96 @@
+#include "export/XmlExport.h"
+
+#include "export/ReportTables.h"
+#include "export/XlsWriter.h"
+#include "text/StringUtil.h"
+#include "workspace/ResultStore.h"
+
+namespace skiffmark {
+
+namespace {
+
+const char *const kDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>";
+
+void Field(std::string &out, std::string_view name, std::string_view value)
+{
+    if (value.empty())
+        return;
+    out += "<";
+    out += name;
+    out += ">";
+    out += XmlEscape(value);
+    out += "</";
+    out += name;
+    out += ">\r\n";
+}
+
+} // namespace
+
+std::string XmlEscape(std::string_view text)
+{
+    std::string out = ReplaceAll(text, "&", "&amp;");
+    out = ReplaceAll(out, ">", "&gt;");
+    out = ReplaceAll(out, "<", "&lt;");
+    return ReplaceAll(out, "\"", "&quot;");
+}
+
+std::string ToLatin1(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    const std::u16string units = Utf16(utf8);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::uint32_t code = units[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size()) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (code < 0x100)
+            out.push_back(static_cast<char>(code));
+        else
+            out += "&#" + std::to_string(code) + ";";
+    }
+    return out;
+}
+
+void WriteSitesXml(const TReportTable &sites, const TTextSink &sink)
+{
+    static const char *const kFields[] = {"Url", "Level", "Links", "Pages", "Mails",
+                                          "MinRT", "AvgRT", "MaxRT", "Scan", "Status"};
+    sink(std::string(kDeclaration) + "\r\n<WalkerSiteList>\r\n");
+    std::vector<std::string> cells;
+    std::string record;
+    for (std::size_t row = 0; row < sites.RowCount(); ++row) {
+        cells.clear();
+        sites.Row(row, cells);
+        record = "<Site>\r\n";
+        for (std::size_t i = 0; i < std::size(kFields) && i < cells.size(); ++i)
+            Field(record, kFields[i], cells[i]);
+        record += "</Site>\r\n";
+        sink(ToLatin1(record));
+    }
+    sink("</WalkerSiteList>\r\n");
+}
+
+void WriteResultsXml(const TResultStore &results, const TTextSink &sink)
+{
+    static const char *const kFields[] = {"URIString", "Type", "Prototype", "Host", "Domain", "TLD"};
+    sink(std::string(kDeclaration) + "\r\n<WalkerURLList>\r\n");
+    std::string record;
+    for (const auto &row : results.Rows()) {
+        const auto cells = ItemCells(row.item);
+        record = "<URI>\r\n";
+        for (std::size_t i = 0; i < std::size(kFields); ++i)
+            Field(record, kFields[i], cells[i]);
+        record += "<SourcesList>\r\n";
+        if (!row.sources.empty()) {
+            for (const auto page : TResultStore::SourcePages(row.sources))
+                Field(record, "Source", page);
+        }
+        record += "</SourcesList>\r\n</URI>\r\n";
+        sink(ToLatin1(record));
+    }
+    sink("</WalkerURLList>\r\n");
+}
+
+} // namespace skiffmark

@@ -1,0 +1,190 @@
+#include "config/Options.h"
+#include "support/WorkspaceHarness.h"
+#include "support/XlsReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace skiffmark;
+using namespace skiffmark::test;
+
+namespace {
+
+class ExportsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/"})
+            harness.Add(url);
+        TWorkspace &workspace = harness.Workspace();
+        workspace.AddFoundItem("http://a.example/doc.pdf", "http://a.example/", 35);
+        workspace.AddFoundItem("http://a.example/doc.pdf", "http://b.example/x", 35);
+        workspace.AddFoundItem("http://a.example/doc.pdf", "http://c.example/y", 35);
+        workspace.AddFoundItem("mailto:me@mail.example", "http://b.example/", 9);
+        workspace.AddFoundItem("https://secure.example/x.zip", "http://c.example/", 56);
+    }
+    TWorkspaceHarness harness;
+    TTempDirectory folder;
+};
+
+TEST_F(ExportsTest, TextExportsOneLinePerRowWithTheChooserExtensionRule)
+{
+    harness.UI().files.push_back(folder.File("sites"));
+    ASSERT_TRUE(harness.Workspace().ExportSitesAsText());
+    EXPECT_EQ(ReadWholeFile(folder.File("sites.txt")),
+              "http://a.example/\r\nhttp://b.example/\r\nhttp://c.example/\r\n");
+    harness.UI().files.push_back(folder.File("links.TXT.keep"));
+    ASSERT_TRUE(harness.Workspace().ExportResultsAsText());
+    EXPECT_EQ(ReadWholeFile(folder.File("links.TXT.keep")),
+              "http://a.example/doc.pdf\r\nmailto:me@mail.example\r\nhttps://secure.example/x.zip\r\n");
+    EXPECT_EQ(harness.UI().choices.back().title, "Export URLs as text file");
+    EXPECT_EQ(harness.UI().choices.back().filter, "Text file (*.txt)|*.TXT");
+}
+
+TEST_F(ExportsTest, ClipboardExportsAndTheirNotice)
+{
+    ASSERT_TRUE(harness.Workspace().ExportSitesToClipboard());
+    EXPECT_EQ(*harness.UI().clipboard, "http://a.example/\r\nhttp://b.example/\r\nhttp://c.example/\r\n");
+    ASSERT_EQ(harness.UI().dialogs.size(), 1u);
+    EXPECT_EQ(harness.UI().dialogs[0].instruction, "Exported datas");
+    harness.UI().answers.push_back({kAnswerOK, true});
+    harness.Workspace().ExportResultsToClipboard();
+    EXPECT_FALSE(harness.Options().Boolean("AlertOnPastedDatas"));
+    harness.Workspace().ExportResultsToClipboard();
+    EXPECT_EQ(harness.UI().dialogs.size(), 2u);
+}
+
+TEST_F(ExportsTest, ResultWorkbooksByReport)
+{
+    struct TCase {
+        int report;
+        std::vector<std::string> sheets;
+        int rowsOnFirstSheet;  // data rows
+        int columnsOnFirstSheet;
+    };
+    const TCase kCases[] = {
+        {0, {"URLs"}, 3, 1},
+        {1, {"URLs"}, 3, 6},
+        {2, {"URLs"}, 3, 9},
+        {3, {"URLs"}, 5, 7},
+        {4, {"all", "http", "mailto", "https"}, 3, 6},
+        {5, {"all", "http", "mailto", "https"}, 5, 7},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.report);
+        const std::string path = folder.File("report" + std::to_string(c.report) + ".xls");
+        ASSERT_TRUE(harness.Workspace().ExportResultsAsXLS(c.report, path));
+        const TXlsReadBook book = ReadXlsWithXlrd(path);
+        ASSERT_TRUE(book.ok) << book.error;
+        std::vector<std::string> names;
+        for (const auto &sheet : book.sheets)
+            names.push_back(sheet.name);
+        EXPECT_EQ(names, c.sheets);
+        const TXlsReadSheet &first = book.sheets[0];
+        EXPECT_EQ(first.rows, 3 + c.rowsOnFirstSheet);
+        EXPECT_EQ(first.columns, 1 + c.columnsOnFirstSheet);
+        EXPECT_EQ(first.Cell(3, 1), "http://a.example/doc.pdf");
+        if (c.report >= 4) {
+            // A protocol's sheet holds its rows only, without the protocol column.
+            const TXlsReadSheet &http = book.sheets[1];
+            EXPECT_EQ(http.Cell(1, 3), "Host");
+            EXPECT_EQ(http.Cell(3, 2), "Bitmap images and bitmap graphic files");
+            EXPECT_EQ(http.rows, c.report == 4 ? 4 : 6);
+        }
+    }
+    const TXlsReadBook detailed = ReadXlsWithXlrd(folder.File("report2.xls"));
+    EXPECT_EQ(detailed.sheets[0].Cell(1, 7), "Source(s)");
+    EXPECT_EQ(detailed.sheets[0].Cell(3, 9), "http://c.example/y");
+    EXPECT_EQ(detailed.sheets[0].Cell(1, 8), "");
+}
+
+TEST_F(ExportsTest, SiteWorkbookAndSimpleResultWorkbook)
+{
+    ASSERT_TRUE(harness.Workspace().ExportSitesAsXLS(folder.File("sites.xls")));
+    TXlsReadBook book = ReadXlsWithXlrd(folder.File("sites.xls"));
+    ASSERT_TRUE(book.ok) << book.error;
+    EXPECT_EQ(book.sheets[0].Cell(1, 1), "Web site");
+    EXPECT_EQ(book.sheets[0].Cell(1, 5), "URLs");
+    EXPECT_EQ(book.sheets[0].Cell(3, 4), "? / ?");
+    EXPECT_EQ(book.sheets[0].Cell(5, 10), "queued");
+    ASSERT_TRUE(harness.Workspace().ExportResultsAsSimpleXLS(folder.File("simple.xls")));
+    book = ReadXlsWithXlrd(folder.File("simple.xls"));
+    ASSERT_TRUE(book.ok) << book.error;
+    EXPECT_EQ(book.sheets[0].Cell(0, 0), "http://a.example/doc.pdf");
+    EXPECT_EQ(book.sheets[0].Cell(2, 0), "https://secure.example/x.zip");
+}
+
+TEST_F(ExportsTest, HybridTextReports)
+{
+    const std::string path = folder.File("report.csv");
+    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(2, 1, path));
+    const std::string csv = ReadWholeFile(path);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "URL;Type;Protocol;Host;Domain;TLD;Source(s)");
+    EXPECT_NE(csv.find("http://a.example/doc.pdf;Bitmap images and bitmap graphic files;HTTP / HyperText Transfer "
+                       "Protocol;-;a.example;example;http://a.example/ - http://b.example/x - http://c.example/y\r\n"),
+              std::string::npos)
+        << csv;
+
+    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(3, 0, path));
+    const std::string extended = ReadWholeFile(path);
+    EXPECT_EQ(std::count(extended.begin(), extended.end(), '\n'), 6);  // the header and five page rows
+
+    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(0, 2, folder.File("links.html")));
+    const std::string html = ReadWholeFile(folder.File("links.html"));
+    EXPECT_NE(html.find("\t\t<td><a href=\"http://a.example/doc.pdf\">http://a.example/doc.pdf</a></td>\r\n"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("\t\t<td>URL</td>"), std::string::npos);
+
+    ASSERT_TRUE(harness.Workspace().ExportSitesAsHTF(3, folder.File("sites.prn")));
+    const std::string printer = ReadWholeFile(folder.File("sites.prn"));
+    EXPECT_EQ(printer.substr(0, printer.find("\r\n")).substr(0, 26), "Web site          Level Li");
+}
+
+TEST_F(ExportsTest, LinksFromHostilePagesCannotInjectMarkup)
+{
+    harness.Workspace().AddFoundItem("http://evil.example/\"><script>alert(1)</script>", "http://a.example/", 1);
+    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(2, 2, folder.File("evil.html")));
+    const std::string html = ReadWholeFile(folder.File("evil.html"));
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos);
+}
+
+TEST_F(ExportsTest, XmlExportsAndAFailedWriteLeavesTheOldFile)
+{
+    ASSERT_TRUE(harness.Workspace().ExportSitesAsXML(folder.File("sites.xml")));
+    EXPECT_NE(ReadWholeFile(folder.File("sites.xml")).find("<Url>http://b.example/</Url>"), std::string::npos);
+    WriteWholeFile(folder.File("kept.xml"), "old");
+    harness.UI().answers.clear();
+    EXPECT_FALSE(harness.Workspace().ExportResultsAsXML(folder.File("no/folder/x.xml")));
+    EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to save file !");
+    EXPECT_EQ(harness.UI().dialogs.back().content,
+              "This file is not writable. Please, verify that you have rights to execute this command.\\n");
+    EXPECT_EQ(ReadWholeFile(folder.File("kept.xml")), "old");
+}
+
+TEST_F(ExportsTest, ImportAddsGoodLinesAndReportsAnIncompleteFile)
+{
+    WriteWholeFile(folder.File("list.txt"), "http://one.example/\r\n\r\nnot a url\nhttp://two.example/");
+    harness.UI().siteDialogScript = [](TSiteDialog &) { return true; };
+    ASSERT_TRUE(harness.Workspace().ImportSitesFromText(folder.File("list.txt")));
+    const auto captions = harness.Captions();
+    EXPECT_EQ(std::vector<std::string>(captions.end() - 2, captions.end()),
+              (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
+    EXPECT_EQ(harness.UI().dialogs.back().instruction, "File partialy imported !");
+    EXPECT_FALSE(harness.Workspace().ImportSitesFromText(folder.File("missing.txt")));
+    EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to read file !");
+}
+
+TEST_F(ExportsTest, EmptyResultViewStillExportsValidFiles)
+{
+    TWorkspaceHarness empty;
+    ASSERT_TRUE(empty.Workspace().ExportResultsAsXLS(2, folder.File("empty.xls")));
+    const TXlsReadBook book = ReadXlsWithXlrd(folder.File("empty.xls"));
+    ASSERT_TRUE(book.ok) << book.error;
+    EXPECT_EQ(book.sheets[0].Cell(1, 1), "URL");
+    ASSERT_TRUE(empty.Workspace().ExportResultsAsXML(folder.File("empty.xml")));
+    EXPECT_EQ(ReadWholeFile(folder.File("empty.xml")),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<WalkerURLList>\r\n</WalkerURLList>\r\n");
+}
+
+} // namespace
