@@ -1,6 +1,7 @@
 // Runs skiffmark-cli as a user would and checks what it prints.
 #include "support/TempHive.h"
 #include "support/TestSite.h"
+#include "support/XlsReader.h"
 #include "text/StringUtil.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,54 @@ TEST(CliWalkTest, WalksSavesAndExports)
                               " --set WalkerDefaultDepthSite=0");
     EXPECT_EQ(again.exitCode, 0) << again.output;
     EXPECT_NE(RunCli(hive + " options").output.find("AgentSpeedFactor\t2\t"), std::string::npos);
+}
+
+TEST(CliWalkTest, EveryExportKind)
+{
+    TTempDirectory directory;
+    TTestSite site;
+    site.Html("/", "<a href=\"a.html\">a</a><img src=\"pic.png\"><a href=\"mailto:me@example.org\">m</a>");
+    site.Html("/a.html", "<a href=\"/\">back</a>");
+    site.Start();
+    const std::string hive = "--hive " + directory.File("registry.sqlite");
+    std::string exports;
+    const std::pair<const char *, const char *> kExports[] = {
+        {"sites-xml", "sites"},          {"sites-xls", "sites"},        {"sites-htf=0", "sites.csv"},
+        {"urls-xml", "links"},           {"urls-simple-xls", "simple"}, {"urls-xls=4", "segmented"},
+        {"urls-htf=2,2", "links.html"}};
+    for (const auto &[kind, file] : kExports)
+        exports += std::string(" --export ") + kind + ":" + directory.File(file);
+    const TRun run = RunCli(hive + " walk " + site.URL("/") + " --quiet --set WalkerDefaultDepthSite=0" + exports +
+                            " --export urls-clip");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(ReadWholeFile(directory.File("sites.xml")).find("<WalkerSiteList>"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(directory.File("links.xml")).find("<URIString>mailto:me@example.org</URIString>"),
+              std::string::npos);
+    EXPECT_NE(ReadWholeFile(directory.File("sites.csv")).find("Web site,Level,Links,Pages"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(directory.File("links.html")).find("<table>"), std::string::npos);
+    const TXlsReadBook segmented = ReadXlsWithXlrd(directory.File("segmented.xls"));
+    ASSERT_TRUE(segmented.ok) << segmented.error;
+    EXPECT_EQ(segmented.sheets.front().name, "all");
+    EXPECT_TRUE(ReadXlsWithXlrd(directory.File("simple.xls")).ok);
+    EXPECT_TRUE(ReadXlsWithXlrd(directory.File("sites.xls")).ok);
+    EXPECT_NE(run.output.find(site.URL("/a.html") + "\r\n"), std::string::npos);  // the clipboard text
+
+    EXPECT_EQ(RunCli(hive + " walk " + site.URL("/") + " --quiet --export urls-xls=9:x").exitCode, 1);
+    EXPECT_EQ(RunCli(hive + " walk " + site.URL("/") + " --export urls-htf=1:x").exitCode, 2);
+}
+
+TEST(CliWalkTest, ImportBuildsASessionFromATextFile)
+{
+    TTempDirectory directory;
+    const std::string hive = "--hive " + directory.File("registry.sqlite");
+    WriteWholeFile(directory.File("list.txt"), "http://one.example/\nhttp://two.example/\n");
+    const TRun run = RunCli(hive + " import " + directory.File("list.txt") + " --save " + directory.File("s.zolx"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string session = ReadWholeFile(directory.File("s.zolx"));
+    EXPECT_NE(session.find("<Url>http://two.example/</Url>"), std::string::npos);
+    WriteWholeFile(directory.File("bad.txt"), "http://one.example/\nnodot\n");
+    EXPECT_EQ(RunCli(hive + " import " + directory.File("bad.txt") + " --save " + directory.File("b.zolx")).exitCode, 1);
+    EXPECT_EQ(RunCli(hive + " import " + directory.File("list.txt")).exitCode, 2);
 }
 
 TEST(CliWalkTest, BadRequestsAreRefusedWithTheirExitCodes)
