@@ -136,27 +136,24 @@ void TSiteWalker::ForceStop()
 {
     if (m_terminated || !m_walkActive)
         return;
-    {
-        std::lock_guard guard(m_clientLock);
-        if (m_httpClient)
-            m_httpClient->ForceStop();
-    }
+    // Flags first: the aborted request wakes the walker, which must already see them.
     m_attemptBudget = -1;
     m_forcedStop = true;
     RequestStop();
+    std::lock_guard guard(m_clientLock);
+    if (m_httpClient)
+        m_httpClient->ForceStop();
 }
 
 void TSiteWalker::Detach()
 {
     m_detached = true;
-    {
-        std::lock_guard guard(m_clientLock);
-        if (m_httpClient)
-            m_httpClient->ForceStop();
-    }
     m_attemptBudget = -1;
     m_forcedStop = true;
     RequestStop();
+    std::lock_guard guard(m_clientLock);
+    if (m_httpClient)
+        m_httpClient->ForceStop();
 }
 
 void TSiteWalker::Execute()

@@ -5,16 +5,6 @@
 
 namespace skiffmark {
 
-std::string TextLines(const std::vector<std::string> &lines)
-{
-    std::string text;
-    for (const auto &line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
 std::string WithExtension(const std::string &path, const std::string &extension)
 {
     if (ToLowerAscii(path).find(ToLowerAscii(extension)) != std::string::npos)
@@ -22,9 +12,15 @@ std::string WithExtension(const std::string &path, const std::string &extension)
     return path + extension;
 }
 
-int WriteTextExport(const std::string &path, const std::vector<std::string> &lines)
+int WriteTextExport(const std::string &path, std::size_t count,
+                    const std::function<const std::string &(std::size_t)> &lineAt)
 {
-    return WriteFileAtomically(path, TextLines(lines)) == TFileWriteResult::Ok ? kExportOk : kExportCannotWrite;
+    TAtomicFileWriter writer(path);
+    for (std::size_t i = 0; i < count && writer.Opened(); ++i) {
+        writer.Write(lineAt(i));
+        writer.Write("\r\n");
+    }
+    return writer.Commit() == TFileWriteResult::Ok ? kExportOk : kExportCannotWrite;
 }
 
 } // namespace skiffmark

@@ -1,13 +1,11 @@
 // Plain text exports: one line per row, each ended by CR LF.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace skiffmark {
-
-// The lines joined, each followed by CR LF.
-std::string TextLines(const std::vector<std::string> &lines);
 
 // path with extension appended unless its lower-cased form already holds it.
 std::string WithExtension(const std::string &path, const std::string &extension);
@@ -16,7 +14,8 @@ std::string WithExtension(const std::string &path, const std::string &extension)
 inline constexpr int kExportOk = 0;
 inline constexpr int kExportCannotWrite = 1;
 
-// Writes the whole file or nothing.
-int WriteTextExport(const std::string &path, const std::vector<std::string> &lines);
+// Writes the whole file or nothing, streaming line 0 to count - 1.
+int WriteTextExport(const std::string &path, std::size_t count,
+                    const std::function<const std::string &(std::size_t)> &lineAt);
 
 } // namespace skiffmark

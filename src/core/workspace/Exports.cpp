@@ -112,22 +112,20 @@ bool TWorkspace::WriteExport(const std::function<int()> &write)
     return true;
 }
 
-std::vector<std::string> TWorkspace::SiteCaptions() const
+std::string TWorkspace::SiteCaptionLines() const
 {
-    std::vector<std::string> captions;
-    captions.reserve(m_rows.size());
+    std::string text;
     for (const auto &row : m_rows)
-        captions.push_back(row->cells[0]);
-    return captions;
+        text.append(row->cells[0]).append("\r\n");
+    return text;
 }
 
-std::vector<std::string> TWorkspace::ResultItems() const
+std::string TWorkspace::ResultItemLines() const
 {
-    std::vector<std::string> items;
-    items.reserve(m_results.Count());
+    std::string text;
     for (const auto &row : m_results.Rows())
-        items.push_back(row.item);
-    return items;
+        text.append(row.item).append("\r\n");
+    return text;
 }
 
 TSiteTable TWorkspace::SiteTable() const
@@ -146,8 +144,11 @@ bool TWorkspace::ExportSitesAsText(const std::string &path)
     const auto target = path.empty() ? ChooseExportFile(kTextFilter, 61, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
-    const auto lines = SiteCaptions();
-    return WriteExport([&] { return WriteTextExport(*target, lines); });
+    return WriteExport([&] {
+        return WriteTextExport(*target, m_rows.size(), [&](std::size_t i) -> const std::string & {
+            return m_rows[i]->cells[0];
+        });
+    });
 }
 
 bool TWorkspace::ExportResultsAsText(const std::string &path)
@@ -155,14 +156,16 @@ bool TWorkspace::ExportResultsAsText(const std::string &path)
     const auto target = path.empty() ? ChooseExportFile(kTextFilter, 60, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
-    const auto lines = ResultItems();
-    return WriteExport([&] { return WriteTextExport(*target, lines); });
+    const auto &rows = m_results.Rows();
+    return WriteExport([&] {
+        return WriteTextExport(*target, rows.size(), [&](std::size_t i) -> const std::string & { return rows[i].item; });
+    });
 }
 
-bool TWorkspace::CopyLinesToClipboard(const std::vector<std::string> &lines)
+bool TWorkspace::CopyLinesToClipboard(const std::string &text)
 {
     bool copied = false;
-    RunBusy(&TActivityFlags::Exporting, [&] { copied = m_ui.SetClipboardText(TextLines(lines)); });
+    RunBusy(&TActivityFlags::Exporting, [&] { copied = m_ui.SetClipboardText(text); });
     if (!copied)
         return false;
     TTaskDialog dialog;
@@ -176,12 +179,12 @@ bool TWorkspace::CopyLinesToClipboard(const std::vector<std::string> &lines)
 
 bool TWorkspace::ExportSitesToClipboard()
 {
-    return CopyLinesToClipboard(SiteCaptions());
+    return CopyLinesToClipboard(SiteCaptionLines());
 }
 
 bool TWorkspace::ExportResultsToClipboard()
 {
-    return CopyLinesToClipboard(ResultItems());
+    return CopyLinesToClipboard(ResultItemLines());
 }
 
 // --- Workbooks ----------------------------------------------------------------------------

@@ -190,9 +190,10 @@ private:
     std::string FileChooserFolder() const;
     std::optional<std::string> ChooseExportFile(int filter, int title, const std::string &extension);
     std::optional<std::string> ChooseTemplateFile(const THTFSpec &spec);
-    bool CopyLinesToClipboard(const std::vector<std::string> &lines);
-    std::vector<std::string> SiteCaptions() const;
-    std::vector<std::string> ResultItems() const;
+    bool CopyLinesToClipboard(const std::string &text);
+    // The captions or items, each ended by CR LF.
+    std::string SiteCaptionLines() const;
+    std::string ResultItemLines() const;
     TSiteTable SiteTable() const;
     bool WriteExport(const std::function<int()> &write);
     void ShowExportError(int code);
