@@ -110,21 +110,25 @@ void THTFWriter::EndFile()
 
 std::string THTFWriter::Justify(const std::string &field, int width) const
 {
-    // Without a fill text no padding can reach the width: the field is only cut.
+    // Without a fill text of at least one character no padding can reach the
+    // width: the field is only cut.
+    const std::size_t fillCharacters = CharacterCount(m_fieldTrim);
     auto left = [&](std::string text, std::size_t size) {
-        if (CharacterCount(text) >= size)
+        std::size_t length = CharacterCount(text);
+        if (length >= size)
             return text.substr(0, ByteLengthOfFirst(text, size));
-        while (!m_fieldTrim.empty() && CharacterCount(text) < size)
+        for (; fillCharacters > 0 && length < size; length += fillCharacters)
             text += m_fieldTrim;
         return text;
     };
     auto right = [&](std::string text, std::size_t size) {
-        const std::size_t length = CharacterCount(text);
+        std::size_t length = CharacterCount(text);
         if (length >= size)
             return text.substr(ByteLengthOfFirst(text, length - size));
-        while (!m_fieldTrim.empty() && CharacterCount(text) < size)
-            text = m_fieldTrim + text;
-        return text;
+        std::string padding;
+        for (; fillCharacters > 0 && length < size; length += fillCharacters)
+            padding += m_fieldTrim;
+        return padding + text;
     };
     const auto size = static_cast<std::size_t>(std::max(0, width));
     switch (m_fieldJustify) {

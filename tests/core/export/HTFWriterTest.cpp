@@ -64,6 +64,10 @@ TEST(HTFWriterTest, JustificationAndWidths)
         {2, 3, ".", "abcdef", {}, "def"},
         {0, 5, "-=", "a", {}, "a-=-="},   // a whole fill text can pass the width
         {0, 4, "", "ab", {}, "ab"},       // no fill text: nothing to pad with
+        {0, 4, "\xA4\xA4", "ab", {}, "ab"},  // a fill text without a whole character: same
+        {2, 4, "\xA4", "ab", {}, "ab"},
+        {1, 6, "\x80", "ab", {}, "ab"},
+        {2, 5, "-=", "a", {}, "-=-=a"},
         {0, 0, " ", "long value", {}, "long value"},
         {7, 4, "_", "ab", {}, "ab__"},    // unknown justification: left
         {2, 3, " ", "\xC3\xA9t\xC3\xA9", {}, "\xC3\xA9t\xC3\xA9"},  // three characters, five bytes

@@ -1,0 +1,44 @@
+// A whole page text through the analysis with the default settings; every
+// link it reports is then resolved against the page as the walker does.
+#include "FuzzEnvironment.h"
+
+#include "crawl/PageAnalysis.h"
+#include "crawl/URI.h"
+#include "regex/Regex.h"
+#include "rules/ManagedRegEx.h"
+
+namespace {
+
+class TCollectingEvents final : public skiffmark::TPageAnalysisEvents {
+public:
+    bool StopRequested() const override { return false; }
+    void RulesApplied(bool, bool) override {}
+    void StepBegins(int) override {}
+    void LinkFound(const std::string &value) override { links.push_back(value); }
+    std::vector<std::string> links;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace skiffmark;
+    static const TSiteWalkerCapabilities settings = TSiteWalkerCapabilities::Create(fuzz::SharedOptions());
+    static const TURI page = ParseURI("http://www.site.example/dir/page.html?q=1");
+    static const std::vector<TScriptedLinkRule> rules = CurrentScriptedLinkRules();
+    std::string source(reinterpret_cast<const char *>(data), size);
+    TPageVerdict verdict;
+    TCollectingEvents events;
+    try {
+        AnalysePageText(source, settings, size % 2 == 0 ? 0 : 1, verdict, events);
+    } catch (const ERuleError &) {
+        return 0;  // the walker turns these into a site status
+    } catch (const ERegexLimit &) {
+        return 0;
+    }
+    if (!verdict.accepted && !events.links.empty())
+        fuzz::Fail("links reported for a page the rules refused");
+    for (const auto &link : events.links)
+        ResolveLink(link, true, page, rules);
+    return 0;
+}
