@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything into build/, runs every test, then
 # builds the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them.
+# and runs them (with the replay of every fuzz corpus file), and last runs the
+# crawl and workspace tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +28,11 @@ echo "== core tests under the sanitizers"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build/sanitize && ctest --output-on-failure -j "$jobs" -L core)
+
+echo "== build with the thread sanitizer (build/tsan/)"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIFFMARK_SANITIZE=thread \
+      -DSKIFFMARK_BUILD_BENCH=OFF -DSKIFFMARK_WERROR="$werror" >/dev/null
+cmake --build build/tsan --target crawl_tests workspace_tests
+echo "== crawl and workspace tests under the thread sanitizer"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+(cd build/tsan && ctest --output-on-failure -j "$jobs" -L "core-(crawl|workspace)_tests")

@@ -37,9 +37,11 @@ const char *const kUsage =
     "       --export sites-clip, --export urls-clip\n"
     "                               print the clipboard text of the sites or links\n"
     "       --quiet                 no progress lines on standard error\n"
-    "  import FILE.txt --save FILE.zolx\n"
+    "  import FILE.txt [--save FILE.zolx] [--export KIND:FILE]...\n"
     "                               build a session from a text file of URLs (one per line)\n"
+    "                               and/or export its sites (sites-* kinds of walk)\n"
     "  options                      every option: name, tab, current value, tab, key path\n"
+    "  set OPTION=VALUE...          change options and save them to the settings file\n"
     "  messages [--lang en|fr] [ID...]\n"
     "                               catalogue texts: id, tab, text (all ids when none is given);\n"
     "                               line breaks inside a text are shown as \\r and \\n escapes\n"
@@ -90,6 +92,36 @@ int RunOptions(const TSettings &settings, const std::vector<std::string> &argume
         std::cout << parameter->ValueName() << '\t' << OneLine(parameter->DisplayText()) << '\t'
                   << parameter->KeyPath() << '\n';
     }
+    return kExitOk;
+}
+
+int RunSet(TSettings &settings, const std::vector<std::string> &arguments)
+{
+    if (arguments.empty()) {
+        std::cerr << "skiffmark-cli: usage: set OPTION=VALUE...\n";
+        return kExitUsage;
+    }
+    // Every value is checked before any is kept: a bad one saves nothing.
+    for (const auto &argument : arguments) {
+        const auto equals = argument.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            std::cerr << "skiffmark-cli: set needs OPTION=VALUE, not '" << argument << "'\n";
+            return kExitUsage;
+        }
+        const std::string name = argument.substr(0, equals);
+        const std::string value = argument.substr(equals + 1);
+        try {
+            if (!settings.options->FindParameter(name).SetFromText(value)) {
+                std::cerr << "skiffmark-cli: '" << value << "' is not a value for option " << name << '\n';
+                return kExitUsage;
+            }
+        } catch (const EUnkonwnOptionParameter &error) {
+            std::cerr << "skiffmark-cli: " << error.what() << '\n';
+            return kExitUsage;
+        }
+    }
+    settings.options->SaveAll(false);
+    std::cerr << "skiffmark-cli: " << arguments.size() << " option(s) saved\n";
     return kExitOk;
 }
 

@@ -32,6 +32,8 @@ TSettings LoadSettings(const std::string &hivePath);
 
 int RunOptions(const TSettings &settings, const std::vector<std::string> &arguments);
 int RunMessages(const std::vector<std::string> &arguments);
+// Changes options and saves them to the settings file, all in one go.
+int RunSet(TSettings &settings, const std::vector<std::string> &arguments);
 int RunWalk(TSettings &settings, const std::vector<std::string> &arguments);
 int RunImport(TSettings &settings, const std::vector<std::string> &arguments);
 

@@ -69,6 +69,24 @@ bool ParseKindArguments(const std::string &kind, const std::string &arguments, s
     return numbers.size() == expected;
 }
 
+// KIND[=ARGUMENTS][:FILE], as --export takes it.
+bool ParseExport(const std::string &spec, TExport &item)
+{
+    const auto colon = spec.find(':');
+    const std::string head = spec.substr(0, colon);
+    const auto equals = head.find('=');
+    item.kind = head.substr(0, equals);
+    item.file = colon == std::string::npos ? std::string() : spec.substr(colon + 1);
+    const bool known = std::find(std::begin(kExportKinds), std::end(kExportKinds), item.kind) != std::end(kExportKinds);
+    const bool fileGiven = IsClipboardKind(item.kind) ? item.file.empty() : !item.file.empty();
+    if (!known || !fileGiven ||
+        !ParseKindArguments(item.kind, equals == std::string::npos ? "" : head.substr(equals + 1), item.numbers)) {
+        std::cerr << "skiffmark-cli: '" << spec << "' is not an export (see --help)\n";
+        return false;
+    }
+    return true;
+}
+
 bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest &request)
 {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -99,20 +117,9 @@ bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest 
             const std::string *spec = value();
             if (!spec)
                 return false;
-            const auto colon = spec->find(':');
-            const std::string head = spec->substr(0, colon);
-            const auto equals = head.find('=');
             TExport item;
-            item.kind = head.substr(0, equals);
-            item.file = colon == std::string::npos ? std::string() : spec->substr(colon + 1);
-            const bool known =
-                std::find(std::begin(kExportKinds), std::end(kExportKinds), item.kind) != std::end(kExportKinds);
-            const bool fileGiven = IsClipboardKind(item.kind) ? item.file.empty() : !item.file.empty();
-            if (!known || !fileGiven ||
-                !ParseKindArguments(item.kind, equals == std::string::npos ? "" : head.substr(equals + 1), item.numbers)) {
-                std::cerr << "skiffmark-cli: '" << *spec << "' is not an export (see --help)\n";
+            if (!ParseExport(*spec, item))
                 return false;
-            }
             request.exports.push_back(std::move(item));
         } else if (argument == "--quiet") {
             request.quiet = true;
@@ -307,20 +314,32 @@ namespace skiffmark::cli {
 
 int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
 {
+    constexpr const char *kImportUsage = "skiffmark-cli: usage: import FILE.txt [--save FILE.zolx] [--export KIND:FILE]...\n";
     std::string textFile;
     std::string saveFile;
+    std::vector<TExport> exports;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--save" && i + 1 < arguments.size()) {
+        const std::string &argument = arguments[i];
+        if (argument == "--save" && i + 1 < arguments.size()) {
             saveFile = arguments[++i];
-        } else if (!arguments[i].empty() && arguments[i][0] != '-' && textFile.empty()) {
-            textFile = arguments[i];
+        } else if (argument == "--export" && i + 1 < arguments.size()) {
+            TExport item;
+            if (!ParseExport(arguments[++i], item))
+                return kExitUsage;
+            if (item.kind.rfind("sites-", 0) != 0) {
+                std::cerr << "skiffmark-cli: an import has sites but no found links: export sites-*\n";
+                return kExitUsage;
+            }
+            exports.push_back(std::move(item));
+        } else if (!argument.empty() && argument[0] != '-' && textFile.empty()) {
+            textFile = argument;
         } else {
-            std::cerr << "skiffmark-cli: usage: import FILE.txt --save FILE.zolx\n";
+            std::cerr << kImportUsage;
             return kExitUsage;
         }
     }
-    if (textFile.empty() || saveFile.empty()) {
-        std::cerr << "skiffmark-cli: usage: import FILE.txt --save FILE.zolx\n";
+    if (textFile.empty() || (saveFile.empty() && exports.empty())) {
+        std::cerr << kImportUsage;
         return kExitUsage;
     }
     TGuiLoop loop;
@@ -329,9 +348,15 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
     if (!workspace.ImportSitesFromText(textFile))
         return kExitFailure;
     const bool complete = ui.ErrorsShown() == 0 && !ui.IncompleteImport();
-    if (!workspace.SaveSessionFile(saveFile))
-        return kExitFailure;
-    std::cerr << "skiffmark-cli: " << workspace.RowCount() << " site(s) saved to " << saveFile << '\n';
+    if (!saveFile.empty()) {
+        if (!workspace.SaveSessionFile(saveFile))
+            return kExitFailure;
+        std::cerr << "skiffmark-cli: " << workspace.RowCount() << " site(s) saved to " << saveFile << '\n';
+    }
+    for (const auto &item : exports) {
+        if (!RunExport(workspace, ui, item))
+            return kExitFailure;
+    }
     return complete ? kExitOk : kExitFailure;
 }
 

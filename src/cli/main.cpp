@@ -44,7 +44,8 @@ int main(int argc, char **argv)
         std::cout << kUsage;
         return kExitOk;
     }
-    if (command != "options" && command != "messages" && command != "walk" && command != "import") {
+    if (command != "options" && command != "messages" && command != "walk" && command != "import" &&
+        command != "set") {
         std::cerr << "skiffmark-cli: unknown command '" << command << "'\n" << kUsage;
         return kExitUsage;
     }
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
             return RunMessages(commandArguments);
         if (command == "import")
             return RunImport(settings, commandArguments);
+        if (command == "set")
+            return RunSet(settings, commandArguments);
         return RunWalk(settings, commandArguments);
     } catch (const std::exception &error) {
         std::cerr << "skiffmark-cli: " << error.what() << '\n';
