@@ -49,7 +49,7 @@ bool AllowedInQueryWhenEncoding(unsigned char c)
     return std::strchr("-._~!$&'()*+,;=:@/?%", c) != nullptr && c != 0;
 }
 
-enum class TAbort { None, Stop, ReadTimeout, BodyLimit, HeaderLimit, HeadersReceived };
+enum class TAbort { None, Stop, ReadTimeout, TooLong, BodyLimit, HeaderLimit, HeadersReceived };
 
 std::string CookieAttribute(const std::vector<std::string> &parts, std::string_view name)
 {
@@ -331,6 +331,7 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
     bool requestSent = false;
     curl_multi_add_handle(m_impl->multi, easy);
     transfer.lastActivity = TClock::now();
+    const auto started = transfer.lastActivity;
     while (true) {
         int running = 0;
         curl_multi_perform(m_impl->multi, &running);
@@ -361,6 +362,10 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
             transfer.abort = TAbort::ReadTimeout;
             break;
         }
+        if (TClock::now() - started >= readTimeout * kMaxRequestReadTimeouts) {
+            transfer.abort = TAbort::TooLong;
+            break;
+        }
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(readTimeout - idle);
         wait = std::clamp(wait, std::chrono::milliseconds(1), std::chrono::milliseconds(100));
         curl_multi_poll(m_impl->multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
@@ -376,6 +381,11 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
         response.error = THttpError::ReadTimeout;
         response.errorMessage = "Read timed out.";
         response.transient = true;
+        return false;
+    case TAbort::TooLong:
+        // Asking again would only trickle as long again.
+        response.error = THttpError::ReadTimeout;
+        response.errorMessage = "Read timed out.";
         return false;
     case TAbort::BodyLimit:
         response.bodyOverLimit = true;

@@ -70,6 +70,9 @@ public:
     static constexpr std::size_t kMaxBodyBytes = 64u * 1024 * 1024;
     static constexpr std::size_t kMaxHeaderBytes = 256u * 1024;
     static constexpr int kMaxCookiesPerClient = 2000;
+    // A response that keeps trickling in never hits the read time-out: one
+    // request (each hop of a redirect) lasts at most this many read time-outs.
+    static constexpr int kMaxRequestReadTimeouts = 10;
 
     THttpClient(THttpClientSettings settings, THttpClientEvents *events);
     ~THttpClient();
