@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build/fuzzing/ and runs each for
-# SECONDS (default 60), JOBS targets at a time (default: the number of cores).
+# SECONDS of CPU time (default 60), JOBS targets at a time (default: the number
+# of cores).
 # The growing corpus stays in build/fuzzing/corpus/<target>/; an input that makes a
 # target fail is written to fuzz/corpus/<target>/ as crash-*, leak-*, timeout-*
 # or oom-*, where the replay tests pick it up.
@@ -33,25 +34,25 @@ max_len() {
     esac
 }
 
-# Runs one target until SECONDS have passed, starting it again after a failure
-# (each failure leaves its input in fuzz/corpus/<target>/).
+# Runs one target until it has had SECONDS of CPU time, starting it again after
+# a failure (each failure leaves its input in fuzz/corpus/<target>/).
 run_target() {
     local target=$1
     local work=build/fuzzing/corpus/$target
     local log=build/fuzzing/$target.log
     mkdir -p "$work" "fuzz/corpus/$target"
     : >"$log"
-    local started=$SECONDS failures=0 left
+    local started=$SECONDS failures=0 cpu=0
     local TIMEFORMAT='cpu %U %S'
-    while left=$((seconds - (SECONDS - started))); [ "$left" -gt 0 ]; do
+    while [ "$cpu" -lt "$seconds" ]; do
         if ! { time nice -n 10 build/fuzzing/fuzz/fuzz_"$target" "$work" "fuzz/corpus/$target" \
-                   -max_total_time="$left" -max_len="$(max_len "$target")" -timeout=25 -rss_limit_mb=2048 \
-                   -artifact_prefix="fuzz/corpus/$target/" -print_final_stats=1 >>"$log" 2>&1; } 2>>"$log"; then
+                   -max_total_time="$((seconds - cpu))" -max_len="$(max_len "$target")" -timeout=25 \
+                   -rss_limit_mb=2048 -artifact_prefix="fuzz/corpus/$target/" -print_final_stats=1 \
+                   >>"$log" 2>&1; } 2>>"$log"; then
             failures=$((failures + 1))
         fi
+        cpu=$(awk '/^cpu /{total += $2 + $3} END {printf "%.0f", total}' "$log")
     done
-    local cpu
-    cpu=$(awk '/^cpu /{total += $2 + $3} END {printf "%.0f", total}' "$log")
     echo "$target: $((SECONDS - started)) s, ${cpu} CPU s, $(ls "$work" | wc -l) corpus inputs, $failures failure(s)"
 }
 

@@ -16,6 +16,13 @@ using namespace skiffmark::test;
 
 namespace {
 
+// The sanitizers keep freed memory aside and pad every block.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kPeakBoundMegabytes = 2048;
+#else
+constexpr long kPeakBoundMegabytes = 512;
+#endif
+
 long PeakResidentMegabytes()
 {
     rusage usage{};
@@ -61,7 +68,7 @@ TEST(HostileWebTest, WalkEndsByItselfWithBoundedMemoryAndEveryErrorLogged)
     EXPECT_LE(count("/sid/page"), 2 * 120);
     EXPECT_FALSE(requests.count("/deep/a/a/a/a/a/a/a/"));
     const long peak = PeakResidentMegabytes();
-    EXPECT_LT(peak, 512);
+    EXPECT_LT(peak, kPeakBoundMegabytes);
     std::printf("hostile walk: %lld ms, %d pages, longest page %d ms, peak resident %ld MB, %zu log lines\n",
                 static_cast<long long>(elapsed.count()), static_cast<int>(site->PagesVisited),
                 static_cast<int>(site->MaxTime), peak, host.log.size());
