@@ -136,18 +136,18 @@ void TSiteWalker::ForceStop()
 {
     if (m_terminated || !m_walkActive)
         return;
-    // Flags first: the aborted request wakes the walker, which must already see them.
-    m_attemptBudget = -1;
-    m_forcedStop = true;
-    RequestStop();
-    std::lock_guard guard(m_clientLock);
-    if (m_httpClient)
-        m_httpClient->ForceStop();
+    CutOff();
 }
 
 void TSiteWalker::Detach()
 {
     m_detached = true;
+    CutOff();
+}
+
+void TSiteWalker::CutOff()
+{
+    // Flags first: the aborted request wakes the walker, which must already see them.
     m_attemptBudget = -1;
     m_forcedStop = true;
     RequestStop();

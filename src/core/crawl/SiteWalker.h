@@ -74,6 +74,8 @@ private:
 
     // Thread body and page cycle.
     void Execute();
+    // Ends the walk at once: no more attempts, the request under way cut.
+    void CutOff();
     void Walk();
     void PageCycle();
     bool HeaderPhase(int &headerAttempts, int sourceAttempts);

@@ -61,32 +61,31 @@ void TWorkspace::NewSession()
         ResetSession();
 }
 
+std::optional<std::string> TWorkspace::ChooseSessionToOpen()
+{
+    TFileChoice choice;
+    choice.filter = MessageText(57);
+    choice.mustExist = true;
+    choice.title = MessageText(58);
+    choice.initialFolder = FileChooserFolder();
+    auto path = m_ui.ChooseFile(choice);
+    if (path)
+        RememberFolderOf(*path);
+    return path;
+}
+
 void TWorkspace::OpenSession()
 {
     if (!ConfirmCloseSession())
         return;
-    TFileChoice choice;
-    choice.filter = MessageText(57);
-    choice.mustExist = true;
-    choice.title = MessageText(58);
-    choice.initialFolder = FileChooserFolder();
-    if (const auto path = m_ui.ChooseFile(choice)) {
-        RememberFolderOf(*path);
+    if (const auto path = ChooseSessionToOpen())
         LoadSessionFile(*path);
-    }
 }
 
 void TWorkspace::AddSession()
 {
-    TFileChoice choice;
-    choice.filter = MessageText(57);
-    choice.mustExist = true;
-    choice.title = MessageText(58);
-    choice.initialFolder = FileChooserFolder();
-    if (const auto path = m_ui.ChooseFile(choice)) {
-        RememberFolderOf(*path);
+    if (const auto path = ChooseSessionToOpen())
         AddSessionFile(*path);
-    }
 }
 
 bool TWorkspace::AskOpenSettings()

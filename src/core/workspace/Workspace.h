@@ -188,6 +188,7 @@ private:
     std::string ElapsedRunText() const;
     double HoursSinceRunStart() const;
     std::string FileChooserFolder() const;
+    std::optional<std::string> ChooseSessionToOpen();
     std::optional<std::string> ChooseExportFile(int filter, int title, const std::string &extension);
     std::optional<std::string> ChooseTemplateFile(const THTFSpec &spec);
     bool CopyLinesToClipboard(const std::string &text);
