@@ -2,9 +2,9 @@
 # Builds the libFuzzer targets with clang into build/fuzzing/ and runs each for
 # SECONDS of CPU time (default 60), JOBS targets at a time (default: the number
 # of cores).
-# The growing corpus stays in build/fuzzing/corpus/<target>/; an input that makes a
-# target fail is written to fuzz/corpus/<target>/ as crash-*, leak-*, timeout-*
-# or oom-*, where the replay tests pick it up.
+# The growing corpus stays in build/fuzzing/corpus/<target>/, seeded from
+# fuzz/corpus/<target>/; an input that makes a target fail is written there as
+# crash-*, leak-*, timeout-* or oom-*, where the replay tests pick it up.
 #   fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,11 +41,15 @@ run_target() {
     local work=build/fuzzing/corpus/$target
     local log=build/fuzzing/$target.log
     mkdir -p "$work" "fuzz/corpus/$target"
+    # Seeds join the working corpus; past failures stay out, so that one that is
+    # not fixed yet does not stop every restart at once.
+    find "fuzz/corpus/$target" -maxdepth 1 -type f ! -name 'crash-*' ! -name 'leak-*' ! -name 'timeout-*' \
+         ! -name 'oom-*' -exec cp -n -t "$work" {} +
     : >"$log"
     local started=$SECONDS failures=0 cpu=0
     local TIMEFORMAT='cpu %U %S'
     while [ "$cpu" -lt "$seconds" ]; do
-        if ! { time nice -n 10 build/fuzzing/fuzz/fuzz_"$target" "$work" "fuzz/corpus/$target" \
+        if ! { time nice -n 10 build/fuzzing/fuzz/fuzz_"$target" "$work" \
                    -max_total_time="$((seconds - cpu))" -max_len="$(max_len "$target")" -timeout=25 \
                    -rss_limit_mb=2048 -artifact_prefix="fuzz/corpus/$target/" -print_final_stats=1 \
                    >>"$log" 2>&1; } 2>>"$log"; then

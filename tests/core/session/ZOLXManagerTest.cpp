@@ -168,6 +168,7 @@ TEST_F(ZOLXManagerTest, DamagedOrMissingSiteOptionsTakeDefaultsWithCodeFive)
         std::make_pair(std::string("MailPoisonerLimit"), std::string("")),
         std::make_pair(std::string("SiteMaximumRedirects"), std::string("abc")),
         std::make_pair(std::string("PageRetry"), std::string("3x")),
+        std::make_pair(std::string("AcceptedTypes"), std::string("all</AcceptedTyp>\tmarkup")),
     };
     for (const auto &[element, value] : cases) {
         SCOPED_TRACE(element);
@@ -190,6 +191,9 @@ TEST_F(ZOLXManagerTest, DamagedOrMissingSiteOptionsTakeDefaultsWithCodeFive)
         EXPECT_EQ(loaded[0].settings.AntiPoisonerLimit, 150);
         EXPECT_EQ(loaded[0].settings.AgentMaxRedirects, 20);
         EXPECT_EQ(loaded[0].settings.AgentRetry, 3);
+        if (element == "AcceptedTypes") {  // markup could not be written back as it was read
+            EXPECT_EQ(loaded[0].settings.AcceptedTypes, TSiteWalkerCapabilities::Create(m_options).AcceptedTypes);
+        }
     }
 }
 
