@@ -11,13 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     using namespace skiffmark;
     if (size < 3)
         return 0;
-    THTFSpec spec;
-    spec.FieldJustify = data[0] % 3;
-    spec.FieldLength = static_cast<std::int8_t>(data[1]) % 40;
-    spec.Encode = data[2] % 3;
+    THTFSpec layout;
+    layout.FieldJustify = data[0] % 3;
+    layout.FieldLength = static_cast<std::int8_t>(data[1]) % 40;
+    layout.Encode = data[2] % 3;
     const auto parts = fuzz::SplitInput(data + 3, size - 3, '\x01', 20);
-    std::string *const texts[] = {&spec.FileBegin,  &spec.FileEnd,  &spec.RecordBegin,    &spec.RecordEnd,
-                                  &spec.FieldBegin, &spec.FieldEnd, &spec.FieldSeparator, &spec.FieldTrim};
+    std::string *const texts[] = {&layout.FileBegin,  &layout.FileEnd,  &layout.RecordBegin,    &layout.RecordEnd,
+                                  &layout.FieldBegin, &layout.FieldEnd, &layout.FieldSeparator, &layout.FieldTrim};
     std::size_t next = 0;
     for (std::string *text : texts) {
         if (next < parts.size())
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         values.emplace_back(parts[next]);
         widths.push_back(static_cast<int>(parts[next].size() % 50));
     }
-    THTFWriter writer(spec);
+    THTFWriter writer(layout);
     writer.BeginFile();
     writer.WriteRecord(static_cast<int>(values.size()) + (size % 2 ? 1 : 0), values, widths);
     writer.EndFile();

@@ -70,18 +70,18 @@ bool ParseKindArguments(const std::string &kind, const std::string &arguments, s
 }
 
 // KIND[=ARGUMENTS][:FILE], as --export takes it.
-bool ParseExport(const std::string &spec, TExport &item)
+bool ParseExport(const std::string &exportArgument, TExport &item)
 {
-    const auto colon = spec.find(':');
-    const std::string head = spec.substr(0, colon);
+    const auto colon = exportArgument.find(':');
+    const std::string head = exportArgument.substr(0, colon);
     const auto equals = head.find('=');
     item.kind = head.substr(0, equals);
-    item.file = colon == std::string::npos ? std::string() : spec.substr(colon + 1);
+    item.file = colon == std::string::npos ? std::string() : exportArgument.substr(colon + 1);
     const bool known = std::find(std::begin(kExportKinds), std::end(kExportKinds), item.kind) != std::end(kExportKinds);
     const bool fileGiven = IsClipboardKind(item.kind) ? item.file.empty() : !item.file.empty();
     if (!known || !fileGiven ||
         !ParseKindArguments(item.kind, equals == std::string::npos ? "" : head.substr(equals + 1), item.numbers)) {
-        std::cerr << "skiffmark-cli: '" << spec << "' is not an export (see --help)\n";
+        std::cerr << "skiffmark-cli: '" << exportArgument << "' is not an export (see --help)\n";
         return false;
     }
     return true;
@@ -114,11 +114,11 @@ bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest 
             }
             request.settings.emplace_back(setting->substr(0, equals), setting->substr(equals + 1));
         } else if (argument == "--export") {
-            const std::string *spec = value();
-            if (!spec)
+            const std::string *exportArgument = value();
+            if (!exportArgument)
                 return false;
             TExport item;
-            if (!ParseExport(*spec, item))
+            if (!ParseExport(*exportArgument, item))
                 return false;
             request.exports.push_back(std::move(item));
         } else if (argument == "--quiet") {
@@ -135,7 +135,7 @@ bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest 
 
 bool CheckTemplate(TWorkspace &workspace, int index)
 {
-    if (workspace.Options().Templates().Spec(index))
+    if (workspace.Options().Templates().Template(index))
         return true;
     std::cerr << "skiffmark-cli: there is no template " << index << " (0 to "
               << workspace.Options().Templates().Count() - 1 << ")\n";

@@ -196,9 +196,9 @@ TEST_F(CrashSafetyTest, ExportsAreOldOrNewWhateverTheMomentOfTheKill)
     for (const char *kind : {"sites-xls", "sites-xml"}) {
         SCOPED_TRACE(kind);
         const std::string target = std::string("sites.") + (kind == std::string("sites-xls") ? "xls" : "xml");
-        const std::string spec = std::string(kind) + ":" + folder.File(target);
-        const auto result = KillWhileWriting(folder, target, Cli({"import", folder.File("few.txt"), "--export", spec}),
-                                             Cli({"import", folder.File("many.txt"), "--export", spec}), 16);
+        const std::string exportArgument = std::string(kind) + ":" + folder.File(target);
+        const auto result = KillWhileWriting(folder, target, Cli({"import", folder.File("few.txt"), "--export", exportArgument}),
+                                             Cli({"import", folder.File("many.txt"), "--export", exportArgument}), 16);
         EXPECT_GT(result.killed, 0);
         EXPECT_GT(result.killedWhileWriting, 0) << "no kill fell inside the write";
     }

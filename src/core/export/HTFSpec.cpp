@@ -8,38 +8,38 @@ namespace skiffmark {
 
 std::vector<THTFSpec> BuiltInTemplates()
 {
-    std::vector<THTFSpec> specs(5);
-    specs[0].EnglishName = "CSV file with \",\" separator - Recommended extension : *.csv";
-    specs[0].FrenchName = "Fichier CSV avec séparateur \",\" - Extension recommandée : *.csv";
-    specs[0].RecordEnd = "#013#010";
-    specs[0].FieldSeparator = ",";
-    specs[1].EnglishName = "CSV file with \";\" separator - Recommended extension : *.csv";
-    specs[1].FrenchName = "Fichier CSV avec séparateur \";\" - Extension recommandée : *.csv";
-    specs[1].RecordEnd = "#013#010";
-    specs[1].FieldSeparator = ";";
-    specs[2].EnglishName = "HTML table - Recommended extension : *.html";
-    specs[2].FrenchName = "Tableau HTML - Extension recommandée : *.html";
-    specs[2].FileBegin = "<table>#013#010";
-    specs[2].FileEnd = "</table>";
-    specs[2].RecordBegin = "#009<tr>#013#010";
-    specs[2].RecordEnd = "#009</tr>#013#010";
-    specs[2].FieldBegin = "#009#009<td>";
-    specs[2].FieldEnd = "</td>#013#010";
-    specs[2].Encode = 2;
-    specs[3].EnglishName = "ASCII printer file - Recommended extension : *.prn";
-    specs[3].FrenchName = "Fichier imprimante ASCII - Extension recommandée : *.prn";
-    specs[3].RecordEnd = "#013#010";
-    specs[3].FieldSeparator = "#032";
-    specs[3].FieldTrim = "#032";
-    specs[3].FieldJustify = 0;
-    specs[3].FieldLength = 0;
-    specs[4].EnglishName = "Binary file - Recommended extension : *.bin";
-    specs[4].FrenchName = "Fichier binaire - Extension recommandée : *.bin";
-    specs[4].RecordBegin = "#009";
-    specs[4].Encode = 3;
-    for (auto &spec : specs)
-        spec.BuiltIn = true;
-    return specs;
+    std::vector<THTFSpec> templates(5);
+    templates[0].EnglishName = "CSV file with \",\" separator - Recommended extension : *.csv";
+    templates[0].FrenchName = "Fichier CSV avec séparateur \",\" - Extension recommandée : *.csv";
+    templates[0].RecordEnd = "#013#010";
+    templates[0].FieldSeparator = ",";
+    templates[1].EnglishName = "CSV file with \";\" separator - Recommended extension : *.csv";
+    templates[1].FrenchName = "Fichier CSV avec séparateur \";\" - Extension recommandée : *.csv";
+    templates[1].RecordEnd = "#013#010";
+    templates[1].FieldSeparator = ";";
+    templates[2].EnglishName = "HTML table - Recommended extension : *.html";
+    templates[2].FrenchName = "Tableau HTML - Extension recommandée : *.html";
+    templates[2].FileBegin = "<table>#013#010";
+    templates[2].FileEnd = "</table>";
+    templates[2].RecordBegin = "#009<tr>#013#010";
+    templates[2].RecordEnd = "#009</tr>#013#010";
+    templates[2].FieldBegin = "#009#009<td>";
+    templates[2].FieldEnd = "</td>#013#010";
+    templates[2].Encode = 2;
+    templates[3].EnglishName = "ASCII printer file - Recommended extension : *.prn";
+    templates[3].FrenchName = "Fichier imprimante ASCII - Extension recommandée : *.prn";
+    templates[3].RecordEnd = "#013#010";
+    templates[3].FieldSeparator = "#032";
+    templates[3].FieldTrim = "#032";
+    templates[3].FieldJustify = 0;
+    templates[3].FieldLength = 0;
+    templates[4].EnglishName = "Binary file - Recommended extension : *.bin";
+    templates[4].FrenchName = "Fichier binaire - Extension recommandée : *.bin";
+    templates[4].RecordBegin = "#009";
+    templates[4].Encode = 3;
+    for (auto &layout : templates)
+        layout.BuiltIn = true;
+    return templates;
 }
 
 bool THTFSpec::Load(const THive &hive, const std::string &key)
@@ -74,34 +74,34 @@ bool THTFSpec::Load(const THive &hive, const std::string &key)
 
 THTFSpecList::THTFSpecList(const THive &hive, std::string key) : m_key(std::move(key))
 {
-    for (auto &spec : BuiltInTemplates())
-        m_specs.push_back(std::make_unique<THTFSpec>(std::move(spec)));
+    for (auto &layout : BuiltInTemplates())
+        m_templates.push_back(std::make_unique<THTFSpec>(std::move(layout)));
     for (int i = 0; i < 100; ++i) {
         const std::string userKey = m_key + "\\filter-" + ZeroPadded(i, 2);
         if (!hive.KeyExists(userKey))
             break;
-        auto spec = std::make_unique<THTFSpec>();
-        if (spec->Load(hive, userKey))
-            m_specs.push_back(std::move(spec));
+        auto layout = std::make_unique<THTFSpec>();
+        if (layout->Load(hive, userKey))
+            m_templates.push_back(std::move(layout));
     }
 }
 
-const THTFSpec *THTFSpecList::Spec(int index) const
+const THTFSpec *THTFSpecList::Template(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
-    return m_specs[static_cast<std::size_t>(index)].get();
+    return m_templates[static_cast<std::size_t>(index)].get();
 }
 
 std::string THTFSpecList::Name(int index, int language) const
 {
-    const THTFSpec *spec = Spec(index);
-    if (!spec)
+    const THTFSpec *layout = Template(index);
+    if (!layout)
         return {};
     if (language == kLanguageEnglish)
-        return spec->EnglishName;
+        return layout->EnglishName;
     if (language == kLanguageFrench)
-        return spec->FrenchName;
+        return layout->FrenchName;
     return {};
 }
 

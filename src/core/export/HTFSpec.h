@@ -38,16 +38,16 @@ public:
     // The five built-in templates, then the user's keys "filter-00", "filter-01"... under key.
     THTFSpecList(const THive &hive, std::string key);
 
-    int Count() const { return static_cast<int>(m_specs.size()); }
+    int Count() const { return static_cast<int>(m_templates.size()); }
     // Null past the end.
-    const THTFSpec *Spec(int index) const;
+    const THTFSpec *Template(int index) const;
     // The name in language (0 English, 1 French); empty otherwise or past the end.
     std::string Name(int index, int language) const;
     const std::string &Key() const { return m_key; }
 
 private:
     std::string m_key;
-    std::vector<std::unique_ptr<THTFSpec>> m_specs;
+    std::vector<std::unique_ptr<THTFSpec>> m_templates;
 };
 
 std::vector<THTFSpec> BuiltInTemplates();

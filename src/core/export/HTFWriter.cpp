@@ -89,12 +89,12 @@ std::string HtmlEncodeField(std::string_view field)
     return out;
 }
 
-THTFWriter::THTFWriter(const THTFSpec &spec)
-    : m_fileBegin(DecodeTemplateEscapes(spec.FileBegin)), m_fileEnd(DecodeTemplateEscapes(spec.FileEnd)),
-      m_recordBegin(DecodeTemplateEscapes(spec.RecordBegin)), m_recordEnd(DecodeTemplateEscapes(spec.RecordEnd)),
-      m_fieldBegin(DecodeTemplateEscapes(spec.FieldBegin)), m_fieldEnd(DecodeTemplateEscapes(spec.FieldEnd)),
-      m_fieldSeparator(DecodeTemplateEscapes(spec.FieldSeparator)), m_fieldTrim(DecodeTemplateEscapes(spec.FieldTrim)),
-      m_fieldJustify(spec.FieldJustify), m_fieldLength(spec.FieldLength), m_encode(spec.Encode)
+THTFWriter::THTFWriter(const THTFSpec &layout)
+    : m_fileBegin(DecodeTemplateEscapes(layout.FileBegin)), m_fileEnd(DecodeTemplateEscapes(layout.FileEnd)),
+      m_recordBegin(DecodeTemplateEscapes(layout.RecordBegin)), m_recordEnd(DecodeTemplateEscapes(layout.RecordEnd)),
+      m_fieldBegin(DecodeTemplateEscapes(layout.FieldBegin)), m_fieldEnd(DecodeTemplateEscapes(layout.FieldEnd)),
+      m_fieldSeparator(DecodeTemplateEscapes(layout.FieldSeparator)), m_fieldTrim(DecodeTemplateEscapes(layout.FieldTrim)),
+      m_fieldJustify(layout.FieldJustify), m_fieldLength(layout.FieldLength), m_encode(layout.Encode)
 {
 }
 

@@ -19,7 +19,7 @@ std::string HtmlEncodeField(std::string_view field);
 
 class THTFWriter {
 public:
-    explicit THTFWriter(const THTFSpec &spec);
+    explicit THTFWriter(const THTFSpec &layout);
 
     void BeginFile();
     // Writes the first count values (at most values.size()) with their widths.

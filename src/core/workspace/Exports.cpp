@@ -284,12 +284,12 @@ bool TWorkspace::ExportResultsAsXML(const std::string &path)
 
 // --- Hybrid text -----------------------------------------------------------------------------
 
-std::optional<std::string> TWorkspace::ChooseTemplateFile(const THTFSpec &spec)
+std::optional<std::string> TWorkspace::ChooseTemplateFile(const THTFSpec &layout)
 {
     TFileChoice choice;
     choice.save = true;
     choice.askBeforeOverwrite = true;
-    choice.title = FormatText(MessageText(74), {CurrentLanguage() == kLanguageFrench ? spec.FrenchName : spec.EnglishName});
+    choice.title = FormatText(MessageText(74), {CurrentLanguage() == kLanguageFrench ? layout.FrenchName : layout.EnglishName});
     choice.initialFolder = FileChooserFolder();
     auto path = m_ui.ChooseFile(choice);
     if (path)
@@ -299,16 +299,16 @@ std::optional<std::string> TWorkspace::ChooseTemplateFile(const THTFSpec &spec)
 
 bool TWorkspace::ExportSitesAsHTF(int templateIndex, const std::string &path)
 {
-    const THTFSpec *spec = m_options.Templates().Spec(templateIndex);
-    if (!spec)
+    const THTFSpec *layout = m_options.Templates().Template(templateIndex);
+    if (!layout)
         return false;
-    const auto target = path.empty() ? ChooseTemplateFile(*spec) : std::optional<std::string>(path);
+    const auto target = path.empty() ? ChooseTemplateFile(*layout) : std::optional<std::string>(path);
     if (!target)
         return false;
     const TSiteTable table = SiteTable();
     return WriteExport([&] {
         TAtomicFileWriter file(*target);
-        THTFWriter writer(*spec);
+        THTFWriter writer(*layout);
         const std::vector<int> widths = table.Widths();
         writer.BeginFile();
         std::vector<std::string> cells = table.Header();
@@ -321,7 +321,7 @@ bool TWorkspace::ExportSitesAsHTF(int templateIndex, const std::string &path)
             std::vector<bool> encoded(cells.size(), false);
             for (auto &cell : cells)
                 cell = WithoutControls(cell);
-            if (spec->Encode == 2 && !cells.empty()) {
+            if (layout->Encode == 2 && !cells.empty()) {
                 cells[0] = Anchor(cells[0]);
                 encoded[0] = true;
             }
@@ -336,19 +336,19 @@ bool TWorkspace::ExportSitesAsHTF(int templateIndex, const std::string &path)
 
 bool TWorkspace::ExportResultsAsHTF(int report, int templateIndex, const std::string &path)
 {
-    const THTFSpec *spec = m_options.Templates().Spec(templateIndex);
-    if (!spec || report < 0 || report > 3)
+    const THTFSpec *layout = m_options.Templates().Template(templateIndex);
+    if (!layout || report < 0 || report > 3)
         return false;
-    const auto target = path.empty() ? ChooseTemplateFile(*spec) : std::optional<std::string>(path);
+    const auto target = path.empty() ? ChooseTemplateFile(*layout) : std::optional<std::string>(path);
     if (!target)
         return false;
     static constexpr int kFieldsOfReport[] = {1, 6, 7, 7};
     const int fields = kFieldsOfReport[report];
     const TResultTable table(m_results, report == 3 ? TResultForm::Extended : TResultForm::Detailed);
-    const bool anchors = spec->Encode == 2;
+    const bool anchors = layout->Encode == 2;
     return WriteExport([&] {
         TAtomicFileWriter file(*target);
-        THTFWriter writer(*spec);
+        THTFWriter writer(*layout);
         const std::vector<int> widths = table.Widths();
         writer.BeginFile();
         std::vector<std::string> cells = table.Header();

@@ -190,7 +190,7 @@ private:
     std::string FileChooserFolder() const;
     std::optional<std::string> ChooseSessionToOpen();
     std::optional<std::string> ChooseExportFile(int filter, int title, const std::string &extension);
-    std::optional<std::string> ChooseTemplateFile(const THTFSpec &spec);
+    std::optional<std::string> ChooseTemplateFile(const THTFSpec &layout);
     bool CopyLinesToClipboard(const std::string &text);
     // The captions or items, each ended by CR LF.
     std::string SiteCaptionLines() const;

@@ -10,10 +10,10 @@ using namespace skiffmark::test;
 
 namespace {
 
-std::string Record(const THTFSpec &spec, int count, const std::vector<std::string> &values,
+std::string Record(const THTFSpec &layout, int count, const std::vector<std::string> &values,
                    const std::vector<int> &widths = {})
 {
-    THTFWriter writer(spec);
+    THTFWriter writer(layout);
     writer.BeginFile();
     writer.WriteRecord(count, values, widths);
     writer.EndFile();
@@ -22,27 +22,27 @@ std::string Record(const THTFSpec &spec, int count, const std::vector<std::strin
 
 THTFSpec Padded(int justify, int length, const char *fill)
 {
-    THTFSpec spec;
-    spec.FieldJustify = justify;
-    spec.FieldLength = length;
-    spec.FieldTrim = fill;
-    return spec;
+    THTFSpec layout;
+    layout.FieldJustify = justify;
+    layout.FieldLength = length;
+    layout.FieldTrim = fill;
+    return layout;
 }
 
 TEST(HTFWriterTest, BuiltInTemplates)
 {
-    const auto specs = BuiltInTemplates();
-    ASSERT_EQ(specs.size(), 5u);
+    const auto templates = BuiltInTemplates();
+    ASSERT_EQ(templates.size(), 5u);
     // CSV neither quotes nor escapes: the inner comma makes four parts.
-    EXPECT_EQ(Record(specs[0], 3, {"a", "b,c", "d"}), "a,b,c,d\r\n");
-    EXPECT_EQ(Record(specs[1], 2, {"a", "b"}), "a;b\r\n");
+    EXPECT_EQ(Record(templates[0], 3, {"a", "b,c", "d"}), "a,b,c,d\r\n");
+    EXPECT_EQ(Record(templates[1], 2, {"a", "b"}), "a;b\r\n");
     // Printer file: widths 5 and 3, values of 2 and 4 characters.
-    EXPECT_EQ(Record(specs[3], 2, {"ab", "wxyz"}, {5, 3}), "ab    wxy\r\n");
-    EXPECT_EQ(Record(specs[2], 1, {"R&D \xC3\xA9t\xC3\xA9"}),
+    EXPECT_EQ(Record(templates[3], 2, {"ab", "wxyz"}, {5, 3}), "ab    wxy\r\n");
+    EXPECT_EQ(Record(templates[2], 1, {"R&D \xC3\xA9t\xC3\xA9"}),
               "<table>\r\n\t<tr>\r\n\t\t<td>R&amp;D &eacute;t&eacute;</td>\r\n\t</tr>\r\n</table>");
-    EXPECT_EQ(Record(specs[4], 2, {"x", "y"}), "\txy");
+    EXPECT_EQ(Record(templates[4], 2, {"x", "y"}), "\txy");
     // One field asked for out of seven: no separator.
-    EXPECT_EQ(Record(specs[0], 1, {"1", "2", "3", "4", "5", "6", "7"}), "1\r\n");
+    EXPECT_EQ(Record(templates[0], 1, {"1", "2", "3", "4", "5", "6", "7"}), "1\r\n");
 }
 
 struct TJustifyCase {
@@ -109,7 +109,7 @@ TEST(HTFSpecListTest, UserTemplatesFollowTheBuiltInOnes)
     EXPECT_EQ(ten.Name(5, kLanguageFrench), "User 0");
     EXPECT_EQ(ten.Name(0, kLanguageFrench), "Fichier CSV avec séparateur \",\" - Extension recommandée : *.csv");
     EXPECT_EQ(ten.Name(15, kLanguageEnglish), "");
-    EXPECT_EQ(ten.Spec(15), nullptr);
+    EXPECT_EQ(ten.Template(15), nullptr);
 
     // An empty name or a missing value leaves a template out; a gap ends the list.
     addUser(10, "");
