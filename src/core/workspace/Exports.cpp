@@ -14,6 +14,7 @@
 #include "workspace/Alert.h"
 
 #include <filesystem>
+#include <functional>
 #include <unordered_map>
 
 namespace skiffmark {
@@ -43,6 +44,38 @@ std::string Anchor(const std::string &text)
 int CommitExport(TAtomicFileWriter &file)
 {
     return file.Commit() == TFileWriteResult::Ok ? kExportOk : kExportCannotWrite;
+}
+
+// Reworks a row whose cells are free of control characters, marking the cells
+// it made HTML already.
+using TRowShaper = std::function<void(std::vector<std::string> &cells, std::vector<bool> &encoded)>;
+
+// Streams a table through a text template: the header, then every row.
+int WriteThroughTemplate(const std::string &target, const THTFSpec &layout, const TReportTable &table, int fields,
+                         const TRowShaper &shapeRow)
+{
+    TAtomicFileWriter file(target);
+    THTFWriter writer(layout);
+    const std::vector<int> widths = table.Widths();
+    writer.BeginFile();
+    std::vector<std::string> cells = table.Header();
+    for (auto &cell : cells)
+        cell = WithoutControls(cell);
+    writer.WriteRecord(fields, cells, widths);
+    std::vector<bool> encoded;
+    for (std::size_t row = 0; row < table.RowCount(); ++row) {
+        cells.clear();
+        table.Row(row, cells);
+        for (auto &cell : cells)
+            cell = WithoutControls(cell);
+        encoded.assign(cells.size(), false);
+        shapeRow(cells, encoded);
+        writer.WriteRecord(fields, cells, widths, encoded);
+        file.Write(writer.TakeOutput());
+    }
+    writer.EndFile();
+    file.Write(writer.TakeOutput());
+    return CommitExport(file);
 }
 
 // A sheet of a report table: header on row 2 from column B, data from row 4.
@@ -306,31 +339,14 @@ bool TWorkspace::ExportSitesAsHTF(int templateIndex, const std::string &path)
     if (!target)
         return false;
     const TSiteTable table = SiteTable();
+    const bool anchors = layout->Encode == 2;
     return WriteExport([&] {
-        TAtomicFileWriter file(*target);
-        THTFWriter writer(*layout);
-        const std::vector<int> widths = table.Widths();
-        writer.BeginFile();
-        std::vector<std::string> cells = table.Header();
-        for (auto &cell : cells)
-            cell = WithoutControls(cell);
-        writer.WriteRecord(10, cells, widths);
-        for (std::size_t row = 0; row < table.RowCount(); ++row) {
-            cells.clear();
-            table.Row(row, cells);
-            std::vector<bool> encoded(cells.size(), false);
-            for (auto &cell : cells)
-                cell = WithoutControls(cell);
-            if (layout->Encode == 2 && !cells.empty()) {
+        return WriteThroughTemplate(*target, *layout, table, 10, [&](auto &cells, auto &encoded) {
+            if (anchors && !cells.empty()) {
                 cells[0] = Anchor(cells[0]);
                 encoded[0] = true;
             }
-            writer.WriteRecord(10, cells, widths, encoded);
-            file.Write(writer.TakeOutput());
-        }
-        writer.EndFile();
-        file.Write(writer.TakeOutput());
-        return CommitExport(file);
+        });
     });
 }
 
@@ -347,20 +363,7 @@ bool TWorkspace::ExportResultsAsHTF(int report, int templateIndex, const std::st
     const TResultTable table(m_results, report == 3 ? TResultForm::Extended : TResultForm::Detailed);
     const bool anchors = layout->Encode == 2;
     return WriteExport([&] {
-        TAtomicFileWriter file(*target);
-        THTFWriter writer(*layout);
-        const std::vector<int> widths = table.Widths();
-        writer.BeginFile();
-        std::vector<std::string> cells = table.Header();
-        for (auto &cell : cells)
-            cell = WithoutControls(cell);
-        writer.WriteRecord(fields, cells, widths);
-        for (std::size_t row = 0; row < table.RowCount(); ++row) {
-            cells.clear();
-            table.Row(row, cells);
-            for (auto &cell : cells)
-                cell = WithoutControls(cell);
-            std::vector<bool> encoded(7, false);
+        return WriteThroughTemplate(*target, *layout, table, fields, [&](auto &cells, auto &encoded) {
             // Seven values per row: the six columns and the sources, joined by " - " when detailed.
             std::string sources;
             for (std::size_t page = 6; page < cells.size(); ++page) {
@@ -372,16 +375,12 @@ bool TWorkspace::ExportResultsAsHTF(int report, int templateIndex, const std::st
             }
             cells.resize(6);
             cells.push_back(sources);
+            encoded.assign(7, false);
             if (anchors) {
                 cells[0] = Anchor(cells[0]);
                 encoded[0] = encoded[6] = true;
             }
-            writer.WriteRecord(fields, cells, widths, encoded);
-            file.Write(writer.TakeOutput());
-        }
-        writer.EndFile();
-        file.Write(writer.TakeOutput());
-        return CommitExport(file);
+        });
     });
 }
 
