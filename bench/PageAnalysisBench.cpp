@@ -25,6 +25,7 @@ struct TCountingEvents final : TPageAnalysisEvents {
     void RulesApplied(bool, bool) override {}
     void StepBegins(int) override {}
     void LinkFound(const std::string &) override { ++links; }
+    void RuleGaveUp(const TRuleGaveUp &) override {}
 };
 
 std::vector<std::string> ReadPages(const std::filesystem::path &folder)

@@ -15,6 +15,7 @@ public:
     void RulesApplied(bool, bool) override {}
     void StepBegins(int) override {}
     void LinkFound(const std::string &value) override { links.push_back(value); }
+    void RuleGaveUp(const skiffmark::TRuleGaveUp &) override {}
     std::vector<std::string> links;
 };
 

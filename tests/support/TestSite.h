@@ -2,6 +2,7 @@
 // a status, headers and a body, or with a handler of its own.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,51 @@ struct TTestPage {
     std::string body;
     std::string contentType;
     THeaders headers;
+};
+
+// Holds handlers until the test opens it (at the latest when the gate goes):
+// a page that answers "never" for as long as the test looks, whatever the
+// speed of the machine. Handlers wait through Waiter(), whose state outlives
+// the gate.
+class TGate {
+public:
+    TGate() : m_state(std::make_shared<TState>()) {}
+    ~TGate() { Open(); }
+    TGate(const TGate &) = delete;
+    TGate &operator=(const TGate &) = delete;
+
+    void Open() { m_state->Open(); }
+    bool IsOpen() const { return m_state->IsOpen(); }
+    std::function<void()> Waiter() const
+    {
+        return [state = m_state] { state->Wait(); };
+    }
+
+private:
+    struct TState {
+        void Open()
+        {
+            {
+                std::lock_guard guard(lock);
+                open = true;
+            }
+            opened.notify_all();
+        }
+        void Wait()
+        {
+            std::unique_lock guard(lock);
+            opened.wait(guard, [this] { return open; });
+        }
+        bool IsOpen()
+        {
+            std::lock_guard guard(lock);
+            return open;
+        }
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    std::shared_ptr<TState> m_state;
 };
 
 class TTestSite {

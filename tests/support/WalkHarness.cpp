@@ -72,6 +72,8 @@ std::shared_ptr<TSiteWalker> TWalkHarness::Start(const std::shared_ptr<TSiteItem
     start.logLevel = m_options->Integer("LoggingVerbose");
     start.booster = m_options->Boolean("ThreadsBooster");
     start.affinityMask = static_cast<std::uint32_t>(m_options->Integer("AffinityMask"));
+    start.clock = clock;
+    start.agentFactory = agentFactory;
     std::string error;
     auto walker = TSiteWalker::Create(site, start, host, *m_options, error);
     if (!walker)

@@ -72,11 +72,17 @@ public:
     // A site as the session makes it, from the current options.
     std::shared_ptr<TSiteItem> MakeSite(const std::string &url, std::uint8_t level = 0);
     // Walks the site to its end (or gives up after timeout); returns the walk time.
+    // The timeout only guards against a hang: far beyond any walk of a test.
     std::chrono::milliseconds Walk(const std::shared_ptr<TSiteItem> &site, TRecordingHost &host,
-                                   std::chrono::seconds timeout = std::chrono::seconds(60));
+                                   std::chrono::seconds timeout = std::chrono::seconds(600));
     // Starts the walk and returns its walker without waiting.
     std::shared_ptr<TSiteWalker> Start(const std::shared_ptr<TSiteItem> &site, TRecordingHost &host);
     static void WaitForEnd(TRecordingHost &host, std::chrono::seconds timeout);
+
+    // What the walks started from now on measure time on (null: the steady
+    // clock), and answer their requests with (empty: the network).
+    const TClock *clock = nullptr;
+    THttpAgentFactory agentFactory;
 
     TSiteRowRecorder row;
 

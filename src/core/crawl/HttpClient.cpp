@@ -3,6 +3,8 @@
 // byte and ForceStop can wake a waiting transfer from another thread.
 #include "crawl/HttpClient.h"
 
+#include "crawl/CookieJar.h"
+#include "crawl/TransferWatch.h"
 #include "text/StringUtil.h"
 
 #include <curl/curl.h>
@@ -10,13 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <optional>
 
 namespace skiffmark {
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 void InitialiseCurlOnce()
 {
@@ -49,17 +51,11 @@ bool AllowedInQueryWhenEncoding(unsigned char c)
     return std::strchr("-._~!$&'()*+,;=:@/?%", c) != nullptr && c != 0;
 }
 
-enum class TAbort { None, Stop, ReadTimeout, TooLong, BodyLimit, HeaderLimit, HeadersReceived };
+enum class TAbort { None, Stop, ReadTimeout, TooSlow, TooLong, BodyLimit, HeaderLimit, HeadersReceived };
 
-std::string CookieAttribute(const std::vector<std::string> &parts, std::string_view name)
+std::int64_t SecondsSinceEpoch()
 {
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        const std::string part = Trim(parts[i]);
-        const auto equals = part.find('=');
-        if (EqualsIgnoringCase(std::string_view(part).substr(0, equals), name))
-            return equals == std::string::npos ? std::string() : Trim(std::string_view(part).substr(equals + 1));
-    }
-    return {};
+    return static_cast<std::int64_t>(std::time(nullptr));
 }
 
 } // namespace
@@ -112,8 +108,9 @@ struct THttpClient::TImpl {
     CURL *easy = nullptr;
     curl_slist *headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    int cookiesSeen = 0;
-    bool cookiesOverflowed = false;
+    std::optional<TCookieJar> cookies;  // only with cookies on
+    bool cookiesRefused = false;
+    std::string cookieHeader;  // alive while curl may read it
 
     ~TImpl()
     {
@@ -135,7 +132,7 @@ struct THttpClient::TTransfer {
     bool getForHeaders = false; // GET that stops at the first body byte
     THttpResponse response;
     std::size_t headerBytes = 0;
-    TClock::time_point lastActivity;
+    TTransferWatch *watch = nullptr;
     TAbort abort = TAbort::None;
     std::string location;
 
@@ -144,7 +141,7 @@ struct THttpClient::TTransfer {
         auto *transfer = static_cast<TTransfer *>(user);
         const std::size_t length = size * count;
         try {
-            transfer->lastActivity = TClock::now();
+            transfer->watch->Received(transfer->client->Clock().Now(), length);
             transfer->headerBytes += length;
             if (transfer->headerBytes > kMaxHeaderBytes) {
                 transfer->abort = TAbort::HeaderLimit;
@@ -161,7 +158,7 @@ struct THttpClient::TTransfer {
     {
         auto *transfer = static_cast<TTransfer *>(user);
         const std::size_t length = size * count;
-        transfer->lastActivity = TClock::now();
+        transfer->watch->Received(transfer->client->Clock().Now(), length);
         if (transfer->getForHeaders) {
             transfer->abort = TAbort::HeadersReceived;
             return CURL_WRITEFUNC_ERROR;
@@ -171,7 +168,13 @@ struct THttpClient::TTransfer {
             return CURL_WRITEFUNC_ERROR;
         }
         try {
-            transfer->response.body.append(data, length);
+            std::string &body = transfer->response.body;
+            if (body.empty() && transfer->response.contentLength > 0) {
+                // Grown once to the announced size instead of doubling past it.
+                body.reserve(static_cast<std::size_t>(
+                    std::min<std::int64_t>(transfer->response.contentLength, static_cast<std::int64_t>(kMaxBodyBytes))));
+            }
+            body.append(data, length);
         } catch (...) {
             transfer->abort = TAbort::BodyLimit;
             return CURL_WRITEFUNC_ERROR;
@@ -245,6 +248,8 @@ THttpClient::THttpClient(THttpClientSettings settings, THttpClientEvents *events
     headers = curl_slist_append(headers, "Accept: */*");
     headers = curl_slist_append(headers, "Accept-Charset: *");
     headers = curl_slist_append(headers, "Accept-Language: *");
+    if (m_settings.cookies)
+        m_impl->cookies.emplace();
     if (m_settings.decompress) {
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "*");
     } else {
@@ -253,8 +258,6 @@ THttpClient::THttpClient(THttpClientSettings settings, THttpClientEvents *events
     }
     m_impl->headers = headers;
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    if (m_settings.cookies)
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     if (m_settings.proxy.ProxyUse && !m_settings.proxy.ProxyServer.empty()) {
         curl_easy_setopt(easy, CURLOPT_PROXY, m_settings.proxy.ProxyServer.c_str());
         curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(m_settings.proxy.ProxyPort));
@@ -285,36 +288,36 @@ void THttpClient::ForceStop()
 
 void THttpClient::TakeCookie(const std::string &header, const std::string &url)
 {
-    if (m_impl->cookiesOverflowed)
-        return;
-    if (++m_impl->cookiesSeen > kMaxCookiesPerClient) {
-        // A site that sets cookies without end loses them all.
-        m_impl->cookiesOverflowed = true;
-        return;
+    if (!m_impl->cookies)
+        return;  // cookies off: refused without a word
+    TCookie cookie;
+    switch (m_impl->cookies->Take(header, url, SecondsSinceEpoch(), cookie)) {
+    case TCookieJar::TOutcome::Stored:
+    case TCookieJar::TOutcome::Refreshed:
+        if (m_events)
+            m_events->OnNewCookie(cookie.path, cookie.domain, cookie.expiresText, cookie.value);
+        break;
+    case TCookieJar::TOutcome::Refused:
+        if (!m_impl->cookiesRefused && m_events)
+            m_events->OnCookiesRefused(m_impl->cookies->Count());
+        m_impl->cookiesRefused = true;
+        break;
+    case TCookieJar::TOutcome::Removed:
+    case TCookieJar::TOutcome::Ignored:
+        break;
     }
-    const std::vector<std::string> parts = Split(header, ';');
-    const std::string nameValue = parts.empty() ? std::string() : Trim(parts.front());
-    const auto equals = nameValue.find('=');
-    const std::string value = equals == std::string::npos ? nameValue : nameValue.substr(equals + 1);
-    std::string domain = CookieAttribute(parts, "domain");
-    if (domain.empty()) {
-        const auto hostStart = url.find("://");
-        const std::string rest = hostStart == std::string::npos ? url : url.substr(hostStart + 3);
-        domain = rest.substr(0, rest.find_first_of("/:?#"));
-    }
-    std::string path = CookieAttribute(parts, "path");
-    if (m_events)
-        m_events->OnNewCookie(path, domain, CookieAttribute(parts, "expires"), value);
 }
 
 bool THttpClient::RunOneRequest(TTransfer &transfer)
 {
     CURL *easy = m_impl->easy;
     m_impl->errorBuffer[0] = '\0';
-    if (m_impl->cookiesOverflowed)
-        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
     const std::string requestURL = EncodeRequestURL(transfer.url, m_settings.forceEncode);
     curl_easy_setopt(easy, CURLOPT_URL, requestURL.c_str());
+    if (m_impl->cookies) {
+        m_impl->cookieHeader = m_impl->cookies->HeaderFor(transfer.url, SecondsSinceEpoch());
+        curl_easy_setopt(easy, CURLOPT_COOKIE, m_impl->cookieHeader.empty() ? nullptr : m_impl->cookieHeader.c_str());
+    }
     if (transfer.headersOnly)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     else
@@ -326,12 +329,13 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TTransfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
 
+    const TClock &clock = Clock();
+    TTransferWatch watch(std::chrono::milliseconds(std::max(1, m_readTimeoutMs.load())), clock.Now());
+    transfer.watch = &watch;
     CURLcode result = CURLE_OK;
     bool finished = false;
     bool requestSent = false;
     curl_multi_add_handle(m_impl->multi, easy);
-    transfer.lastActivity = TClock::now();
-    const auto started = transfer.lastActivity;
     while (true) {
         int running = 0;
         curl_multi_perform(m_impl->multi, &running);
@@ -348,25 +352,30 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
             transfer.abort = TAbort::Stop;
             break;
         }
+        const auto now = clock.Now();
         if (!requestSent) {
             curl_off_t pretransfer = 0;
             curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
             if (pretransfer > 0) {
                 requestSent = true;
-                transfer.lastActivity = TClock::now();
+                watch.RequestSent(now);
             }
         }
-        const auto readTimeout = std::chrono::milliseconds(std::max(1, m_readTimeoutMs.load()));
-        const auto idle = TClock::now() - transfer.lastActivity;
-        if (requestSent && idle >= readTimeout) {
+        watch.SetReadTimeout(std::chrono::milliseconds(std::max(1, m_readTimeoutMs.load())));
+        const TTransferWatch::TVerdict verdict = watch.Check(now);
+        if (verdict == TTransferWatch::TVerdict::ReadTimeout) {
             transfer.abort = TAbort::ReadTimeout;
             break;
         }
-        if (TClock::now() - started >= readTimeout * kMaxRequestReadTimeouts) {
+        if (verdict == TTransferWatch::TVerdict::TooSlow) {
+            transfer.abort = TAbort::TooSlow;
+            break;
+        }
+        if (verdict == TTransferWatch::TVerdict::TooLong) {
             transfer.abort = TAbort::TooLong;
             break;
         }
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(readTimeout - idle);
+        auto wait = requestSent ? watch.SilenceLeft(now) : std::chrono::milliseconds(100);
         wait = std::clamp(wait, std::chrono::milliseconds(1), std::chrono::milliseconds(100));
         curl_multi_poll(m_impl->multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
     }
@@ -379,17 +388,19 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
     case TAbort::Stop:
     case TAbort::ReadTimeout:
         response.error = THttpError::ReadTimeout;
-        response.errorMessage = "Read timed out.";
+        response.errorMessage = kReadTimedOut;
         response.transient = true;
         return false;
+    case TAbort::TooSlow:
     case TAbort::TooLong:
-        // Asking again would only trickle as long again.
-        response.error = THttpError::ReadTimeout;
-        response.errorMessage = "Read timed out.";
+        // Not a time-out, and asking again would only trickle as long again.
+        response.error = THttpError::Other;
+        response.errorMessage = transfer.abort == TAbort::TooSlow ? kTransferTooSlow : kTransferTooLong;
+        response.body.clear();
         return false;
     case TAbort::BodyLimit:
         response.bodyOverLimit = true;
-        response.body.clear();
+        std::string().swap(response.body);  // the memory too, not just the text
         return true;
     case TAbort::HeaderLimit:
         response.error = THttpError::Other;
@@ -405,7 +416,7 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
         curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
         const bool connected = connectTime > 0 || requestSent;
         response.error = connected ? THttpError::ReadTimeout : THttpError::ConnectTimeout;
-        response.errorMessage = connected ? "Read timed out." : "Connect timed out.";
+        response.errorMessage = connected ? kReadTimedOut : kConnectTimedOut;
         response.transient = true;
         return false;
     }

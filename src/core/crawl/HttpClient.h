@@ -5,9 +5,11 @@
 #pragma once
 
 #include "crawl/SiteWalkerProxyOptions.h"
+#include "platform/Clock.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ struct THttpClientSettings {
     TSiteWalkerProxyOptions proxy;
     std::string userAgent;
     std::string referer;  // empty: none
+    const TClock *clock = nullptr;  // what silence and slowness are measured on; null: the steady clock
 };
 
 // How a request failed, from the walker's point of view.
@@ -54,44 +57,66 @@ struct THttpResponse {
     bool transient = false;         // worth another attempt: time-outs, dropped connections, 5xx
 };
 
+// Messages of the failures the client itself decides on.
+inline constexpr const char *kReadTimedOut = "Read timed out.";
+inline constexpr const char *kConnectTimedOut = "Connect timed out.";
+inline constexpr const char *kTransferTooSlow = "Transfer too slow.";
+inline constexpr const char *kTransferTooLong = "Transfer took too long.";
+
 // What the client tells its walker during a request.
 class THttpClientEvents {
 public:
     virtual ~THttpClientEvents() = default;
     // Before a redirect is followed: the target and the status that asked for it.
     virtual void OnRedirect(const std::string &target, int code) = 0;
-    // A cookie the server set.
+    // A cookie the server set and the store kept (new or refreshed); only
+    // with cookies on.
     virtual void OnNewCookie(const std::string &path, const std::string &domain, const std::string &expires,
                              const std::string &value) = 0;
+    // The store is full: this and further new cookies are refused. Once per client.
+    virtual void OnCookiesRefused(std::size_t storedCookies) = 0;
 };
 
-class THttpClient {
+// What a walker asks of its HTTP client. A request runs on the walker's
+// thread; ForceStop may be called from any thread.
+class THttpAgent {
+public:
+    virtual ~THttpAgent() = default;
+    virtual THttpResponse Head(const std::string &url) = 0;
+    virtual THttpResponse Get(const std::string &url) = 0;
+    virtual void SetReferer(const std::string &referer) = 0;
+    // Time-outs of 1 ms and the running request ended now.
+    virtual void ForceStop() = 0;
+};
+
+// Makes a walker's agent; the events outlive it.
+using THttpAgentFactory =
+    std::function<std::unique_ptr<THttpAgent>(THttpClientSettings settings, THttpClientEvents *events)>;
+
+class THttpClient final : public THttpAgent {
 public:
     static constexpr std::size_t kMaxBodyBytes = 64u * 1024 * 1024;
     static constexpr std::size_t kMaxHeaderBytes = 256u * 1024;
-    static constexpr int kMaxCookiesPerClient = 2000;
-    // A response that keeps trickling in never hits the read time-out: one
-    // request (each hop of a redirect) lasts at most this many read time-outs.
-    static constexpr int kMaxRequestReadTimeouts = 10;
 
     THttpClient(THttpClientSettings settings, THttpClientEvents *events);
-    ~THttpClient();
+    ~THttpClient() override;
     THttpClient(const THttpClient &) = delete;
     THttpClient &operator=(const THttpClient &) = delete;
 
-    THttpResponse Head(const std::string &url);
-    THttpResponse Get(const std::string &url);
+    THttpResponse Head(const std::string &url) override;
+    THttpResponse Get(const std::string &url) override;
 
-    void SetReferer(const std::string &referer);
+    void SetReferer(const std::string &referer) override;
     const THttpClientSettings &Settings() const { return m_settings; }
-    // Any thread: time-outs of 1 ms and the running request ended now.
-    void ForceStop();
+    void ForceStop() override;
 
 private:
     struct TTransfer;
     THttpResponse Perform(const std::string &url, bool headersOnly, bool getForHeaders);
     bool RunOneRequest(TTransfer &transfer);
     void TakeCookie(const std::string &header, const std::string &url);
+
+    const TClock &Clock() const { return m_settings.clock ? *m_settings.clock : SteadyClock(); }
 
     THttpClientSettings m_settings;
     THttpClientEvents *m_events;

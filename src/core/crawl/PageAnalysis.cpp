@@ -2,7 +2,6 @@
 
 #include "crawl/PageText.h"
 #include "crawl/TagScanner.h"
-#include "regex/CollectMatches.h"
 #include "rules/RuleLists.h"
 
 namespace skiffmark {
@@ -10,13 +9,16 @@ namespace skiffmark {
 namespace {
 
 // Filter modes of the rule-list pairs: 1 inclusion, 2 exclusion, else none.
-bool PassesPair(int mode, std::string_view text, TRuleListId inclusion, TRuleListId exclusion)
+bool PassesPair(int mode, std::string_view text, TRuleListId inclusion, TRuleListId exclusion,
+                TPageAnalysisEvents &events)
 {
-    if (mode == 1)
-        return Matches(text, RuleList(inclusion));
-    if (mode == 2)
-        return !Matches(text, RuleList(exclusion));
-    return true;
+    if (mode != 1 && mode != 2)
+        return true;
+    std::vector<TRuleGaveUp> gaveUp;
+    const bool matched = Matches(text, RuleList(mode == 1 ? inclusion : exclusion), &gaveUp);
+    for (const auto &rule : gaveUp)
+        events.RuleGaveUp(rule);
+    return mode == 1 ? matched : !matched;
 }
 
 void ExtractAndReport(std::string_view attribute, std::string_view tag, TPageAnalysisEvents &events)
@@ -30,27 +32,28 @@ void ExtractAndReport(std::string_view attribute, std::string_view tag, TPageAna
     }
 }
 
-void TagStep(int message, const std::string &pattern, std::string_view attribute, const std::string &source,
+void TagStep(int message, TTagKind kind, std::string_view attribute, const std::string &source, const TClock &clock,
              TPageAnalysisEvents &events)
 {
     if (events.StopRequested())
         return;
     events.StepBegins(message);
-    const TCollectedMatches tags = CollectMatches(pattern, source, kScanBudgetMs);
-    for (const auto &tag : tags.strings) {
+    const TTagScan tags = FindTags(source, kind, TBudget(kScanBudgetMs, clock));
+    for (const auto tag : tags.tags) {
         if (events.StopRequested())
             return;
         ExtractAndReport(attribute, tag, events);
     }
 }
 
-void XmlElementStep(std::string_view elementName, const std::string &source, TPageAnalysisEvents &events)
+void XmlElementStep(std::string_view elementName, const std::string &source, const TClock &clock,
+                    TPageAnalysisEvents &events)
 {
     if (events.StopRequested())
         return;
     events.StepBegins(516);
-    const TCollectedMatches elements = CollectMatches(XmlElementPattern(elementName), source, kScanBudgetMs);
-    for (const auto &element : elements.strings) {
+    const TTagScan elements = FindXmlElements(source, elementName, TBudget(kScanBudgetMs, clock));
+    for (const auto element : elements.tags) {
         if (events.StopRequested())
             return;
         const std::string anchor = XmlElementAsAnchor(element, elementName);
@@ -62,19 +65,22 @@ void XmlElementStep(std::string_view elementName, const std::string &source, TPa
 } // namespace
 
 void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel,
-                     TPageVerdict &verdict, TPageAnalysisEvents &events)
+                     TPageVerdict &verdict, TPageAnalysisEvents &events, const TClock &clock)
 {
-    source = settings.AgentHandleCDATA ? DecodeCDATA(source) : DropCDATA(source);
+    if (settings.AgentHandleCDATA)
+        DecodeCDATAInPlace(source);
+    else
+        DropCDATAInPlace(source);
     if (settings.ScannerPreClean)
-        source = PreClean(source, false);
+        PreCleanInPlace(source, false);
 
     // A site the user added never has its pages refused.
     if (siteLevel >= 1) {
         verdict.accepted = PassesPair(settings.ScannerLinkIEMode, source, TRuleListId::WalkerInclusionList,
-                                      TRuleListId::WalkerExclusionList);
+                                      TRuleListId::WalkerExclusionList, events);
     }
     verdict.collectLinks = PassesPair(settings.ScannerMailIEMode, source, TRuleListId::ScannerInclusionList,
-                                      TRuleListId::ScannerExclusionList);
+                                      TRuleListId::ScannerExclusionList, events);
     events.RulesApplied(verdict.accepted, verdict.collectLinks);
     if (!verdict.accepted)
         return;
@@ -86,19 +92,19 @@ void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &setting
             ExtractAndReport("url=", tag, events);
     }
     if (settings.AgentHandleXML)
-        TagStep(515, TagPattern("link"), "href=", source, events);
+        TagStep(515, TTagKind::Link, "href=", source, clock, events);
     const bool xml = IsXml(source);
     if (xml) {
-        XmlElementStep("link", source, events);
-        XmlElementStep("id", source, events);
+        XmlElementStep("link", source, clock, events);
+        XmlElementStep("id", source, clock, events);
     }
-    TagStep(504, TagPattern("a"), "href=", source, events);
+    TagStep(504, TTagKind::Anchor, "href=", source, clock, events);
     if (settings.AgentHandleFrames && !xml)
-        TagStep(503, TagPattern("i?frame"), "src=", source, events);
-    TagStep(523, TagPattern("img"), "src=", source, events);
-    TagStep(525, TagPattern("area"), "href=", source, events);
-    TagStep(524, TagPattern("script"), "src=", source, events);
-    TagStep(526, TagPattern("form"), "action=", source, events);
+        TagStep(503, TTagKind::Frame, "src=", source, clock, events);
+    TagStep(523, TTagKind::Image, "src=", source, clock, events);
+    TagStep(525, TTagKind::Area, "href=", source, clock, events);
+    TagStep(524, TTagKind::Script, "src=", source, clock, events);
+    TagStep(526, TTagKind::Form, "action=", source, clock, events);
 }
 
 } // namespace skiffmark

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "crawl/SiteWalkerCapabilities.h"
+#include "platform/Clock.h"
+#include "rules/ManagedRegEx.h"
 
 #include <string>
 #include <string_view>
@@ -22,6 +24,8 @@ public:
     virtual void StepBegins(int message) = 0;
     // A link value taken out of a tag, as written.
     virtual void LinkFound(const std::string &value) = 0;
+    // A page rule gave up on the engine's limits and counted as not matching.
+    virtual void RuleGaveUp(const TRuleGaveUp &rule) = 0;
 };
 
 struct TPageVerdict {
@@ -29,11 +33,12 @@ struct TPageVerdict {
     bool collectLinks = true;  // the collecting page rules let its links be collected
 };
 
-// Rewrites source (CDATA, pre-clean), applies the page rules (the walking
-// rules only for sites of level 1 and more: verdict.accepted keeps its value
-// otherwise) and, when the page is accepted, runs the tag steps. A rule that
-// cannot be matched raises ERuleError.
+// Rewrites source in place (CDATA, pre-clean), applies the page rules (the
+// walking rules only for sites of level 1 and more: verdict.accepted keeps its
+// value otherwise) and, when the page is accepted, runs the tag steps, each
+// with a scan budget on clock. A rule that cannot be compiled raises
+// ERuleError; one that gives up on the engine's limits counts as not matching.
 void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel,
-                     TPageVerdict &verdict, TPageAnalysisEvents &events);
+                     TPageVerdict &verdict, TPageAnalysisEvents &events, const TClock &clock = SteadyClock());
 
 } // namespace skiffmark

@@ -11,7 +11,10 @@
 #include "text/HtmlEntities.h"
 #include "text/StringUtil.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace skiffmark {
@@ -65,55 +68,59 @@ struct TEscape {
     bool rawByte = false;    // a %-escape gives the byte itself
 };
 
+// Works in the text's own buffer: the output is written over the input it has
+// already read, which it never passes, since every escape decodes shorter.
 class TPreCleaner {
 public:
     explicit TPreCleaner(bool unescapeQuotes) : m_unescapeQuotes(unescapeQuotes) {}
 
-    std::string Run(std::string_view text)
+    void Run(std::string &text)
     {
-        m_out.reserve(text.size());
-        for (char c : text) {
-            m_out.push_back(c);
+        m_out = text.data();
+        m_size = 0;
+        const std::size_t length = text.size();
+        for (std::size_t read = 0; read < length; ++read) {
+            m_out[m_size++] = text[read];
             while (DecodeEscapeAtEnd()) {
             }
         }
-        return std::move(m_out);
+        text.resize(m_size);
     }
 
 private:
-    // The step that made the character at position, kNoStep for page characters.
-    int StepAt(std::size_t position) const
+    // A decoded character: its position in the output and the step that made it.
+    static std::uint64_t Made(std::size_t position, int step)
     {
-        for (auto it = m_made.rbegin(); it != m_made.rend() && it->first >= position; ++it) {
-            if (it->first == position)
-                return it->second;
-        }
-        return kNoStep;
+        return static_cast<std::uint64_t>(position) << 16 | static_cast<std::uint64_t>(step);
     }
+    static std::size_t PositionOf(std::uint64_t made) { return static_cast<std::size_t>(made >> 16); }
+    static int StepOf(std::uint64_t made) { return static_cast<int>(made & 0xFFFF); }
+
+    char At(std::size_t position) const { return m_out[position]; }
 
     int LatestStepOfLast(std::size_t length) const
     {
         int latest = kNoStep;
-        const std::size_t first = m_out.size() - length;
-        for (auto it = m_made.rbegin(); it != m_made.rend() && it->first >= first; ++it)
-            latest = std::max(latest, it->second);
+        const std::size_t first = m_size - length;
+        for (auto it = m_made.rbegin(); it != m_made.rend() && PositionOf(*it) >= first; ++it)
+            latest = std::max(latest, StepOf(*it));
         return latest;
     }
 
     bool FindEscapeAtEnd(TEscape &escape) const
     {
-        const std::size_t size = m_out.size();
-        const char last = m_out.back();
+        const std::size_t size = m_size;
+        const char last = At(size - 1);
         if (last == ';')
             return FindReferenceAtEnd(escape);
-        if (HexValue(last) >= 0 && size >= 3 && m_out[size - 3] == '%' && HexValue(m_out[size - 2]) >= 0) {
-            const int code = HexValue(m_out[size - 2]) * 16 + HexValue(last);
+        if (HexValue(last) >= 0 && size >= 3 && At(size - 3) == '%' && HexValue(At(size - 2)) >= 0) {
+            const int code = HexValue(At(size - 2)) * 16 + HexValue(last);
             if (code == 0)
                 return false;
             escape = {3, code, Step(code, kPercent), true};
             return true;
         }
-        if (m_unescapeQuotes && (last == '\'' || last == '"') && size >= 2 && m_out[size - 2] == '\\') {
+        if (m_unescapeQuotes && (last == '\'' || last == '"') && size >= 2 && At(size - 2) == '\\') {
             escape = {2, last, kNoStep, true};
             return true;
         }
@@ -123,13 +130,13 @@ private:
     // "&name;" or "&#digits;" ending at the last character.
     bool FindReferenceAtEnd(TEscape &escape) const
     {
-        const std::size_t size = m_out.size();
+        const std::size_t size = m_size;
         std::size_t start = size - 1;
-        while (start > 0 && size - start < kLongestEscape && (IsAlphanumeric(m_out[start - 1]) || m_out[start - 1] == '#'))
+        while (start > 0 && size - start < kLongestEscape && (IsAlphanumeric(At(start - 1)) || At(start - 1) == '#'))
             --start;
-        if (start == 0 || m_out[start - 1] != '&')
+        if (start == 0 || At(start - 1) != '&')
             return false;
-        const std::string_view body(m_out.data() + start, size - 1 - start);
+        const std::string_view body(m_out + start, size - 1 - start);
         if (body.empty())
             return false;
         escape.length = body.size() + 2;
@@ -165,7 +172,7 @@ private:
     bool DecodeEscapeAtEnd()
     {
         TEscape escape;
-        if (m_out.empty() || !FindEscapeAtEnd(escape))
+        if (m_size == 0 || !FindEscapeAtEnd(escape))
             return false;
         const int latest = LatestStepOfLast(escape.length);
         if (escape.code == '\'' || escape.code == '"') {
@@ -180,155 +187,208 @@ private:
         }
         if (latest > escape.step)
             return false;  // one of its characters did not exist yet when its turn came
-        m_out.resize(m_out.size() - escape.length);
-        while (!m_made.empty() && m_made.back().first >= m_out.size())
+        m_size -= escape.length;
+        while (!m_made.empty() && PositionOf(m_made.back()) >= m_size)
             m_made.pop_back();
-        const std::size_t first = m_out.size();
-        if (escape.rawByte || escape.code < 0x80)
-            m_out.push_back(static_cast<char>(escape.code));
-        else
-            AppendUtf8(m_out, escape.code);
-        for (std::size_t position = first; position < m_out.size(); ++position)
-            m_made.emplace_back(position, escape.step);
+        const std::size_t first = m_size;
+        if (escape.rawByte || escape.code < 0x80) {
+            m_out[m_size++] = static_cast<char>(escape.code);
+        } else {
+            // Two bytes of UTF-8 where the escape took at least five.
+            m_out[m_size++] = static_cast<char>(0xC0 | (escape.code >> 6));
+            m_out[m_size++] = static_cast<char>(0x80 | (escape.code & 0x3F));
+        }
+        for (std::size_t position = first; position < m_size; ++position)
+            m_made.push_back(Made(position, escape.step));
         return true;
     }
 
     bool m_unescapeQuotes;
-    std::string m_out;
-    // Positions of decoded characters with their step, in increasing order.
-    std::vector<std::pair<std::size_t, int>> m_made;
+    char *m_out = nullptr;
+    std::size_t m_size = 0;
+    // Decoded characters in increasing position; a decoding far back can
+    // still see them (an escape completed by a decoded character cascades).
+    std::vector<std::uint64_t> m_made;
 };
 
 constexpr std::string_view kCDataOpen = "[cdata[";
 constexpr std::string_view kCDataClose = "]]";
 
-// The page as it is being rewritten: a rebuilt head followed by the untouched
-// rest of the original, so that each section costs what it removes.
+// Rewrites the page in its own buffer: a rebuilt head at the front, then a
+// gap, then the untouched rest of the original. The head never catches up
+// with the rest, since a section always gives back less than it takes. Text
+// put in by decoding is searched as it was put in (not lowered), so the
+// places it occupies in the head are remembered.
 class TCDataEditor {
 public:
-    explicit TCDataEditor(std::string_view text) : m_text(text), m_lowered(ToLowerAscii(text)) {}
+    explicit TCDataEditor(std::string &text) : m_buffer(text), m_restStart(0) {}
 
-    std::string Run(bool decode)
+    void Run(bool decode)
     {
         std::size_t from = 0;
         while (true) {
-            const std::size_t open = Find(kCDataOpen, from);
+            const std::size_t open = FindOpen(from);
             if (open == std::string::npos)
                 break;
-            const std::size_t close = Find(kCDataClose, from);
+            const std::size_t close = FindClose(from);
             if (close == std::string::npos || open >= close)
                 break;
             std::string inserted;
-            if (decode) {
-                const std::string content = Slice(open + kCDataOpen.size(), close);
-                inserted = PreClean(content, true);
-            }
+            if (decode)
+                inserted = PreClean(Slice(open + kCDataOpen.size(), close), true);
             Replace(open, close + 3, inserted);
             from = open >= kCDataOpen.size() ? open - (kCDataOpen.size() - 1) : 0;
         }
-        std::string result = m_head;
-        if (m_restStart < m_text.size())
-            result.append(m_text.substr(m_restStart));
-        return result;
+        std::memmove(m_buffer.data() + m_headSize, m_buffer.data() + m_restStart, m_buffer.size() - m_restStart);
+        m_buffer.resize(Size());
     }
 
 private:
-    std::size_t Size() const { return m_head.size() + (m_text.size() - std::min(m_restStart, m_text.size())); }
+    std::size_t Size() const { return m_headSize + (m_buffer.size() - m_restStart); }
+
+    char At(std::size_t position) const
+    {
+        return position < m_headSize ? m_buffer[position] : m_buffer[m_restStart + position - m_headSize];
+    }
+
+    bool WasInserted(std::size_t position) const
+    {
+        // The last span that begins at or before position.
+        const auto after = std::upper_bound(m_inserted.begin(), m_inserted.end(), position,
+                                            [](std::size_t value, const auto &span) { return value < span.first; });
+        return after != m_inserted.begin() && position < std::prev(after)->second;
+    }
 
     char LoweredAt(std::size_t position) const
     {
-        return position < m_headLowered.size() ? m_headLowered[position]
-                                                : m_lowered[m_restStart + position - m_head.size()];
+        const char c = At(position);
+        return position < m_headSize && WasInserted(position) ? c : ToLowerAscii(c);
     }
 
-    char TextAt(std::size_t position) const
+    // First occurrence at or after from; the head (and the joint with the
+    // rest) byte by byte, the rest with a fast search.
+    std::size_t Find(std::string_view pattern, std::size_t from, bool ignoreCase) const
     {
-        return position < m_head.size() ? m_head[position] : m_text[m_restStart + position - m_head.size()];
-    }
-
-    // First occurrence at or after from in the lowered view (inserted text is
-    // searched as it was inserted, not lowered).
-    std::size_t Find(std::string_view pattern, std::size_t from) const
-    {
-        const std::size_t headSize = m_headLowered.size();
-        if (from < headSize) {
-            const std::size_t inHead = m_headLowered.find(pattern, from);
-            if (inHead != std::string::npos)
-                return inHead;
-            // Across the joint between head and rest.
-            const std::size_t joint = headSize >= pattern.size() ? headSize - pattern.size() + 1 : 0;
-            for (std::size_t start = std::max(from, joint); start < headSize; ++start) {
-                bool equal = start + pattern.size() <= Size();
-                for (std::size_t k = 0; equal && k < pattern.size(); ++k)
-                    equal = LoweredAt(start + k) == pattern[k];
-                if (equal)
-                    return start;
-            }
+        const std::size_t size = Size();
+        for (std::size_t start = from; start < m_headSize && start + pattern.size() <= size; ++start) {
+            bool equal = true;
+            for (std::size_t k = 0; equal && k < pattern.size(); ++k)
+                equal = (ignoreCase ? LoweredAt(start + k) : At(start + k)) == pattern[k];
+            if (equal)
+                return start;
         }
-        const std::size_t restFrom = m_restStart + (from > headSize ? from - headSize : 0);
-        if (restFrom >= m_lowered.size())
-            return std::string::npos;
-        const std::size_t inRest = std::string_view(m_lowered).find(pattern, restFrom);
-        return inRest == std::string::npos ? inRest : inRest - m_restStart + headSize;
+        const std::string_view rest = std::string_view(m_buffer).substr(m_restStart);
+        const std::size_t restFrom = from > m_headSize ? from - m_headSize : 0;
+        const std::size_t found = ignoreCase ? FindIgnoringCase(rest, pattern, restFrom) : rest.find(pattern, restFrom);
+        return found == std::string_view::npos ? found : found + m_headSize;
     }
+
+    std::size_t FindOpen(std::size_t from) const { return Find(kCDataOpen, from, true); }
+    std::size_t FindClose(std::size_t from) const { return Find(kCDataClose, from, false); }
 
     std::string Slice(std::size_t begin, std::size_t end) const
     {
         std::string slice;
-        slice.reserve(end - begin);
-        for (std::size_t position = begin; position < end && position < Size(); ++position)
-            slice.push_back(TextAt(position));
+        end = std::min(end, Size());
+        slice.reserve(end > begin ? end - begin : 0);
+        for (std::size_t position = begin; position < end; ++position)
+            slice.push_back(At(position));
         return slice;
     }
 
-    // Replaces [begin, end) of the current text by inserted (in both views).
+    // Replaces [begin, end) of the current text by inserted.
     void Replace(std::size_t begin, std::size_t end, const std::string &inserted)
     {
         end = std::min(end, Size());
-        if (end <= m_head.size()) {
-            m_head = m_head.substr(0, begin) + inserted + m_head.substr(end);
-            m_headLowered = m_headLowered.substr(0, begin) + inserted + m_headLowered.substr(end);
+        char *data = m_buffer.data();
+        if (end <= m_headSize) {
+            std::memmove(data + begin + inserted.size(), data + end, m_headSize - end);
+            std::memcpy(data + begin, inserted.data(), inserted.size());
+            ShiftInserted(begin, end, inserted.size());
+            m_headSize = m_headSize - (end - begin) + inserted.size();
             return;
         }
-        const std::size_t consumed = end - m_head.size();
-        if (begin <= m_head.size()) {
-            m_head.resize(begin);
-            m_headLowered.resize(begin);
+        const std::size_t restEnd = m_restStart + (end - m_headSize);
+        if (begin <= m_headSize) {
+            ShiftInserted(begin, m_headSize, 0);
         } else {
-            const std::size_t keep = begin - m_head.size();
-            m_head.append(m_text.substr(m_restStart, keep));
-            m_headLowered.append(std::string_view(m_lowered).substr(m_restStart, keep));
+            std::memmove(data + m_headSize, data + m_restStart, begin - m_headSize);
         }
-        m_head += inserted;
-        m_headLowered += inserted;
-        m_restStart += consumed;
+        m_headSize = begin;
+        std::memcpy(data + m_headSize, inserted.data(), inserted.size());
+        if (!inserted.empty())
+            m_inserted.emplace_back(m_headSize, m_headSize + inserted.size());
+        m_headSize += inserted.size();
+        m_restStart = restEnd;
     }
 
-    std::string_view m_text;
-    std::string m_lowered;
-    std::string m_head;
-    std::string m_headLowered;
-    std::size_t m_restStart = 0;
+    // The head's [begin, end) became length characters of inserted text.
+    void ShiftInserted(std::size_t begin, std::size_t end, std::size_t length)
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        for (const auto &[first, last] : m_inserted) {
+            if (last <= begin) {
+                spans.emplace_back(first, last);
+            } else if (first < begin) {
+                spans.emplace_back(first, begin);
+            }
+        }
+        if (length > 0)
+            spans.emplace_back(begin, begin + length);
+        for (const auto &[first, last] : m_inserted) {
+            const std::size_t keptFirst = std::max(first, end);
+            if (last > keptFirst)
+                spans.emplace_back(keptFirst - end + begin + length, last - end + begin + length);
+        }
+        m_inserted = std::move(spans);
+    }
+
+    std::string &m_buffer;
+    std::size_t m_headSize = 0;
+    std::size_t m_restStart;
+    std::vector<std::pair<std::size_t, std::size_t>> m_inserted;  // in the head, in order
 };
 
 } // namespace
 
+void PreCleanInPlace(std::string &text, bool unescapeQuotes)
+{
+    const bool mayHaveEscapes = text.find_first_of(unescapeQuotes ? "&%\\" : "&%") != std::string::npos;
+    if (mayHaveEscapes)
+        TPreCleaner(unescapeQuotes).Run(text);
+}
+
 std::string PreClean(std::string_view text, bool unescapeQuotes)
 {
-    const bool mayHaveEscapes = text.find_first_of(unescapeQuotes ? "&%\\" : "&%") != std::string_view::npos;
-    if (!mayHaveEscapes)
-        return std::string(text);
-    return TPreCleaner(unescapeQuotes).Run(text);
+    std::string result(text);
+    PreCleanInPlace(result, unescapeQuotes);
+    return result;
+}
+
+void DropCDATAInPlace(std::string &text)
+{
+    if (FindIgnoringCase(text, kCDataOpen) != std::string::npos)
+        TCDataEditor(text).Run(false);
+}
+
+void DecodeCDATAInPlace(std::string &text)
+{
+    if (FindIgnoringCase(text, kCDataOpen) != std::string::npos)
+        TCDataEditor(text).Run(true);
 }
 
 std::string DropCDATA(std::string_view text)
 {
-    return TCDataEditor(text).Run(false);
+    std::string result(text);
+    DropCDATAInPlace(result);
+    return result;
 }
 
 std::string DecodeCDATA(std::string_view text)
 {
-    return TCDataEditor(text).Run(true);
+    std::string result(text);
+    DecodeCDATAInPlace(result);
+    return result;
 }
 
 bool IsXml(std::string_view text)

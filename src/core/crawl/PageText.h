@@ -13,6 +13,8 @@ namespace skiffmark {
 // is decoded again when that escape's turn has not passed yet. Entities and
 // references of codes 128 and above give UTF-8; a %-escape gives the raw byte.
 std::string PreClean(std::string_view text, bool unescapeQuotes);
+// The same in the text's own buffer: a page is never held twice.
+void PreCleanInPlace(std::string &text, bool unescapeQuotes);
 
 // Removes every "[cdata[" ... "]]" section and the character after it (the
 // "<!" before stays), case ignored, until a "]]" comes before the next section.
@@ -20,6 +22,8 @@ std::string DropCDATA(std::string_view text);
 // The same, but the content of each section, pre-cleaned with quotes
 // unescaped, takes the section's place.
 std::string DecodeCDATA(std::string_view text);
+void DropCDATAInPlace(std::string &text);
+void DecodeCDATAInPlace(std::string &text);
 
 // "<?xml" begins at one of the first 19 positions.
 bool IsXml(std::string_view text);

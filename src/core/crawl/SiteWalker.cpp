@@ -42,8 +42,8 @@ TSiteWalker::TSiteWalker(std::shared_ptr<TSiteItem> site, const TSiteWalkerStart
                          const TOptions &options)
     : m_sitePointer(std::move(site)), m_site(*m_sitePointer), m_host(host), m_options(options),
       m_workSettings(m_site.Capabilities.Clone()), m_baseSettings(m_site.Capabilities.Clone()),
-      m_proxy(start.proxy), m_level(m_site.Level), m_booster(start.booster), m_logLevel(start.logLevel),
-      m_affinityMask(start.affinityMask)
+      m_proxy(start.proxy), m_clock(start.clock ? *start.clock : SteadyClock()), m_agentFactory(start.agentFactory),
+      m_level(m_site.Level), m_booster(start.booster), m_logLevel(start.logLevel), m_affinityMask(start.affinityMask)
 {
     m_scriptedLinkRules = CurrentScriptedLinkRules();
     m_site.Status = kStatusWalking;
@@ -128,13 +128,12 @@ void TSiteWalker::SetStatus(std::uint8_t status)
 
 void TSiteWalker::RequestStop()
 {
-    m_terminated = true;
-    m_sleepWake.notify_all();
+    m_stop.Request();
 }
 
 void TSiteWalker::ForceStop()
 {
-    if (m_terminated || !m_walkActive)
+    if (StopRequested() || !m_walkActive)
         return;
     CutOff();
 }
@@ -170,15 +169,13 @@ void TSiteWalker::Execute()
     } catch (const ERuleError &error) {
         Log(CurrentURL() + MessageText(510) + "\"RuleError : " + error.what() + "\"");
         status = kStatusUnknown;
-        if (error.LimitHit()) {
-            const int factor = ++m_site.StackFactor;
-            if (m_booster && factor < kStackOverflowLimit)
-                status = kStatusRecycling;
-        }
+        if (error.StackExhausted())
+            status = AfterStackOverflow();
     } catch (const ERegexLimit &error) {
         Log(CurrentURL() + MessageText(510) + "\"RegexLimit : " + error.what() + "\"");
-        const int factor = ++m_site.StackFactor;
-        status = (m_booster && factor < kStackOverflowLimit) ? kStatusRecycling : kStatusUnknown;
+        status = kStatusUnknown;
+        if (error.StackExhausted())
+            status = AfterStackOverflow();
     } catch (const std::system_error &error) {
         Log(CurrentURL() + MessageText(510) + "\"ThreadError : " + error.what() + "\"");
         status = kStatusThreadFailure;
@@ -195,6 +192,21 @@ void TSiteWalker::Execute()
     m_finalStatus = status;
     RequestStop();
     EndWalk();
+}
+
+std::uint8_t TSiteWalker::AfterStackOverflow()
+{
+    // Walked again with a larger stack, up to a point.
+    const int factor = ++m_site.StackFactor;
+    return m_booster && factor < kStackOverflowLimit ? kStatusRecycling : kStatusUnknown;
+}
+
+void TSiteWalker::LogRulesThatGaveUp(const std::vector<TRuleGaveUp> &rules)
+{
+    for (const auto &rule : rules) {
+        LogDetail(CurrentURL() + MessageText(510) + "\"RuleLimit : rule \"" + rule.ruleName + "\": " +
+                  rule.engineMessage + ", taken as not matching\"");
+    }
 }
 
 void TSiteWalker::Walk()
@@ -215,8 +227,11 @@ void TSiteWalker::Walk()
         }
         SetCurrentURL(url);
         PublishState();
-        if (m_workSettings.WalkerUseBlackList)
-            m_blacklisted = Matches(url, RuleList(TRuleListId::BlackList));
+        if (m_workSettings.WalkerUseBlackList) {
+            std::vector<TRuleGaveUp> gaveUp;
+            m_blacklisted = Matches(url, RuleList(TRuleListId::BlackList), &gaveUp);
+            LogRulesThatGaveUp(gaveUp);
+        }
         if (!m_blacklisted)
             PageCycle();
         FlushLog();
@@ -242,7 +257,7 @@ void TSiteWalker::PageCycle()
         PublishState();
         LogDetail(MessageText(507) + CurrentURL());
     }
-    m_pageStart = std::chrono::steady_clock::now();
+    m_pageStart = m_clock.Now();
     int headerAttempts = 0;
     int sourceAttempts = 0;
     const bool headersAccepted = HeaderPhase(headerAttempts, sourceAttempts);
@@ -370,7 +385,7 @@ bool TSiteWalker::Fetch(bool headersOnly)
     m_timeoutKind = 0;
     m_requestedURL = CurrentURL();
     bool result = true;
-    THttpClient *client = nullptr;
+    THttpAgent *client = nullptr;
     {
         std::lock_guard guard(m_clientLock);
         client = m_httpClient.get();
@@ -378,11 +393,17 @@ bool TSiteWalker::Fetch(bool headersOnly)
     if (!headersOnly)
         m_source.clear();
     m_lastResponse = headersOnly ? client->Head(m_requestedURL) : client->Get(m_requestedURL);
-    const THttpResponse &response = m_lastResponse;
+    THttpResponse &response = m_lastResponse;
     if (!headersOnly && response.error == THttpError::None && !response.bodyOverLimit)
-        m_source = response.body;
+        m_source = std::move(response.body);  // the page is held once
+    std::string().swap(response.body);
 
-    const bool retry = response.transient && !m_attemptFinal && !StopRequested();
+    const std::string current = CurrentURL();
+    const bool redirected = current != m_requestedURL && !current.empty();
+    // A retry repeats the request of the page being walked. Once a redirect
+    // changed the address, the target is the frontier's to handle, not a
+    // second attempt's.
+    const bool retry = response.transient && !m_attemptFinal && !StopRequested() && !redirected;
     const std::string errorLine =
         MessageText(510) + "\"" + HttpErrorName(response.error) + " : " + response.errorMessage + "\"";
     auto statusDetail = [&] {
@@ -405,22 +426,24 @@ bool TSiteWalker::Fetch(bool headersOnly)
     case THttpError::PeerClosed:
     case THttpError::Other: {
         m_source = response.statusText;
-        const std::string current = CurrentURL();
+        bool handedToFrontier = false;
         if (response.error != THttpError::PeerClosed) {
-            if (current != m_requestedURL && !current.empty()) {
+            if (redirected) {
                 HandleRedirect(true);
                 m_attemptFinal = false;
                 result = false;
+                handedToFrontier = true;
             } else {
                 BuildHttpClient();
             }
         }
         LogDetail(m_requestedURL + errorLine);
-        if (m_attemptFinal) {
+        // Unless another attempt follows, the page failed as on a final attempt.
+        if (handedToFrontier || retry) {
+            m_errorFlag = false;
+        } else {
             statusDetail();
             m_errorFlag = true;
-        } else {
-            m_errorFlag = false;
         }
         break;
     }
@@ -436,7 +459,7 @@ bool TSiteWalker::Fetch(bool headersOnly)
 
 void TSiteWalker::RecordPageTime()
 {
-    const auto elapsed = std::chrono::steady_clock::now() - m_pageStart;
+    const auto elapsed = m_clock.Now() - m_pageStart;
     auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
     milliseconds %= 86'400'000;  // whole days are dropped
     const auto time = static_cast<std::int32_t>(milliseconds);

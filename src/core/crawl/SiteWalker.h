@@ -9,10 +9,12 @@
 #include "crawl/SiteWalkerCapabilities.h"
 #include "crawl/SiteWalkerProxyOptions.h"
 #include "crawl/URI.h"
+#include "platform/Clock.h"
+#include "platform/StopSignal.h"
+#include "rules/ManagedRegEx.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +33,10 @@ struct TSiteWalkerStart {
     int logLevel = 1;                // LoggingVerbose: 0 none, 1 summaries, 2 everything
     bool booster = true;             // ThreadsBooster: the stack grows with the site's stack factor
     std::uint32_t affinityMask = 0;  // AffinityMask
+    // What time-outs, scan budgets and page times are measured on; null: the
+    // steady clock. Must outlive the walk.
+    const TClock *clock = nullptr;
+    THttpAgentFactory agentFactory;  // empty: the libcurl client
 };
 
 class TSiteWalker final : public TSiteWalkerLink,
@@ -56,7 +62,7 @@ public:
     // that another walk reported on this walker's site.
     bool QueuePage(const TURI &uri, std::string_view rawLink, std::string_view pageURL) override;
 
-    bool StopRequested() const { return m_terminated.load(); }
+    bool StopRequested() const { return m_stop.Requested(); }
     bool WalkActive() const { return m_walkActive.load(); }
     // Walker threads still running in this process (they end shortly after their walk).
     static int RunningThreads();
@@ -67,6 +73,7 @@ public:
     void OnRedirect(const std::string &target, int code) override;
     void OnNewCookie(const std::string &path, const std::string &domain, const std::string &expires,
                      const std::string &value) override;
+    void OnCookiesRefused(std::size_t storedCookies) override;
 
 private:
     TSiteWalker(std::shared_ptr<TSiteItem> site, const TSiteWalkerStart &start, TWalkerHost &host,
@@ -81,9 +88,11 @@ private:
     bool HeaderPhase(int &headerAttempts, int sourceAttempts);
     void SourcePhase(int headerAttempts, int &sourceAttempts);
     bool Fetch(bool headersOnly);
+    void LogRulesThatGaveUp(const std::vector<TRuleGaveUp> &rules);
     bool BeginAttempt(int totalAttempts);
     void RecordPageTime();
     std::uint8_t FinalStatus() const;
+    std::uint8_t AfterStackOverflow();
     void EndWalk();
     void RequestStop();
 
@@ -132,7 +141,9 @@ private:
     const TSiteWalkerCapabilities m_baseSettings;
     const TSiteWalkerProxyOptions m_proxy;
     std::mutex m_clientLock;  // the client is rebuilt while ForceStop may reach it
-    std::unique_ptr<THttpClient> m_httpClient;
+    std::unique_ptr<THttpAgent> m_httpClient;
+    const TClock &m_clock;
+    const THttpAgentFactory m_agentFactory;
     TFrontier m_frontier;
     std::vector<TScriptedLinkRule> m_scriptedLinkRules;
     TURI m_rootURI;
@@ -169,7 +180,7 @@ private:
     std::atomic<bool> m_collectLinks{false};
     std::atomic<bool> m_followingRedirect{false};
 
-    std::chrono::steady_clock::time_point m_pageStart;
+    TClock::TTimePoint m_pageStart;
     bool m_firstPage = true;
     bool m_errorFlag = false;
     int m_timeoutKind = 0;
@@ -183,13 +194,11 @@ private:
     bool m_slow = false;
     std::atomic<int> m_attemptBudget{0};
 
-    std::atomic<bool> m_terminated{false};
+    TStopSignal m_stop;  // the pause between pages wakes at once
     std::atomic<bool> m_walkActive{false};
     std::atomic<bool> m_forcedStop{false};
     std::atomic<bool> m_detached{false};
     bool m_timeoutAbort = false;
-    std::mutex m_sleepLock;
-    std::condition_variable m_sleepWake;
 };
 
 } // namespace skiffmark

@@ -26,13 +26,15 @@ void TSiteWalker::BuildHttpClient()
     client.connectTimeoutMs = settings.TimeOutConnect;
     client.forceEncode = settings.AgentForceEncode;
     client.proxy = m_proxy;
+    client.clock = &m_clock;
     if (settings.AgentFurtiveMode) {
         client.userAgent = RandomUserAgent();
         client.referer = RandomReferer();
     } else {
         client.userAgent = RobotUserAgent();
     }
-    auto built = std::make_unique<THttpClient>(std::move(client), this);
+    std::unique_ptr<THttpAgent> built = m_agentFactory ? m_agentFactory(std::move(client), this)
+                                                       : std::make_unique<THttpClient>(std::move(client), this);
     std::lock_guard guard(m_clientLock);
     m_httpClient = std::move(built);
     if (StopRequested() && m_forcedStop)
@@ -65,11 +67,16 @@ void TSiteWalker::OnNewCookie(const std::string &path, const std::string &domain
     LogDetail(CurrentURL() + FormatText(MessageText(520), {path, domain, expires, value}));
 }
 
+void TSiteWalker::OnCookiesRefused(std::size_t storedCookies)
+{
+    LogDetail(CurrentURL() + MessageText(510) + "\"CookieLimit : " + std::to_string(storedCookies) +
+              " cookies stored, further cookies refused\"");
+}
+
 void TSiteWalker::SleepUnlessStopped(int milliseconds)
 {
     FlushLog();
-    std::unique_lock guard(m_sleepLock);
-    m_sleepWake.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return StopRequested(); });
+    m_stop.WaitFor(std::chrono::milliseconds(milliseconds));
 }
 
 void TSiteWalker::Pause()

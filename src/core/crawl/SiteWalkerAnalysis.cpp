@@ -15,12 +15,12 @@ namespace skiffmark {
 
 namespace {
 
-bool PassesURLRules(int mode, std::string_view link)
+bool PassesURLRules(int mode, std::string_view link, std::vector<TRuleGaveUp> &gaveUp)
 {
     if (mode == 1)
-        return Matches(link, RuleList(TRuleListId::URLInclusionList));
+        return Matches(link, RuleList(TRuleListId::URLInclusionList), &gaveUp);
     if (mode == 2)
-        return !Matches(link, RuleList(TRuleListId::URLExclusionList));
+        return !Matches(link, RuleList(TRuleListId::URLExclusionList), &gaveUp);
     return true;
 }
 
@@ -39,11 +39,12 @@ void TSiteWalker::AnalysePage()
         }
         void StepBegins(int message) override { walker.LogDetail(walker.CurrentURL() + MessageText(message)); }
         void LinkFound(const std::string &value) override { walker.RouteLink(value); }
+        void RuleGaveUp(const TRuleGaveUp &rule) override { walker.LogRulesThatGaveUp({rule}); }
     } events(*this);
 
     TPageVerdict verdict;
     verdict.accepted = m_pageAccepted;
-    AnalysePageText(m_source, m_workSettings, m_level, verdict, events);
+    AnalysePageText(m_source, m_workSettings, m_level, verdict, events, m_clock);
     m_pageAccepted = verdict.accepted;
     m_collectLinks = verdict.collectLinks;
     if (!m_pageAccepted) {
@@ -193,7 +194,9 @@ void TSiteWalker::HandOverLink(const std::string &text, bool unwrap, std::vector
     const std::string link = scheme.GetLink();
     if (unwrap && scheme.ScriptedRedirect)
         HandOverLink(text, false, handed, ignored);  // the wrapping link as written comes first
-    const bool accepted = PassesURLRules(settings.FinderURLIEMode, link);
+    std::vector<TRuleGaveUp> gaveUp;
+    const bool accepted = PassesURLRules(settings.FinderURLIEMode, link, gaveUp);
+    LogRulesThatGaveUp(gaveUp);
     if (accepted && !link.empty() && category != -1)
         handed.push_back({link, category});
     else

@@ -42,14 +42,30 @@ void SplitQueryAndBookmark(std::string &rest, std::string &params, std::string &
     }
 }
 
+// The "://" that ends a scheme written at the start of text (a letter, then
+// letters, digits, "+", "-" or "."); npos when the text does not begin so,
+// such as a host and path whose query holds another address.
+std::size_t SchemeEnd(std::string_view text)
+{
+    const auto separator = text.find("://");
+    if (separator == std::string_view::npos || separator == 0 || !IsAsciiLetter(text.front()))
+        return std::string_view::npos;
+    for (std::size_t i = 1; i < separator; ++i) {
+        const char c = text[i];
+        if (!IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return std::string_view::npos;
+    }
+    return separator;
+}
+
 } // namespace
 
 TURI TURI::Parse(std::string_view text)
 {
     TURI uri;
     std::string rest(text);
-    const auto schemeEnd = rest.find("://");
-    if (schemeEnd != std::string::npos && schemeEnd > 0) {
+    const auto schemeEnd = SchemeEnd(rest);
+    if (schemeEnd != std::string::npos) {
         uri.Protocol = rest.substr(0, schemeEnd);
         rest.erase(0, schemeEnd + 3);
         SplitQueryAndBookmark(rest, uri.Params, uri.Bookmark);
@@ -191,7 +207,11 @@ bool UnwrapScriptedLink(TURI &uri, const std::vector<TScriptedLinkRule> &rules)
         }
         if (!found)
             continue;
-        const TCollectedMatches collected = CollectMatches(*finder, uri.Params, 0);
+        // Tested as a rule (greedy), collected as matches are (lazy unless it says otherwise).
+        const auto collector = TRegex::TryCompile(rule.finder, nullptr, TRepetition::Lazy);
+        if (!collector)
+            continue;
+        const TCollectedMatches collected = CollectMatches(*collector, uri.Params, 0);
         if (collected.strings.empty())
             return false;
         std::string target = collected.strings.front();

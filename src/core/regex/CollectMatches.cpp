@@ -7,7 +7,6 @@
 
 #include "regex/Regex.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -286,12 +285,14 @@ std::vector<std::string> KeepStringsNotInsideEarlierOnes(std::vector<std::string
     return KeepCandidates(candidates);
 }
 
-TCollectedMatches CollectMatches(const TRegex &regex, std::string_view text, int budgetMs)
+TCollectedMatches CollectMatches(const TRegex &regex, std::string_view text, int budgetMs, const TClock &clock)
 {
+    // Each give-up costs a whole search at the limits: a few are enough to get
+    // past a pathological spot, more would make the page cost limits squared.
+    constexpr int kMaxLimitHits = 8;
     TCollectedMatches result;
     std::vector<TCandidate> candidates;
-    const auto start = std::chrono::steady_clock::now();
-    const auto budget = std::chrono::milliseconds(budgetMs);
+    const TBudget budget(budgetMs, clock);
     std::size_t from = 0;
     TRegexMatch match;
     while (from <= text.size()) {
@@ -299,8 +300,10 @@ TCollectedMatches CollectMatches(const TRegex &regex, std::string_view text, int
             if (!regex.Search(text, from, match))
                 break;
         } catch (const ERegexLimit &) {
-            result.limitHit = true;
-            break;
+            if (++result.limitHits >= kMaxLimitHits)
+                break;
+            ++from;
+            continue;
         }
         const TRegexSpan whole = match.groups.front();
         candidates.push_back({match.Text(text, 0), false});
@@ -312,7 +315,7 @@ TCollectedMatches CollectMatches(const TRegex &regex, std::string_view text, int
             candidates.push_back({match.Text(text, group), inside});
         }
         from = TRegex::NextSearchStart(match);
-        if (budgetMs > 0 && std::chrono::steady_clock::now() - start > budget) {
+        if (budget.Spent()) {
             result.timedOut = from <= text.size();
             break;
         }
@@ -321,9 +324,9 @@ TCollectedMatches CollectMatches(const TRegex &regex, std::string_view text, int
     return result;
 }
 
-TCollectedMatches CollectMatches(std::string_view pattern, std::string_view text, int budgetMs)
+TCollectedMatches CollectMatches(std::string_view pattern, std::string_view text, int budgetMs, const TClock &clock)
 {
-    return CollectMatches(*TRegex::Compile(pattern), text, budgetMs);
+    return CollectMatches(*TRegex::Compile(pattern, TRepetition::Lazy), text, budgetMs, clock);
 }
 
 } // namespace skiffmark

@@ -2,7 +2,8 @@
 // accepts the rule syntax of the system. A fresh pattern matches case-
 // sensitively and greedily, "." also matches line breaks and "^"/"$" also
 // match at line breaks; inline groups such as "(?i)", "(?ig)", "(?i-g)" and
-// "(?is)" change that, where g switches greedy repetition (on by default).
+// "(?is)" change that, where g switches greedy repetition (on by default
+// for rule matching, off for collecting matches).
 #pragma once
 
 #include "platform/Errors.h"
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace skiffmark {
+
+// How quantifiers repeat where the pattern's own modifiers say nothing:
+// greedy (g on) or lazy (g off).
+enum class TRepetition { Greedy, Lazy };
 
 // A pattern the engine cannot compile: its message and the offset in the pattern.
 class ERegexError : public ESkiffmarkError {
@@ -27,11 +32,18 @@ private:
     std::size_t m_offset;
 };
 
-// A match gave up on the engine's limits (backtracking, depth, heap or the
-// JIT stack): the platform's form of a stack overflow.
+// A match gave up on the engine's limits: the backtracking, depth or heap
+// limit, or the thread's match stack (the one a larger stack cures).
 class ERegexLimit : public ESkiffmarkError {
 public:
-    using ESkiffmarkError::ESkiffmarkError;
+    ERegexLimit(const std::string &message, bool stackExhausted)
+        : ESkiffmarkError(message), m_stackExhausted(stackExhausted)
+    {
+    }
+    bool StackExhausted() const { return m_stackExhausted; }
+
+private:
+    bool m_stackExhausted;
 };
 
 struct TRegexSpan {
@@ -50,9 +62,11 @@ struct TRegexMatch {
 class TRegex {
 public:
     // Compiled once per process and cached; raises ERegexError.
-    static std::shared_ptr<const TRegex> Compile(std::string_view pattern);
+    static std::shared_ptr<const TRegex> Compile(std::string_view pattern,
+                                                 TRepetition repetition = TRepetition::Greedy);
     // The same without raising: null and the error text when it does not compile.
-    static std::shared_ptr<const TRegex> TryCompile(std::string_view pattern, std::string *errorText = nullptr);
+    static std::shared_ptr<const TRegex> TryCompile(std::string_view pattern, std::string *errorText = nullptr,
+                                                    TRepetition repetition = TRepetition::Greedy);
 
     ~TRegex();
     TRegex(const TRegex &) = delete;
@@ -78,9 +92,11 @@ private:
     std::unique_ptr<TCode> m_code;
 };
 
-// The pattern rewritten for PCRE2: the g modifier becomes PCRE2's inverted U,
-// the r modifier (alternative letter ranges) is dropped.
-std::string TranslateRuleSyntax(std::string_view pattern);
+// The pattern rewritten for PCRE2. Where g is off (from the start with lazy
+// repetition, or after a "-g" modifier, to the end of its group) every
+// quantifier is written lazy, those already lazy included; the g and r
+// (alternative letter ranges) modifiers are then dropped.
+std::string TranslateRuleSyntax(std::string_view pattern, TRepetition repetition = TRepetition::Greedy);
 
 // The JIT stack of the calling thread grows with this factor (a walker sets
 // its site's stack factor); 2 is the default.

@@ -12,9 +12,9 @@ namespace skiffmark {
 const std::array<const char *, kColumnCount> kRuleColumnCodes = {"RE", "NAF", "NAE", "COF", "COE",
                                                                   "AT", "AU",  "WB",  "ML",  "EN"};
 
-ERuleError::ERuleError(std::string ruleName, std::string engineMessage, bool limitHit)
+ERuleError::ERuleError(std::string ruleName, std::string engineMessage, bool stackExhausted)
     : ESkiffmarkError("rule \"" + ruleName + "\": " + engineMessage), m_ruleName(std::move(ruleName)),
-      m_engineMessage(std::move(engineMessage)), m_limitHit(limitHit)
+      m_engineMessage(std::move(engineMessage)), m_stackExhausted(stackExhausted)
 {
 }
 
@@ -89,7 +89,7 @@ std::string TManagedRegEx::RuleName(int row, int language) const
     return english.empty() ? french : english;
 }
 
-bool TManagedRegEx::Matches(std::string_view text) const
+bool TManagedRegEx::Matches(std::string_view text, std::vector<TRuleGaveUp> *gaveUp) const
 {
     std::shared_lock guard(m_lock);
     const auto &expressions = m_columns[kColumnRE];
@@ -109,15 +109,19 @@ bool TManagedRegEx::Matches(std::string_view text) const
             if (regex->Matches(text))
                 return true;
         } catch (const ERegexLimit &limit) {
-            throw ERuleError(name(), limit.what(), true);
+            if (limit.StackExhausted())
+                throw ERuleError(name(), limit.what(), true);
+            // A larger stack would not help: the rule just does not match here.
+            if (gaveUp)
+                gaveUp->push_back({name(), limit.what()});
         }
     }
     return false;
 }
 
-bool Matches(std::string_view text, const TManagedRegEx &list)
+bool Matches(std::string_view text, const TManagedRegEx &list, std::vector<TRuleGaveUp> *gaveUp)
 {
-    return list.Matches(text);
+    return list.Matches(text, gaveUp);
 }
 
 void TManagedRegEx::Normalize()

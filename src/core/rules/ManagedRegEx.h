@@ -34,19 +34,27 @@ extern const std::array<const char *, kColumnCount> kRuleColumnCodes;
 
 using TRuleRow = std::array<std::string, kColumnCount>;
 
-// An enabled rule whose expression does not compile, or a match that gave up
-// on the engine's limits; names the rule and carries the engine's message.
+// An enabled rule whose expression does not compile, or whose match ran out
+// of the thread's match stack (which a larger stack cures); names the rule
+// and carries the engine's message.
 class ERuleError : public ESkiffmarkError {
 public:
-    ERuleError(std::string ruleName, std::string engineMessage, bool limitHit);
+    ERuleError(std::string ruleName, std::string engineMessage, bool stackExhausted);
     const std::string &RuleName() const { return m_ruleName; }
     const std::string &EngineMessage() const { return m_engineMessage; }
-    bool LimitHit() const { return m_limitHit; }
+    bool StackExhausted() const { return m_stackExhausted; }
 
 private:
     std::string m_ruleName;
     std::string m_engineMessage;
-    bool m_limitHit;
+    bool m_stackExhausted;
+};
+
+// A rule whose match gave up on the engine's backtracking, depth or heap
+// limit: on that text it counted as not matching.
+struct TRuleGaveUp {
+    std::string ruleName;
+    std::string engineMessage;
 };
 
 // Rows change on the GUI thread (and in the rule upgrade) while walkers read;
@@ -69,9 +77,11 @@ public:
     void Clear();
     void AppendRow(const TRuleRow &row);
 
-    // True when an enabled rule finds a match anywhere in text. Raises
-    // ERuleError for an enabled rule that cannot be compiled or matched.
-    bool Matches(std::string_view text) const;
+    // True when an enabled rule finds a match anywhere in text. A rule that
+    // gives up on the engine's limits counts as not matching and is added to
+    // gaveUp when given. Raises ERuleError for an enabled rule that cannot be
+    // compiled or that runs out of match stack.
+    bool Matches(std::string_view text, std::vector<TRuleGaveUp> *gaveUp = nullptr) const;
     // Pads EN with "1" up to the length of RE and re-enables system rules.
     void Normalize();
 
@@ -95,7 +105,7 @@ private:
     std::array<std::vector<std::string>, kColumnCount> m_columns;
 };
 
-bool Matches(std::string_view text, const TManagedRegEx &list);
+bool Matches(std::string_view text, const TManagedRegEx &list, std::vector<TRuleGaveUp> *gaveUp = nullptr);
 
 // Column storage: the path is key + "\" + code (key alone for an empty code),
 // values named code + row number with at least three digits.

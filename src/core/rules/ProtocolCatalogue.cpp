@@ -5,7 +5,7 @@
 #include "text/StringUtil.h"
 
 #include <array>
-#include <mutex>
+#include <atomic>
 
 namespace skiffmark {
 
@@ -54,8 +54,9 @@ constexpr std::array<TSchemeRowData, kLastProtocolRow + 1> kProtocols = {{
     {"sftp", "SFTP / SSH File Transfer Protocol"},
 }};
 
-std::mutex g_unknownLock;
-std::string g_unknownDescription = "<->";
+// Until the interface language is applied, row 0 reads "<->"; from then on
+// it follows the current language.
+std::atomic<bool> g_languageApplied{false};
 
 bool ValidRow(int row)
 {
@@ -89,10 +90,8 @@ std::string SchemeDescription(int row)
 {
     if (!ValidRow(row))
         return {};
-    if (row == kSchemeUnknown) {
-        std::lock_guard guard(g_unknownLock);
-        return g_unknownDescription;
-    }
+    if (row == kSchemeUnknown)
+        return g_languageApplied.load() ? MessageText(2227) : "<->";
     if (row <= kLastProtocolRow)
         return kProtocols[static_cast<std::size_t>(row)].description;
     return "-";
@@ -141,8 +140,7 @@ bool IsFileCarryingScheme(int row)
 
 void ApplyLanguageToSchemes()
 {
-    std::lock_guard guard(g_unknownLock);
-    g_unknownDescription = MessageText(2227);
+    g_languageApplied.store(true);
 }
 
 std::vector<TSchemeChoice> SchemeChoices()

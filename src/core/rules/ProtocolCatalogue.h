@@ -38,8 +38,9 @@ bool HasScheme(std::string_view text);
 // Rows 1, 2, 3, 4, 10, 18, 32 and 34: their links are classified by file type.
 bool IsFileCarryingScheme(int row);
 
-// Row 0 is described by "<->" until the interface language is applied; then
-// by the "unknown protocol" text of that language.
+// Row 0 is described by "<->" until the interface language is applied; from
+// then on by the "unknown protocol" text of the current language, also after
+// the language changes.
 void ApplyLanguageToSchemes();
 
 struct TSchemeChoice {

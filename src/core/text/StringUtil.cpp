@@ -1,6 +1,8 @@
 #include "text/StringUtil.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace skiffmark {
@@ -29,6 +31,50 @@ std::string ToUpperAscii(std::string_view text)
     for (char &c : result)
         c = ToUpperAscii(c);
     return result;
+}
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::size_t FindIgnoringCase(std::string_view text, std::string_view lowerNeedle, std::size_t from)
+{
+    if (lowerNeedle.empty())
+        return from <= text.size() ? from : std::string_view::npos;
+    if (from >= text.size() || text.size() - from < lowerNeedle.size())
+        return std::string_view::npos;
+    const std::size_t last = text.size() - lowerNeedle.size();
+    const std::string_view rest = lowerNeedle.substr(1);
+    // The next place of the first character in each case, kept between
+    // candidates so that a case that never occurs is looked for once.
+    const char variants[2] = {lowerNeedle.front(), ToUpperAscii(lowerNeedle.front())};
+    const int variantCount = variants[0] == variants[1] ? 1 : 2;
+    std::size_t next[2] = {0, 0};
+    bool known[2] = {false, false};
+    std::size_t at = from;
+    while (at <= last) {
+        std::size_t hit = std::string_view::npos;
+        for (int v = 0; v < variantCount; ++v) {
+            if (!known[v] || (next[v] != std::string_view::npos && next[v] < at)) {
+                const void *found = std::memchr(text.data() + at, variants[v], last + 1 - at);
+                next[v] = found ? static_cast<std::size_t>(static_cast<const char *>(found) - text.data())
+                                : std::string_view::npos;
+                known[v] = true;
+            }
+            hit = std::min(hit, next[v]);
+        }
+        if (hit == std::string_view::npos)
+            return hit;
+        at = hit;
+        bool equal = true;
+        for (std::size_t k = 0; k < rest.size() && equal; ++k)
+            equal = ToLowerAscii(text[at + 1 + k]) == rest[k];
+        if (equal)
+            return at;
+        ++at;
+    }
+    return std::string_view::npos;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)

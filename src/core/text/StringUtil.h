@@ -15,6 +15,10 @@ std::string ToUpperAscii(std::string_view text);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix);
+bool IsAsciiLetter(char c);
+// First occurrence of lowerNeedle (written in lower case) in text at or after
+// from, ASCII case ignored, without a lowered copy of text; npos when none.
+std::size_t FindIgnoringCase(std::string_view text, std::string_view lowerNeedle, std::size_t from = 0);
 
 // Removes spaces and control characters (codes 0 to 32) at both ends, as the
 // classic Trim of 8-bit strings does.

@@ -1,6 +1,6 @@
 // A walk of the hostile web: it must end by itself, with bounded memory,
 // an error logged for every broken page and the site's final status.
-#include "crawl/HttpClient.h"
+#include "crawl/CookieJar.h"
 #include "crawl/SiteStatus.h"
 #include "support/HostileWeb.h"
 #include "support/WalkHarness.h"
@@ -60,7 +60,12 @@ TEST(HostileWebTest, WalkEndsByItselfWithBoundedMemoryAndEveryErrorLogged)
         return line.find(" : storing a cookie ") != std::string::npos;
     });
     EXPECT_GT(cookies, 0);
-    EXPECT_LE(cookies, THttpClient::kMaxCookiesPerClient);
+    // Stored from the header request, then refreshed by the source request.
+    EXPECT_LE(cookies, 2 * static_cast<long>(TCookieJar::kMaxCookies));
+    const auto refusals = std::count_if(host.log.begin(), host.log.end(), [](const std::string &line) {
+        return line.find("CookieLimit") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1);
     // Traps are cut by the page count and the depth (a page is a HEAD and a GET).
     const auto requests = web.RequestCounts();
     auto count = [&](const std::string &path) { return requests.count(path) ? requests.at(path) : 0; };

@@ -121,6 +121,37 @@ TEST(CDataTest, DropAndDecode)
     }
 }
 
+// The section loop read literally, on a lowered copy that takes decoded
+// content as it comes (not lowered).
+std::string LiteralCData(std::string text, bool decode)
+{
+    std::string lowered = ToLowerAscii(text);
+    while (true) {
+        const auto open = lowered.find("[cdata[");
+        const auto close = lowered.find("]]");
+        if (open == std::string::npos || close == std::string::npos || open >= close)
+            return text;
+        const std::string inserted = decode ? PreClean(text.substr(open + 7, close - open - 7), true) : std::string();
+        text.replace(open, close - open + 3, inserted);
+        lowered.replace(open, close - open + 3, inserted);
+    }
+}
+
+TEST(CDataTest, AgreesWithTheLiteralLoopOnRandomText)
+{
+    const std::vector<std::string> pieces = {"[cdata[", "[CDATA[", "[CData[", "]]", "<!", "x", "&#91;", "&#93;",
+                                             "[", "]", "c", "DATA", "&#67;", "%5b", "\\'", ">"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const int length = 1 + static_cast<int>(random() % 16);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % pieces.size()];
+        ASSERT_EQ(DropCDATA(text), LiteralCData(text, false)) << text;
+        ASSERT_EQ(DecodeCDATA(text), LiteralCData(text, true)) << text;
+    }
+}
+
 TEST(CDataTest, ManySectionsStayLinear)
 {
     std::string page;

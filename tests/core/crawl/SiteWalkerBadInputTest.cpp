@@ -2,6 +2,7 @@
 // with the error logged and the walk going on where it can.
 #include "crawl/SiteStatus.h"
 #include "i18n/Messages.h"
+#include "support/TestClocks.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"
 
@@ -59,8 +60,7 @@ TEST_F(SiteWalkerBadInputTest, ServerThatNeverAnswersTimesOut)
     harness.Set("AgentReadTimeOut", std::int32_t{400});
     const std::string url = "http://127.0.0.1:" + std::to_string(silent.Port()) + "/";
     auto record = harness.MakeSite(url);
-    const auto took = harness.Walk(record, host, std::chrono::seconds(20));
-    EXPECT_LT(took, std::chrono::seconds(5));
+    harness.Walk(record, host);
     EXPECT_TRUE(host.LogHas(url + " : error \"ReadTimeout : Read timed out.\""));
     EXPECT_EQ(record->Status, kStatusNoResponse);  // slow sites accepted: the page is skipped
 }
@@ -68,10 +68,11 @@ TEST_F(SiteWalkerBadInputTest, ServerThatNeverAnswersTimesOut)
 TEST_F(SiteWalkerBadInputTest, BodyThatStallsHalfWay)
 {
     harness.Set("AgentReadTimeOut", std::int32_t{400});
-    site.Handler("/", [](const httplib::Request &, httplib::Response &response) {
-        response.set_chunked_content_provider("text/html", [](std::size_t offset, httplib::DataSink &sink) {
+    TGate gate;  // the second half never comes while the test looks
+    site.Handler("/", [wait = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
+        response.set_chunked_content_provider("text/html", [wait](std::size_t offset, httplib::DataSink &sink) {
             if (offset > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                wait();
                 sink.done();
                 return true;
             }
@@ -82,7 +83,7 @@ TEST_F(SiteWalkerBadInputTest, BodyThatStallsHalfWay)
     });
     site.Start();
     auto record = harness.MakeSite(site.URL("/"));
-    harness.Walk(record, host, std::chrono::seconds(20));
+    harness.Walk(record, host);
     EXPECT_TRUE(host.LogHas(site.URL("/") + " : error \"ReadTimeout : Read timed out.\""));
     EXPECT_EQ(record->Status, kStatusNoResponse);
 }
@@ -95,8 +96,7 @@ TEST_F(SiteWalkerBadInputTest, RedirectLoopEnds)
     site.Redirect("/loop-b", "/loop-a");
     site.Start();
     auto record = harness.MakeSite(site.URL("/"));
-    const auto took = harness.Walk(record, host, std::chrono::seconds(30));
-    EXPECT_LT(took, std::chrono::seconds(10));
+    harness.Walk(record, host);
     EXPECT_NE(record->Status, kStatusWalking);
     bool logged = false;
     for (const auto &line : host.log)
@@ -138,8 +138,12 @@ TEST_F(SiteWalkerBadInputTest, CompressedBodyThatInflatesWithoutBoundIsRefused)
     EXPECT_EQ(record->Status, kStatusRootMedia);
 }
 
-TEST_F(SiteWalkerBadInputTest, FiftyMegabytePageIsAnalysedInBoundedTime)
+TEST_F(SiteWalkerBadInputTest, FiftyMegabytePageIsAnalysedToItsEnd)
 {
+    // Time stands still for this walk: the scan budget cannot run out however
+    // slowly the machine (or a sanitizer) runs; bench/ measures the speed.
+    TManualClock frozen;
+    harness.clock = &frozen;
     harness.Set("ScannerLimitSize", false);
     std::string page;
     page.reserve(50u << 20);
@@ -149,8 +153,7 @@ TEST_F(SiteWalkerBadInputTest, FiftyMegabytePageIsAnalysedInBoundedTime)
     site.Html("/", page);
     site.Start();
     auto record = harness.MakeSite(site.URL("/"));
-    const auto took = harness.Walk(record, host, std::chrono::seconds(120));
-    EXPECT_LT(took, std::chrono::seconds(60));
+    harness.Walk(record, host);
     EXPECT_EQ(record->Status, kStatusTerminated);
     EXPECT_NE(host.Row(site.URL("/last.html")), nullptr);
 }
@@ -164,7 +167,7 @@ TEST_F(SiteWalkerBadInputTest, HundredThousandLinksInOnePage)
     site.Html("/", page);
     site.Start();
     auto record = harness.MakeSite(site.URL("/"));
-    harness.Walk(record, host, std::chrono::seconds(120));
+    harness.Walk(record, host);
     EXPECT_EQ(record->Status, kStatusTerminated);
     EXPECT_EQ(host.rows.size(), 100000u);
     EXPECT_EQ(record->PagesQueued, 20);  // the count limit holds
@@ -185,13 +188,67 @@ TEST_F(SiteWalkerBadInputTest, MalformedAndBinaryPagesAndStrangeURLs)
     site.Html("/ok.html", "fine");
     site.Start();
     auto record = harness.MakeSite(site.URL("/"));
-    harness.Walk(record, host, std::chrono::seconds(60));
+    harness.Walk(record, host);
     EXPECT_EQ(record->Status, kStatusTerminated);
     EXPECT_EQ(site.CountRequests("GET", "/ok.html"), 1);
     EXPECT_EQ(site.CountRequests("HEAD", longPath), 1);
     EXPECT_NE(host.Row(site.URL("/after-binary.html")), nullptr);
     // Sent with its unsendable bytes escaped; "%4c", a valid escape, travels as it is.
     EXPECT_EQ(site.CountRequests("HEAD", "/sp ace%zzLaf\xE9\x01.html"), 1);
+}
+
+// A body that arrives a piece at a time: every 20 ms a piece, for as long as
+// the test says. The walker's clock moves 100 ms at every look, so a long
+// transfer in the walker's eyes is a short one for the test.
+void DripPage(TTestSite &site, const std::string &path, int pieces, std::size_t pieceBytes, const std::string &last)
+{
+    site.Handler(path, [=](const httplib::Request &, httplib::Response &response) {
+        response.set_chunked_content_provider("text/html", [=](std::size_t offset, httplib::DataSink &sink) {
+            const std::size_t sent = offset / pieceBytes;
+            if (pieces >= 0 && sent >= static_cast<std::size_t>(pieces)) {
+                sink.write(last.data(), last.size());
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::string piece(pieceBytes, ' ');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+}
+
+TEST_F(SiteWalkerBadInputTest, SlowButLiveDownloadIsReceivedWhole)
+{
+    TSteppingClock clock(std::chrono::milliseconds(100));
+    harness.clock = &clock;
+    harness.Set("AgentReadTimeOut", std::int32_t{1000});
+    harness.Set("SiteSlow", false);
+    // About 150 looks at the clock, so 15 s and more than ten read time-outs
+    // for the walker, at 8 KiB a piece: well above 1 KiB/s.
+    DripPage(site, "/", 75, 8192, "<a href=\"/end.html\">");
+    site.Start();
+    auto record = harness.MakeSite(site.URL("/"));
+    harness.Walk(record, host);
+    EXPECT_GT(clock.Readings(), 100);
+    EXPECT_NE(host.Row(site.URL("/end.html")), nullptr);
+    EXPECT_EQ(record->Status, kStatusTerminated);
+    for (const auto &line : host.log)
+        EXPECT_EQ(line.find("timed out"), std::string::npos) << line;
+}
+
+TEST_F(SiteWalkerBadInputTest, DripThatWouldNeverEndIsCutAsTooSlow)
+{
+    TSteppingClock clock(std::chrono::milliseconds(100));
+    harness.clock = &clock;
+    harness.Set("AgentReadTimeOut", std::int32_t{1000});
+    DripPage(site, "/", -1, 10, "");  // ten bytes a piece, without end
+    site.Start();
+    auto record = harness.MakeSite(site.URL("/"));
+    harness.Walk(record, host);
+    EXPECT_TRUE(host.LogHas(site.URL("/") + " : error \"TransferError : Transfer too slow.\""));
+    EXPECT_EQ(record->Status, kStatusNoResponse);
+    for (const auto &line : host.log)
+        EXPECT_EQ(line.find("timed out"), std::string::npos) << line;
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "crawl/SiteWalker.h"
 #include "i18n/Messages.h"
 #include "platform/Random.h"
+#include "rules/ManagedRegEx.h"
 #include "rules/RuleLists.h"
+#include "support/ScriptedWeb.h"
+#include "support/TestClocks.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"
 
@@ -11,6 +14,7 @@
 #include <httplib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace skiffmark;
@@ -161,12 +165,17 @@ TEST_F(SiteWalkerTest, ReadTimeOutEndsTheWalkOrSkipsThePage)
         TWalkHarness walk;
         TTestSite server;
         TRecordingHost recorder;
-        walk.Set("AgentReadTimeOut", std::int32_t{300});
+        TGate gate;  // the slow page answers after the test is over
+        // A tenth of a second a look: silence of a second is ten looks, quick
+        // for the test, and never reached by a page that answers.
+        TSteppingClock clock(std::chrono::milliseconds(100));
+        walk.clock = &clock;
+        walk.Set("AgentReadTimeOut", std::int32_t{1000});
         walk.Set("SiteSlow", slowSitesAccepted);
         walk.Set("SiteSlowAdapt", false);
         server.Html("/", "<a href=\"slow.html\">s</a><a href=\"fast.html\">f</a>");
-        server.Handler("/slow.html", [](const httplib::Request &, httplib::Response &response) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        server.Handler("/slow.html", [wait = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
+            wait();
             response.set_content("late", "text/html");
         });
         server.Html("/fast.html", "fine");
@@ -310,9 +319,12 @@ TEST_F(SiteWalkerTest, CompressedPagesAreDecoded)
 
 TEST_F(SiteWalkerTest, ForcedStopDuringASlowRequestEndsTheWalkAtOnce)
 {
-    harness.Set("AgentReadTimeOut", std::int32_t{20000});
-    site.Handler("/", [](const httplib::Request &, httplib::Response &response) {
-        std::this_thread::sleep_for(std::chrono::seconds(4));
+    // Ten minutes of read time-out: only the forced stop can end this walk
+    // while the page is held back.
+    harness.Set("AgentReadTimeOut", std::int32_t{600000});
+    TGate gate;
+    site.Handler("/", [wait = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
+        wait();
         response.set_content("late", "text/html");
     });
     site.Start();
@@ -320,10 +332,10 @@ TEST_F(SiteWalkerTest, ForcedStopDuringASlowRequestEndsTheWalkAtOnce)
     auto walker = harness.Start(record, host);
     host.Loop().RunUntil([&] { return walker->WalkActive() && !site.Requests().empty(); },
                          std::chrono::milliseconds(10), nullptr);
-    const auto stopAt = std::chrono::steady_clock::now();
     walker->ForceStop();
-    TWalkHarness::WaitForEnd(host, std::chrono::seconds(10));
-    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(1));
+    TWalkHarness::WaitForEnd(host, std::chrono::seconds(300));
+    EXPECT_EQ(TSiteWalker::RunningThreads(), 0);
+    EXPECT_FALSE(gate.IsOpen());  // ended while the request was still unanswered
     EXPECT_EQ(record->Status, kStatusCanceled);
     EXPECT_EQ(record->Walker(), nullptr);
 }
@@ -391,6 +403,60 @@ TEST_F(SiteWalkerTest, SummaryLevelLogsOnlyPageSummaries)
     harness.Walk(harness.MakeSite(site.URL("/")), host);
     ASSERT_EQ(host.log.size(), 2u);
     EXPECT_EQ(host.log[0], site.URL("/") + " scanned. Found : 0 link(s), 1 page(s), 1 URL(s).");
+}
+
+TEST_F(SiteWalkerTest, PageRuleThatGivesUpIsLoggedAndTheWalkGoesOn)
+{
+    // Backtracks without end on a page of words: the engine gives up.
+    harness.Set("ScannerMailIEMode", std::int32_t{1});
+    TManagedRegEx &inclusion = RuleList(TRuleListId::ScannerInclusionList);
+    inclusion.Clear();
+    inclusion.AppendRow({"(?i)(\\w+\\s?)+$", "", "Runaway", "", "", "U", "", "", "", "1"});
+    site.Html("/", "<a href=\"a.html\">a</a>" + std::string(5000, 'w') + " !");
+    site.Html("/a.html", "x");
+    site.Start();
+    auto record = harness.MakeSite(site.URL("/"));
+    harness.Walk(record, host);
+    inclusion.Clear();
+    EXPECT_EQ(record->Status, kStatusTerminated);
+    EXPECT_EQ(site.CountRequests("GET", "/"), 1);  // never walked again for a larger stack
+    EXPECT_EQ(site.CountRequests("GET", "/a.html"), 1);
+    EXPECT_EQ(record->StackFactor.load(), 2);
+    bool logged = false;
+    for (const auto &line : host.log)
+        logged = logged || (line.rfind(site.URL("/") + " : error \"RuleLimit : rule \"Runaway\"", 0) == 0);
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(host.Row(site.URL("/a.html")), nullptr);  // not matching: nothing collected on that page
+}
+
+TEST_F(SiteWalkerTest, CookiesAreKeptAndLoggedOnlyWhenTheStoreIsOn)
+{
+    for (const bool cookiesOn : {true, false}) {
+        SCOPED_TRACE(cookiesOn);
+        TWalkHarness walk;
+        TTestSite server;
+        TRecordingHost recorder;
+        walk.Set("AgentCookiesManagerUse", cookiesOn);
+        server.Page("/", {200, "<a href=\"a.html\">a</a>", "text/html", {{"Set-Cookie", "sid=42; Path=/"}}});
+        server.Page("/a.html", {200, "x", "text/html", {{"Set-Cookie", "sid=42; Path=/"}}});
+        server.Start();
+        walk.Walk(walk.MakeSite(server.URL("/")), recorder);
+        const auto stored = std::count_if(recorder.log.begin(), recorder.log.end(), [](const std::string &line) {
+            return line.find(" : storing a cookie ") != std::string::npos;
+        });
+        std::string sentToA;
+        for (const auto &request : server.Requests()) {
+            if (request.path == "/a.html")
+                sentToA += request.cookie;
+        }
+        if (cookiesOn) {
+            EXPECT_EQ(stored, 4);  // set on each request, the refreshes included
+            EXPECT_NE(sentToA.find("sid=42"), std::string::npos);
+        } else {
+            EXPECT_EQ(stored, 0);
+            EXPECT_EQ(sentToA, "");
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "crawl/TagScanner.h"
 #include "regex/CollectMatches.h"
+#include "support/TestClocks.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace skiffmark;
 
@@ -31,13 +34,118 @@ TEST(TagScannerTest, ExtractAttributeValues)
         EXPECT_EQ(ExtractAttributeValues(c.attribute, c.tag), c.values) << c.tag;
 }
 
+std::vector<std::string> Strings(const TTagScan &scan)
+{
+    return {scan.tags.begin(), scan.tags.end()};
+}
+
 TEST(TagScannerTest, AnchorsInAnyCaseWithBytesAbove127)
 {
     const std::string page = "<A HREF=\"a.html\"> <a title=\"caf\xE9\" href=\"b.html\"> <abbr title=x> <a\nhref=c>";
-    const auto tags = CollectMatches(TagPattern("a"), page, kScanBudgetMs).strings;
+    const auto tags = Strings(FindTags(page, TTagKind::Anchor, TBudget(0)));
     ASSERT_EQ(tags.size(), 3u);
     EXPECT_EQ(tags[1], "<a title=\"caf\xE9\" href=\"b.html\">");
     EXPECT_EQ(tags[2], "<a\nhref=c>");
+}
+
+struct TScanCase {
+    TTagKind kind;
+    const char *text;
+    std::vector<std::string> tags;
+};
+
+TEST(TagScannerTest, TagsAsThePatternCollectsThem)
+{
+    const TScanCase kCases[] = {
+        // A repeated tag, or one inside a kept one, is kept once.
+        {TTagKind::Anchor, "<a href=x> <a href=x>", {"<a href=x>"}},
+        {TTagKind::Anchor, "<a t=\"<a y>\"> then <a y>", {"<a t=\"<a y>"}},
+        {TTagKind::Anchor, "<a x=\" <a y> <a y>", {"<a x=\" <a y>"}},
+        // A blank, then at least one byte, then ">"; a NUL ends every tag before it.
+        {TTagKind::Anchor, "<a > <a  > <a", {"<a  >"}},
+        {TTagKind::Anchor, std::string("<a x\0<a y>", 11).c_str(), {}},
+        {TTagKind::Anchor, "<a <a <a x>", {"<a <a <a x>"}},
+        {TTagKind::Frame, "<FRAME src=f> <iframe src=i> <xframe src=n>", {"<FRAME src=f>", "<iframe src=i>"}},
+        {TTagKind::Image, "<imgx src=n> <img\tsrc=y>", {"<img\tsrc=y>"}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Strings(FindTags(c.text, c.kind, TBudget(0))), c.tags);
+    }
+}
+
+// Random pages over the pieces that matter, scanned both ways.
+std::string RandomPage(std::mt19937 &random)
+{
+    static const std::vector<std::string> kPieces = {
+        "<", ">", " ", "\n", "a", "A", "img", "IFRAME", "frame", "link", "LINK", "area", "script", "form", "meta",
+        "<a ", "<img ", "<link>", "</link>", "<id>", "</ID>", "/", "=", "\"", "x", "\xE9", std::string(1, '\0'),
+        "http-equiv=\"refresh\"", "HTTP-EQUIV=\"Refresh\"", "<meta "};
+    std::string page;
+    const int length = 1 + static_cast<int>(random() % 24);
+    for (int i = 0; i < length; ++i)
+        page += kPieces[random() % kPieces.size()];
+    return page;
+}
+
+TEST(TagScannerTest, ScansAgreeWithTheReferencePatternsOnRandomPages)
+{
+    const TTagKind kinds[] = {TTagKind::Link,  TTagKind::Anchor, TTagKind::Frame, TTagKind::Image,
+                              TTagKind::Area,  TTagKind::Script, TTagKind::Form};
+    std::mt19937 random(2026);
+    std::size_t tagsSeen = 0;
+    std::size_t elementsSeen = 0;
+    std::size_t metasSeen = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::string page = RandomPage(random);
+        SCOPED_TRACE(testing::PrintToString(page));
+        for (const TTagKind kind : kinds) {
+            const TCollectedMatches reference = CollectMatches(TagPattern(kind), page, 0);
+            ASSERT_EQ(reference.limitHits, 0);
+            ASSERT_EQ(Strings(FindTags(page, kind, TBudget(0))), reference.strings) << TagPattern(kind);
+            tagsSeen += reference.strings.size();
+        }
+        for (const char *element : {"link", "id"}) {
+            const TCollectedMatches reference = CollectMatches(XmlElementPattern(element), page, 0);
+            ASSERT_EQ(Strings(FindXmlElements(page, element, TBudget(0))), reference.strings) << element;
+            elementsSeen += reference.strings.size();
+        }
+        const TCollectedMatches meta = CollectMatches(MetaPattern("http-equiv", "refresh"), page, 0);
+        ASSERT_EQ(FindMetaTag("http-equiv", "refresh", page), meta.strings.empty() ? "" : meta.strings.front());
+        metasSeen += meta.strings.empty() ? 0 : 1;
+    }
+    // The pages are varied enough to hold every kind of match.
+    EXPECT_GT(tagsSeen, 300u);
+    EXPECT_GT(elementsSeen, 20u);
+    EXPECT_GT(metasSeen, 20u);
+}
+
+TEST(TagScannerTest, TagOfAnyLengthIsFoundAndSoAreTheOnesAfterIt)
+{
+    // Far beyond what the pattern's repeated group could take on the engine.
+    const std::string inline_image = "<img src=\"data:image/png;base64," + std::string(20'000'000, 'Q') + "\">";
+    const std::string page = "<p>" + inline_image + "<img src=\"/after.png\"><img src=\"/after.png\">";
+    const auto tags = FindTags(page, TTagKind::Image, TBudget(0)).tags;
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[0].size(), inline_image.size());
+    EXPECT_EQ(tags[1], "<img src=\"/after.png\">");
+}
+
+TEST(TagScannerTest, BudgetStopsTheScanAndKeepsWhatWasFound)
+{
+    std::string page;
+    for (int i = 0; i < 1000; ++i)
+        page += "<a href=\"p" + std::to_string(i) + ".html\">";
+    test::TManualClock frozen;
+    const TTagScan all = FindTags(page, TTagKind::Anchor, TBudget(kScanBudgetMs, frozen));
+    EXPECT_EQ(all.tags.size(), 1000u);
+    EXPECT_FALSE(all.timedOut);
+    // A second a look: the 5000 ms budget is spent at the sixth tag.
+    test::TSteppingClock stepping(std::chrono::seconds(1));
+    const TTagScan bounded = FindTags(page, TTagKind::Anchor, TBudget(kScanBudgetMs, stepping));
+    EXPECT_TRUE(bounded.timedOut);
+    EXPECT_EQ(bounded.tags.size(), 6u);
+    EXPECT_EQ(bounded.tags.front(), "<a href=\"p0.html\">");
 }
 
 TEST(TagScannerTest, MetaRefreshNeedsTheExactQuotedAttribute)

@@ -25,6 +25,12 @@ TEST(URITest, ParseSplitsTheComponents)
         {"http://host/page#a?b", "http", "", "", "host", "", "/", "page#a", "b", "", 0},
         {"docs/readme.txt", "", "", "", "", "", "docs/", "readme.txt", "", "", 0},
         {"http://[::1]:81/x", "http", "", "", "[::1]", "81", "/", "x", "", "", 0},
+        // Only a scheme at the start counts: a "://" further on is part of the path or query.
+        {"example.com/go?to=http://other.org/", "", "", "", "", "", "example.com/", "go", "to=http://other.org/", "",
+         0},
+        {"a/b://c/d", "", "", "", "", "", "a/b://c/", "d", "", "", 3},
+        {"1http://x/", "", "", "", "", "", "1http://x/", "", "", "", 2},
+        {"svn+ssh.v-2://host/r", "svn+ssh.v-2", "", "", "host", "", "/", "r", "", "", 0},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);
@@ -63,6 +69,10 @@ TEST(URITest, ParseWithDefaults)
     EXPECT_EQ(ParseURI("ftp://files.example/pub/").FullForm(true, true), "http://files.example/pub/");
     EXPECT_EQ(ParseURI("HTTPS://Example/").Protocol, "HTTPS");
     EXPECT_EQ(ParseURI("mailto:me@host.example").Host, "host.example");
+    const TURI typed = ParseURI("example.com/go?to=http://other.org/");
+    EXPECT_EQ(typed.Host, "example.com");
+    EXPECT_EQ(typed.Params, "to=http://other.org/");
+    EXPECT_EQ(typed.FullForm(true, true), "http://example.com/go?to=http://other.org/");
 }
 
 struct TResolveCase {

@@ -1,5 +1,6 @@
 #include "regex/CollectMatches.h"
 #include "regex/Regex.h"
+#include "support/TestClocks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,76 @@ namespace {
 
 struct TTranslationCase {
     const char *rule;
+    TRepetition repetition;
     const char *engine;
 };
 
-TEST(RegexTest, ModifierGroupsTranslateGreedinessToTheEngine)
+TEST(RegexTest, QuantifiersAreWrittenLazyWhereGreedyRepetitionIsOff)
 {
+    constexpr auto G = TRepetition::Greedy;
+    constexpr auto L = TRepetition::Lazy;
     constexpr TTranslationCase kCases[] = {
-        {"(?i)abc", "(?i)abc"},
-        {"(?ig)abc", "(?i-U)abc"},
-        {"(?i-g)a+", "(?iU)a+"},
-        {"(?-g)a+", "(?U)a+"},
-        {"(?is)x", "(?is)x"},
-        {"(?g-i:ab)", "(?-Ui:ab)"},
-        {"(?r)x", "x"},
-        {"(?r:x)", "(?:x)"},
-        {R"(\(?i)[(?g)])", R"(\(?i)[(?g)])"},  // escaped or inside a class: not a modifier group
-        {"[]](?-g)", "[]](?U)"},
-        {"(?:plain)(?=look)", "(?:plain)(?=look)"},
+        {"(?i)abc", G, "(?i)abc"},
+        {"(?ig)a+", G, "(?i)a+"},
+        {"(?i-g)a+", G, "(?i)a+?"},
+        {"(?-g)a+", G, "a+?"},
+        {"(?is)x", G, "(?is)x"},
+        {"(?g-i:ab)", G, "(?-i:ab)"},
+        {"(?r)x", G, "x"},
+        {"(?r:x)", G, "(?:x)"},
+        {R"(\(?i)[(?g)])", G, R"(\(?i)[(?g)])"},  // escaped or inside a class: not a modifier group
+        {"[]](?-g)", G, "[]]"},
+        {"(?:plain)(?=look)", G, "(?:plain)(?=look)"},
+        // Under -g every quantifier is lazy, those written lazy included.
+        {"(?-g)a+?b*?c??d*e?", G, "a+?b*?c??d*?e??"},
+        {"(?-g)a{2,3}x{2}y{2,}z{,3}", G, "a{2,3}?x{2}?y{2,}?z{,3}"},
+        {"(?-g)a++", G, "a++"},
+        {"(?-g)[a-z]+\\d+", G, "[a-z]+?\\d+?"},
+        // A modifier holds to the end of its group; "(?-g:...)" for its content.
+        {"(a(?-g)b+)c+", G, "(ab+?)c+"},
+        {"a(?-g:b+)c+", G, "a(?:b+?)c+"},
+        {"(?<name>x+)(?<=y)z*", L, "(?<name>x+?)(?<=y)z*?"},
+        // Lazy from the start unless the pattern switches g on.
+        {"<.+>", L, "<.+?>"},
+        {"(?ig)<.+>", L, "(?i)<.+>"},
+        {"(?i-g)(<a\\s([\\x01-\\x3D]|[\\x3F-\\xFF])+>)", L, "(?i)(<a\\s([\\x01-\\x3D]|[\\x3F-\\xFF])+?>)"},
     };
     for (const auto &c : kCases)
-        EXPECT_EQ(TranslateRuleSyntax(c.rule), c.engine) << c.rule;
+        EXPECT_EQ(TranslateRuleSyntax(c.rule, c.repetition), c.engine) << c.rule;
+}
+
+struct TRepetitionCase {
+    const char *pattern;
+    const char *subject;
+    const char *greedy;  // first match where g is on
+    const char *lazy;    // and where it is off
+};
+
+TEST(RegexTest, GreedyAndLazyRepetitionFindTheirMatches)
+{
+    const TRepetitionCase kCases[] = {
+        {"<.+>", "<a><b>", "<a><b>", "<a>"},
+        {"<.+?>", "<a><b>", "<a>", "<a>"},  // written lazy: lazy either way
+        {"a*?b", "aaab", "aaab", "aaab"},
+        {"x.??y", "xzy", "xzy", "xzy"},
+        {"\\d{2,4}", "123456", "1234", "12"},
+        {"\\d{2,4}?", "123456", "12", "12"},
+        {"q(u+)", "quuux", "quuu", "qu"},
+        {"(?g:a+)b*", "aabb", "aabb", "aa"},  // g on inside its group only
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pattern);
+        for (const auto repetition : {TRepetition::Greedy, TRepetition::Lazy}) {
+            const auto regex = TRegex::Compile(c.pattern, repetition);
+            TRegexMatch match;
+            ASSERT_TRUE(regex->Search(c.subject, 0, match));
+            EXPECT_EQ(match.Text(c.subject, 0), repetition == TRepetition::Greedy ? c.greedy : c.lazy);
+            // The inline modifiers say the same as the default.
+            const std::string inlined = std::string(repetition == TRepetition::Greedy ? "(?g)" : "(?-g)") + c.pattern;
+            ASSERT_TRUE(TRegex::Compile(inlined)->Search(c.subject, 0, match));
+            EXPECT_EQ(match.Text(c.subject, 0), repetition == TRepetition::Greedy ? c.greedy : c.lazy);
+        }
+    }
 }
 
 struct TMatchCase {
@@ -105,13 +156,23 @@ TEST(RegexTest, EachExpressionIsCompiledOncePerProcess)
     EXPECT_EQ(TRegex::Compile("(?i)cached"), TRegex::Compile("(?i)cached"));
 }
 
-TEST(RegexTest, CatastrophicBacktrackingEndsOnTheLimitsNotInAHang)
+TEST(RegexTest, CatastrophicBacktrackingEndsOnTheLimits)
 {
-    const auto regex = TRegex::Compile("(a|aa)+(b|bb)+c$");
-    const std::string subject = std::string(3000, 'a') + std::string(3000, 'b') + "cx";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(regex->Matches(subject), ERegexLimit);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // Which limit: the backtracking one, which no larger stack cures.
+    const auto regex = TRegex::Compile("(?i)(\\w+\\s?)+$");
+    try {
+        regex->Matches(std::string(3000, 'w') + " !");
+        FAIL() << "no limit";
+    } catch (const ERegexLimit &limit) {
+        EXPECT_FALSE(limit.StackExhausted()) << limit.what();
+    }
+    // A match as deep as the subject is long runs out of match stack instead.
+    try {
+        TRegex::Compile("(a(?1)?)")->Matches(std::string(1'000'000, 'a'));
+        FAIL() << "no limit";
+    } catch (const ERegexLimit &limit) {
+        EXPECT_TRUE(limit.StackExhausted()) << limit.what();
+    }
 }
 
 struct TCollectCase {
@@ -129,8 +190,10 @@ TEST(CollectMatchesTest, DistinctMatchesAndGroupsInOrder)
          {R"(<A HREF="a.html">)", R"(<a href="b.html">)"}},
         // A later match inside an earlier one is dropped.
         {R"(<a [^>]*>)", "<a <a x> <a x>", {"<a <a x>"}},
-        // Groups that extend past the match (look-ahead) are kept when new.
-        {R"(k(?=(\w+)))", "key kit", {"k", "ey", "it"}},
+        // Groups that extend past the match (look-ahead) are kept when new;
+        // repetition is lazy unless the pattern says otherwise.
+        {R"(k(?=(\w+)))", "key kit", {"k", "e", "i"}},
+        {R"((?g)k(?=(\w+)))", "key kit", {"k", "ey", "it"}},
         {R"((\w+)@)", "no mail", {}},
     };
     for (const auto &c : kCases) {
@@ -172,18 +235,41 @@ TEST(CollectMatchesTest, DeduplicationAgreesWithThePlainRule)
     }
 }
 
+TEST(CollectMatchesTest, RepetitionIsLazyUnlessThePatternSaysGreedy)
+{
+    EXPECT_EQ(CollectMatches("<.+>", "<a><b>", 0).strings, (std::vector<std::string>{"<a>", "<b>"}));
+    EXPECT_EQ(CollectMatches("(?g)<.+>", "<a><b>", 0).strings, (std::vector<std::string>{"<a><b>"}));
+    EXPECT_EQ(CollectMatches("(?-g)<.+?>", "<a><b>", 0).strings, (std::vector<std::string>{"<a>", "<b>"}));
+}
+
 TEST(CollectMatchesTest, BudgetStopsTheSearchAndKeepsWhatWasFound)
 {
     std::string page;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 2000; ++i)
         page += "<a href=\"p" + std::to_string(i) + ".html\">";
-    const auto all = CollectMatches(R"((?i-g)(<a\s([\x01-\x3D]|[\x3F-\x7F])+>))", page, 0);
-    EXPECT_EQ(all.strings.size(), 200000u);
+    const std::string pattern = R"((?i-g)(<a\s([\x01-\x3D]|[\x3F-\x7F])+>))";
+    test::TManualClock frozen;  // time stands still: the budget never runs out
+    const auto all = CollectMatches(pattern, page, 1, frozen);
+    EXPECT_EQ(all.strings.size(), 2000u);
     EXPECT_FALSE(all.timedOut);
-    const auto bounded = CollectMatches(R"((?i-g)(<a\s([\x01-\x3D]|[\x3F-\x7F])+>))", page, 1);
+    // Ten milliseconds a look: a budget of 100 ms is spent after about ten matches.
+    test::TSteppingClock stepping(std::chrono::milliseconds(10));
+    const auto bounded = CollectMatches(pattern, page, 100, stepping);
     EXPECT_TRUE(bounded.timedOut);
-    EXPECT_LT(bounded.strings.size(), 200000u);
+    EXPECT_GE(bounded.strings.size(), 5u);
+    EXPECT_LE(bounded.strings.size(), 11u);
     EXPECT_EQ(bounded.strings.front(), "<a href=\"p0.html\">");
+}
+
+TEST(CollectMatchesTest, SearchGoesPastWhereTheLimitsGaveUp)
+{
+    // Each "(" opening a run of words gives up on the backtracking limit;
+    // the matches before and after are kept.
+    const std::string stuck = "(" + std::string(3000, 'w') + " !";
+    const std::string text = "[first]" + stuck + "[second]";
+    const auto found = CollectMatches(R"((?g)\[\w+\]|\((\w+\s?)+$)", text, 0);
+    EXPECT_GE(found.limitHits, 1);
+    EXPECT_EQ(found.strings, (std::vector<std::string>{"[first]", "[second]"}));
 }
 
 } // namespace

@@ -47,21 +47,38 @@ TEST(ManagedRegExTest, UncompilableEnabledRuleRaisesWithItsNameWhenReached)
     } catch (const ERuleError &error) {
         EXPECT_EQ(error.RuleName(), "Broken rule");
         EXPECT_FALSE(error.EngineMessage().empty());
-        EXPECT_FALSE(error.LimitHit());
+        EXPECT_FALSE(error.StackExhausted());
         EXPECT_NE(std::string(error.what()).find("Broken rule"), std::string::npos);
     }
 }
 
-TEST(ManagedRegExTest, PathologicalRuleIsReportedAsALimitNotAHang)
+TEST(ManagedRegExTest, RuleThatGivesUpOnTheLimitsCountsAsNotMatching)
 {
     TManagedRegEx list;
-    list.AppendRow(Rule("(a|aa)+(b|bb)+c$", "1", "U", "Slow rule"));
+    list.AppendRow(Rule("(?i)(\\w+\\s?)+$", "1", "U", "Slow rule"));
+    list.AppendRow(Rule("found", "1", "U", "Later rule"));
+    const std::string words = std::string(3000, 'w') + " !";
+    std::vector<TRuleGaveUp> gaveUp;
+    EXPECT_FALSE(Matches(words, list, &gaveUp));
+    ASSERT_EQ(gaveUp.size(), 1u);
+    EXPECT_EQ(gaveUp[0].ruleName, "Slow rule");
+    EXPECT_NE(gaveUp[0].engineMessage.find("limit"), std::string::npos) << gaveUp[0].engineMessage;
+    // The rules after it are still tried.
+    gaveUp.clear();
+    EXPECT_TRUE(Matches(words + " found", list, &gaveUp));
+    EXPECT_EQ(gaveUp.size(), 1u);
+}
+
+TEST(ManagedRegExTest, RuleThatRunsOutOfMatchStackRaisesForALargerStack)
+{
+    TManagedRegEx list;
+    list.AppendRow(Rule("(a(?1)?)", "1", "U", "Deep rule"));
     try {
-        Matches(std::string(3000, 'a') + std::string(3000, 'b') + "cx", list);
+        Matches(std::string(1'000'000, 'a'), list);
         FAIL() << "no error";
     } catch (const ERuleError &error) {
-        EXPECT_TRUE(error.LimitHit());
-        EXPECT_EQ(error.RuleName(), "Slow rule");
+        EXPECT_TRUE(error.StackExhausted());
+        EXPECT_EQ(error.RuleName(), "Deep rule");
     }
 }
 

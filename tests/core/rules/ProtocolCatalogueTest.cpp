@@ -1,5 +1,9 @@
+#include "config/Options.h"
 #include "i18n/Messages.h"
+#include "platform/SecretStore.h"
 #include "rules/ProtocolCatalogue.h"
+#include "rules/StartupLists.h"
+#include "support/TempHive.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +49,24 @@ TEST(ProtocolCatalogueTest, DescriptionsAndRowNames)
     EXPECT_EQ(SchemeDescriptionOf("ldaps://dir"), "LDAPs / Secured Lightweight Directory Access Protocol");
 }
 
-TEST(ProtocolCatalogueTest, RowZeroTakesTheLanguageWhenApplied)
+TEST(ProtocolCatalogueTest, RowZeroFollowsTheInterfaceLanguage)
 {
-    SetLanguage(kLanguageFrench);
-    ApplyLanguageToSchemes();
-    EXPECT_EQ(SchemeDescription(0), MessageText(2227, kLanguageFrench));
+    // At start-up, in the language of the options, which are read after the catalogues.
     SetLanguage(kLanguageEnglish);
-    ApplyLanguageToSchemes();
+    test::TTempHive hive;
+    TMemorySecretStore secrets;
+    TOptionEnvironment french;
+    french.userPrefersFrench = true;
+    TOptions options(hive.Hive(), secrets, french, StandardListHooks(hive.Hive()));
+    EXPECT_EQ(SchemeDescription(0), MessageText(2227, kLanguageFrench));
+    EXPECT_NE(MessageText(2227, kLanguageFrench), MessageText(2227, kLanguageEnglish));
+    // And after every change of language.
+    SetLanguage(kLanguageEnglish);
     EXPECT_EQ(SchemeDescription(0), "[ unknown protocol ]");
+    EXPECT_EQ(SchemeDescriptionOf("javascript:void(0)"), "[ unknown protocol ]");
+    SetLanguage(kLanguageFrench);
+    EXPECT_EQ(SchemeDescriptionOf("javascript:void(0)"), MessageText(2227, kLanguageFrench));
+    SetLanguage(kLanguageEnglish);
     const auto choices = SchemeChoices();
     ASSERT_EQ(choices.size(), 35u);
     EXPECT_EQ(choices[0].scheme, "unknown");

@@ -1,0 +1,109 @@
+// The analysis of one page's text, without a walk: what it reports for
+// pages that strain the tag search and the page rules.
+#include "crawl/PageAnalysis.h"
+#include "rules/RuleLists.h"
+#include "support/TestClocks.h"
+#include "support/WalkHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace skiffmark;
+using namespace skiffmark::test;
+
+namespace {
+
+class TAnalysisRecorder final : public TPageAnalysisEvents {
+public:
+    bool StopRequested() const override { return false; }
+    void RulesApplied(bool pageAccepted, bool collect) override
+    {
+        accepted = pageAccepted;
+        collectLinks = collect;
+    }
+    void StepBegins(int message) override { steps.push_back(message); }
+    void LinkFound(const std::string &value) override { links.push_back(value); }
+    void RuleGaveUp(const TRuleGaveUp &rule) override { rulesThatGaveUp.push_back(rule.ruleName); }
+
+    bool Found(const std::string &link) const { return std::find(links.begin(), links.end(), link) != links.end(); }
+
+    bool accepted = false;
+    bool collectLinks = false;
+    std::vector<int> steps;
+    std::vector<std::string> links;
+    std::vector<std::string> rulesThatGaveUp;
+};
+
+class PageAnalysisTest : public testing::Test {
+protected:
+    TSiteWalkerCapabilities Settings() { return TSiteWalkerCapabilities::Create(harness.Options()); }
+    TWalkHarness harness;
+};
+
+struct TLongTagCase {
+    const char *tag;        // the tag's name as written
+    const char *attribute;  // the one carrying its link
+};
+
+TEST_F(PageAnalysisTest, TagWithAHugeAttributeYieldsItsLinkAndTheLinksAfterIt)
+{
+    const TLongTagCase kCases[] = {
+        {"a", "href"}, {"img", "src"}, {"area", "href"}, {"script", "src"}, {"form", "action"}, {"iframe", "src"},
+    };
+    const std::string huge(200 * 1024, 'x');
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.tag);
+        const std::string tag = c.tag;
+        const std::string attribute = c.attribute;
+        std::string page = "<html><" + tag + " title=\"" + huge + "\" " + attribute + "=\"/long.html\">" + "<" + tag +
+                           " " + attribute + "=\"/after.html\"><a href=\"/last.html\">";
+        TAnalysisRecorder events;
+        TPageVerdict verdict;
+        AnalysePageText(page, Settings(), 0, verdict, events);
+        EXPECT_TRUE(events.Found("/long.html"));
+        EXPECT_TRUE(events.Found("/after.html"));
+        EXPECT_TRUE(events.Found("/last.html"));
+    }
+    // An inline image of 20 000 characters, then an ordinary one.
+    std::string page = "<img src=\"data:image/png;base64," + std::string(20000, 'A') + "\"><img src=\"/after.png\">";
+    TAnalysisRecorder events;
+    TPageVerdict verdict;
+    AnalysePageText(page, Settings(), 0, verdict, events);
+    EXPECT_TRUE(events.Found("/after.png"));
+}
+
+TEST_F(PageAnalysisTest, EachStepHasItsOwnBudgetAndTheAnalysisGoesOn)
+{
+    std::string page;
+    for (int i = 0; i < 50; ++i)
+        page += "<a href=\"a" + std::to_string(i) + ".html\"><img src=\"i" + std::to_string(i) + ".png\">";
+    // A second a look: each step's 5000 ms are spent after six tags.
+    TSteppingClock clock(std::chrono::seconds(1));
+    TAnalysisRecorder events;
+    TPageVerdict verdict;
+    AnalysePageText(page, Settings(), 0, verdict, events, clock);
+    EXPECT_TRUE(events.Found("a5.html"));
+    EXPECT_FALSE(events.Found("a6.html"));
+    EXPECT_TRUE(events.Found("i5.png"));  // the image step came after the anchors ran out of time
+    EXPECT_FALSE(events.Found("i6.png"));
+}
+
+TEST_F(PageAnalysisTest, PageRuleThatGivesUpCountsAsNotMatchingAndIsReported)
+{
+    harness.Set("ScannerMailIEMode", std::int32_t{1});
+    TManagedRegEx &inclusion = RuleList(TRuleListId::ScannerInclusionList);
+    inclusion.Clear();
+    inclusion.AppendRow({"(?i)(\\w+\\s?)+$", "", "Runaway", "", "", "U", "", "", "", "1"});
+    std::string page = "<a href=\"x.html\">" + std::string(5000, 'w') + " !";
+    TAnalysisRecorder events;
+    TPageVerdict verdict;
+    AnalysePageText(page, Settings(), 0, verdict, events);
+    EXPECT_EQ(events.rulesThatGaveUp, std::vector<std::string>{"Runaway"});
+    EXPECT_TRUE(events.accepted);
+    EXPECT_FALSE(events.collectLinks);  // the only inclusion rule did not match
+    EXPECT_TRUE(events.Found("x.html"));  // the page is still walked
+    inclusion.Clear();
+}
+
+} // namespace
