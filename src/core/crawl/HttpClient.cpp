@@ -51,6 +51,10 @@ bool AllowedInQueryWhenEncoding(unsigned char c)
     return std::strchr("-._~!$&'()*+,;=:@/?%", c) != nullptr && c != 0;
 }
 
+// Past this a body of unknown size gets room for the largest one at once,
+// instead of being copied at every doubling.
+constexpr std::size_t kLargeBodyBytes = 1u << 20;
+
 enum class TAbort { None, Stop, ReadTimeout, TooSlow, TooLong, BodyLimit, HeaderLimit, HeadersReceived };
 
 std::int64_t SecondsSinceEpoch()
@@ -135,6 +139,7 @@ struct THttpClient::TTransfer {
     TTransferWatch *watch = nullptr;
     TAbort abort = TAbort::None;
     std::string location;
+    bool encoded = false;  // Content-Encoding: the length announced is not the body's
 
     static std::size_t OnHeader(char *data, std::size_t size, std::size_t count, void *user)
     {
@@ -169,10 +174,14 @@ struct THttpClient::TTransfer {
         }
         try {
             std::string &body = transfer->response.body;
-            if (body.empty() && transfer->response.contentLength > 0) {
+            const std::int64_t announced = transfer->response.contentLength;
+            if (body.empty() && announced > 0 && !transfer->encoded) {
                 // Grown once to the announced size instead of doubling past it.
-                body.reserve(static_cast<std::size_t>(
-                    std::min<std::int64_t>(transfer->response.contentLength, static_cast<std::int64_t>(kMaxBodyBytes))));
+                body.reserve(static_cast<std::size_t>(std::min<std::int64_t>(announced, kMaxBodyBytes)));
+            } else if (body.size() + length > kLargeBodyBytes && body.capacity() < kMaxBodyBytes) {
+                // A large body of unknown final size: room for the most it may
+                // hold, taken once; the system only commits what is written.
+                body.reserve(kMaxBodyBytes);
             }
             body.append(data, length);
         } catch (...) {
@@ -194,6 +203,7 @@ struct THttpClient::TTransfer {
             response.contentType.clear();
             response.body.clear();
             location.clear();
+            encoded = false;
             const auto firstSpace = line.find(' ');
             if (firstSpace != std::string_view::npos) {
                 int code = 0;
@@ -218,6 +228,8 @@ struct THttpClient::TTransfer {
             response.contentLength = (end && *end == '\0' && !value.empty() && parsed >= 0) ? parsed : -1;
         } else if (EqualsIgnoringCase(name, "Content-Type")) {
             response.contentType = value;
+        } else if (EqualsIgnoringCase(name, "Content-Encoding")) {
+            encoded = !value.empty() && !EqualsIgnoringCase(value, "identity");
         } else if (EqualsIgnoringCase(name, "Location")) {
             location = value;
         } else if (EqualsIgnoringCase(name, "Set-Cookie")) {
@@ -448,10 +460,10 @@ THttpResponse THttpClient::Perform(const std::string &url, bool headersOnly, boo
         if (scheme == "https" && !m_settings.ssl) {
             transfer.response.error = THttpError::Other;
             transfer.response.errorMessage = "SSL is not enabled for this site.";
-            return transfer.response;
+            return std::move(transfer.response);
         }
         if (!RunOneRequest(transfer))
-            return transfer.response;
+            return std::move(transfer.response);
         THttpResponse &response = transfer.response;
         if (IsRedirectCode(response.code) && m_settings.followRedirects && !transfer.location.empty()) {
             char *target = nullptr;
@@ -461,12 +473,12 @@ THttpResponse THttpClient::Perform(const std::string &url, bool headersOnly, boo
             if (nextScheme != "http" && nextScheme != "https") {
                 response.error = THttpError::Other;
                 response.errorMessage = "Redirect to a non-HTTP address refused.";
-                return response;
+                return std::move(response);
             }
             if (++hops > m_settings.maxRedirects) {
                 response.error = THttpError::Other;
                 response.errorMessage = "Maximum number of redirects exceeded.";
-                return response;
+                return std::move(response);
             }
             if (m_events)
                 m_events->OnRedirect(next, response.code);
@@ -478,7 +490,7 @@ THttpResponse THttpClient::Perform(const std::string &url, bool headersOnly, boo
             response.errorMessage = std::to_string(response.code);
             response.transient = response.code >= 500;
         }
-        return response;
+        return std::move(response);  // a member: it would be copied, body and all
     }
 }
 

@@ -79,8 +79,22 @@ public:
         m_out = text.data();
         m_size = 0;
         const std::size_t length = text.size();
-        for (std::size_t read = 0; read < length; ++read) {
-            m_out[m_size++] = text[read];
+        std::size_t read = 0;
+        while (read < length) {
+            // Every escape begins with a lead byte and is at most
+            // kLongestEscape long: with none among the last bytes written,
+            // plain text up to the next lead byte can complete none.
+            if (!LeadInTail()) {
+                ForgetUnreachable();
+                const std::size_t plain = NextLead(text, read) - read;
+                if (plain > 0) {
+                    std::memmove(m_out + m_size, m_out + read, plain);
+                    m_size += plain;
+                    read += plain;
+                    continue;
+                }
+            }
+            m_out[m_size++] = text[read++];
             while (DecodeEscapeAtEnd()) {
             }
         }
@@ -88,6 +102,40 @@ public:
     }
 
 private:
+    bool IsLead(char c) const { return c == '&' || c == '%' || (m_unescapeQuotes && c == '\\'); }
+
+    bool LeadInTail() const
+    {
+        const std::size_t from = m_size > kLongestEscape ? m_size - kLongestEscape : 0;
+        for (std::size_t position = from; position < m_size; ++position) {
+            if (IsLead(m_out[position]))
+                return true;
+        }
+        return false;
+    }
+
+    // No escape to come can reach back past a stretch of kLongestEscape
+    // bytes without a lead byte (it would have to begin with one): what was
+    // decoded before it no longer matters.
+    void ForgetUnreachable()
+    {
+        const std::size_t floor = m_size > kLongestEscape ? m_size - kLongestEscape : 0;
+        while (m_madeStart < m_made.size() && PositionOf(m_made[m_madeStart]) < floor)
+            ++m_madeStart;
+        if (m_madeStart > 4096 && m_madeStart * 2 > m_made.size()) {
+            m_made.erase(m_made.begin(), m_made.begin() + static_cast<std::ptrdiff_t>(m_madeStart));
+            m_madeStart = 0;
+        }
+    }
+
+    std::size_t NextLead(const std::string &text, std::size_t from) const
+    {
+        std::size_t position = from;
+        while (position < text.size() && !IsLead(text[position]))
+            ++position;
+        return position;
+    }
+
     // A decoded character: its position in the output and the step that made it.
     static std::uint64_t Made(std::size_t position, int step)
     {
@@ -102,8 +150,8 @@ private:
     {
         int latest = kNoStep;
         const std::size_t first = m_size - length;
-        for (auto it = m_made.rbegin(); it != m_made.rend() && PositionOf(*it) >= first; ++it)
-            latest = std::max(latest, StepOf(*it));
+        for (std::size_t index = m_made.size(); index > m_madeStart && PositionOf(m_made[index - 1]) >= first; --index)
+            latest = std::max(latest, StepOf(m_made[index - 1]));
         return latest;
     }
 
@@ -188,7 +236,7 @@ private:
         if (latest > escape.step)
             return false;  // one of its characters did not exist yet when its turn came
         m_size -= escape.length;
-        while (!m_made.empty() && PositionOf(m_made.back()) >= m_size)
+        while (m_made.size() > m_madeStart && PositionOf(m_made.back()) >= m_size)
             m_made.pop_back();
         const std::size_t first = m_size;
         if (escape.rawByte || escape.code < 0x80) {
@@ -206,9 +254,11 @@ private:
     bool m_unescapeQuotes;
     char *m_out = nullptr;
     std::size_t m_size = 0;
-    // Decoded characters in increasing position; a decoding far back can
-    // still see them (an escape completed by a decoded character cascades).
+    // Decoded characters in increasing position from m_madeStart on; a
+    // decoding far back can still see them (an escape completed by a decoded
+    // character cascades) until a stretch without lead bytes cuts them off.
     std::vector<std::uint64_t> m_made;
+    std::size_t m_madeStart = 0;
 };
 
 constexpr std::string_view kCDataOpen = "[cdata[";

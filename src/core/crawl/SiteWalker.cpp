@@ -218,7 +218,7 @@ void TSiteWalker::Walk()
     while (!StopRequested()) {
         {
             std::lock_guard guard(m_stateLock);
-            m_foundLinks.clear();
+            m_foundLinks.Release();
         }
         std::string url;
         if (!m_frontier.PopNextPage(url)) {
@@ -391,7 +391,7 @@ bool TSiteWalker::Fetch(bool headersOnly)
         client = m_httpClient.get();
     }
     if (!headersOnly)
-        m_source.clear();
+        std::string().swap(m_source);  // the last page's memory goes before the next one comes
     m_lastResponse = headersOnly ? client->Head(m_requestedURL) : client->Get(m_requestedURL);
     THttpResponse &response = m_lastResponse;
     if (!headersOnly && response.error == THttpError::None && !response.bodyOverLimit)
@@ -513,8 +513,7 @@ void TSiteWalker::EndWalk()
     m_frontier.Clear();
     {
         std::lock_guard guard(m_stateLock);
-        m_foundLinks.clear();
-        m_foundLinks.shrink_to_fit();
+        m_foundLinks.Release();
     }
     m_source.clear();
     m_source.shrink_to_fit();

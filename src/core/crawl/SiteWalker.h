@@ -3,6 +3,7 @@
 // what it found, pauses, and finally leaves a status code on the site.
 #pragma once
 
+#include "crawl/FoundLinks.h"
 #include "crawl/Frontier.h"
 #include "crawl/HttpClient.h"
 #include "crawl/SiteItem.h"
@@ -116,7 +117,12 @@ private:
         std::string link;
         std::int32_t category;
     };
-    void HandOverLink(const std::string &text, bool unwrap, std::vector<TFoundLink> &handed, int &ignored);
+    // What one found-link text gives: the links to hand over, the ones ignored.
+    struct THandOver {
+        std::vector<TFoundLink> links;
+        int ignored = 0;
+    };
+    void HandOverLink(const std::string &text, bool unwrap, THandOver &handOver);
     void SetStatus(std::uint8_t status);
 
     // Log lines begin with the URL they concern.
@@ -175,7 +181,7 @@ private:
     std::int32_t m_maxTime = -1;
     std::int32_t m_avgTime = -1;
     std::int32_t m_timedPages = 0;
-    std::vector<std::string> m_foundLinks;  // "page URL|raw link", or the raw link alone
+    TFoundLinks m_foundLinks;
     std::vector<std::string> m_pendingLog;
     std::atomic<bool> m_collectLinks{false};
     std::atomic<bool> m_followingRedirect{false};

@@ -93,10 +93,7 @@ void TSiteWalker::RecordFoundLink(std::string_view rawLink, std::string_view pag
         ++m_linksIgnored;
         return;
     }
-    if (pageURL.empty())
-        m_foundLinks.emplace_back(rawLink);
-    else
-        m_foundLinks.push_back(std::string(pageURL) + "|" + std::string(rawLink));
+    m_foundLinks.Record(rawLink, pageURL);
 }
 
 bool TSiteWalker::QueuePage(const TURI &uri, std::string_view rawLink, std::string_view pageURL)
@@ -184,7 +181,7 @@ void TSiteWalker::HandleRedirect(bool rebuildClient)
     m_source.clear();
 }
 
-void TSiteWalker::HandOverLink(const std::string &text, bool unwrap, std::vector<TFoundLink> &handed, int &ignored)
+void TSiteWalker::HandOverLink(const std::string &text, bool unwrap, THandOver &handOver)
 {
     if (StopRequested() || text.size() <= 1)
         return;
@@ -193,54 +190,65 @@ void TSiteWalker::HandOverLink(const std::string &text, bool unwrap, std::vector
     const std::int32_t category = scheme.GetCategory();
     const std::string link = scheme.GetLink();
     if (unwrap && scheme.ScriptedRedirect)
-        HandOverLink(text, false, handed, ignored);  // the wrapping link as written comes first
+        HandOverLink(text, false, handOver);  // the wrapping link as written comes first
     std::vector<TRuleGaveUp> gaveUp;
     const bool accepted = PassesURLRules(settings.FinderURLIEMode, link, gaveUp);
     LogRulesThatGaveUp(gaveUp);
     if (accepted && !link.empty() && category != -1)
-        handed.push_back({link, category});
+        handOver.links.push_back({link, category});
     else
-        ++ignored;
+        ++handOver.ignored;
 }
 
 void TSiteWalker::ClassifyFoundLinks()
 {
     if (StopRequested())
         return;
-    std::vector<std::string> entries;
+    TFoundLinks found;
     {
         std::lock_guard guard(m_stateLock);
-        entries = m_foundLinks;
+        found.Swap(m_foundLinks);
     }
-    std::vector<TFoundLink> handed;
+    // The same text gives the same links: each distinct one is classified once.
+    std::vector<THandOver> handOvers(found.DistinctCount());
+    std::vector<bool> classified(found.DistinctCount(), false);
     int ignored = 0;
-    for (const auto &entry : entries)
-        HandOverLink(entry, true, handed, ignored);
+    std::size_t handed = 0;
+    for (const std::uint32_t distinct : found.Meetings()) {
+        if (!classified[distinct]) {
+            HandOverLink(found.Text(distinct), true, handOvers[distinct]);
+            classified[distinct] = true;
+        }
+        ignored += handOvers[distinct].ignored;
+        handed += handOvers[distinct].links.size();
+    }
     {
         std::lock_guard guard(m_stateLock);
         m_linksIgnored += ignored;
     }
-    if (handed.empty())
+    if (handed == 0)
         return;
     // One call to the GUI thread carries the whole page, in order.
     const std::string page = CurrentURL();
     const bool logDetected = m_logLevel == 2;
     RunOnGuiThread([&] {
         std::vector<std::string> lines;
-        int found = 0;
-        for (const auto &item : handed) {
-            if (StopRequested())
-                break;
-            if (m_host.AddFoundItem(item.link, page, item.category)) {
-                ++found;
-                if (logDetected)
-                    lines.push_back(MessageText(501) + item.link);
+        int items = 0;
+        for (const std::uint32_t distinct : found.Meetings()) {
+            for (const auto &item : handOvers[distinct].links) {
+                if (StopRequested())
+                    break;
+                if (m_host.AddFoundItem(item.link, page, item.category)) {
+                    ++items;
+                    if (logDetected)
+                        lines.push_back(MessageText(501) + item.link);
+                }
             }
         }
         if (!lines.empty())
             m_host.AppendLog(lines);
         std::lock_guard guard(m_stateLock);
-        m_itemsFound += found;
+        m_itemsFound += items;
     });
 }
 

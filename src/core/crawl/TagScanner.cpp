@@ -31,7 +31,7 @@ bool IsAsciiLetterOrDigit(char c)
 }
 
 struct TTagNames {
-    const char *names[2];
+    std::string_view names[2];
     int count;
 };
 
@@ -39,29 +39,34 @@ TTagNames NamesOf(TTagKind kind)
 {
     switch (kind) {
     case TTagKind::Link:
-        return {{"link", nullptr}, 1};
+        return {{"link", {}}, 1};
     case TTagKind::Anchor:
-        return {{"a", nullptr}, 1};
+        return {{"a", {}}, 1};
     case TTagKind::Frame:
         return {{"iframe", "frame"}, 2};
     case TTagKind::Image:
-        return {{"img", nullptr}, 1};
+        return {{"img", {}}, 1};
     case TTagKind::Area:
-        return {{"area", nullptr}, 1};
+        return {{"area", {}}, 1};
     case TTagKind::Script:
-        return {{"script", nullptr}, 1};
+        return {{"script", {}}, 1};
     case TTagKind::Form:
-        return {{"form", nullptr}, 1};
+        return {{"form", {}}, 1};
     }
-    return {{"a", nullptr}, 1};
+    return {{"a", {}}, 1};
 }
 
 // Where the body of a tag opening at at begins ("<" + name + blank); 0 when
 // no opening of these names is there.
 std::size_t BodyStart(std::string_view text, std::size_t at, const TTagNames &names)
 {
+    if (at + 1 >= text.size())
+        return 0;
+    const char first = ToLowerAscii(text[at + 1]);
     for (int i = 0; i < names.count; ++i) {
         const std::string_view name = names.names[i];
+        if (name.front() != first)
+            continue;
         const std::size_t blank = at + 1 + name.size();
         if (blank < text.size() && EqualsIgnoringCase(text.substr(at + 1, name.size()), name) &&
             IsTagBlank(text[blank]))
@@ -251,7 +256,7 @@ TTagScan FindXmlElements(std::string_view text, std::string_view elementName, co
 std::string FindMetaTag(std::string_view attributeName, std::string_view attributeValue, std::string_view text)
 {
     const std::string wanted = std::string(attributeName) + "=\"" + std::string(attributeValue) + "\"";
-    const TTagNames meta = {{"meta", nullptr}, 1};
+    const TTagNames meta = {{"meta", {}}, 1};
     std::size_t from = 0;
     while (from < text.size()) {
         const void *found = std::memchr(text.data() + from, '<', text.size() - from);
