@@ -2,7 +2,8 @@
 # Installs every Debian package the build, the tests and the benchmarks need.
 # Idempotent and non-interactive: packages already present are not fetched again.
 #   scripts/deps.sh           what building and testing need
-#   scripts/deps.sh --bench   the same, plus the corpus the benchmarks read
+#   scripts/deps.sh --bench   the same, plus what the benchmarks read and run
+#                             against: the corpus, a web server and wget
 set -euo pipefail
 
 packages=(
@@ -17,9 +18,10 @@ packages=(
     clang libclang-rt-14-dev
 )
 
-# With --bench, also the real pages the benchmarks measure on.
+# With --bench, also the real pages the benchmarks measure on, the server
+# that serves them and the crawler they are compared with.
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(python3.11-doc)
+    packages+=(python3.11-doc nginx-light wget)
 fi
 
 missing=()
