@@ -8,8 +8,14 @@
 namespace skiffmark {
 
 bool IsValidUtf8(std::string_view text);
+// Bytes of the valid UTF-8 sequence that begins at index; 0 when none does.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t index);
 std::string Cp1252ToUtf8(std::string_view text);
-// Text that is not valid UTF-8 is taken as code page 1252.
+// Valid UTF-8 sequences are kept; every other byte is taken as code page
+// 1252, so one stray byte does not turn the rest of a text into mojibake.
 std::string ToUtf8(std::string_view text);
+// Bytes that are not part of a valid UTF-8 sequence, and the bytes listed in
+// alsoEncode, become "%XX" (upper-case hex); everything else is kept.
+std::string PercentEncodeNonUtf8(std::string_view text, std::string_view alsoEncode = {});
 
 } // namespace skiffmark
