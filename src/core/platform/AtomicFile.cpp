@@ -1,9 +1,13 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,14 +30,80 @@ bool WriteAll(int fd, std::string_view content)
     return true;
 }
 
+constexpr const char *kRandomPart = "XXXXXX";
+
+std::filesystem::path FolderOf(const std::string &path)
+{
+    const std::filesystem::path target(path);
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+// "." + the target's name + "." + the six letters or digits of mkstemp.
+std::string TemporaryPrefix(const std::string &path)
+{
+    return "." + std::filesystem::path(path).filename().string() + ".";
+}
+
+bool IsTemporaryName(const std::string &name, const std::string &prefix)
+{
+    const std::size_t randomLength = std::strlen(kRandomPart);
+    if (name.size() != prefix.size() + randomLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A writer holds a lock on its temporary file as long as it lives; a file of
+// our naming that nobody holds was left by a writer that was killed (or by a
+// power loss) and is removed.
+void RemoveStaleTemporaryFiles(const std::string &path, const std::string &ownTemporary)
+{
+    const std::filesystem::path folder = FolderOf(path);
+    const std::string prefix = TemporaryPrefix(path);
+    const std::string ownName = std::filesystem::path(ownTemporary).filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    for (const std::filesystem::directory_iterator end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name == ownName || !IsTemporaryName(name, prefix))
+            continue;
+        const std::string candidate = entry->path().string();
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // Only our own regular files, unlocked, and still under that name.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(candidate.c_str(), &named) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            ::unlink(candidate.c_str());
+        }
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 TAtomicFileWriter::TAtomicFileWriter(std::string path) : m_path(std::move(path))
 {
-    const std::filesystem::path target(m_path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    m_temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    m_fd = ::mkstemp(m_temporary.data());
+    const std::string pattern = (FolderOf(m_path) / (TemporaryPrefix(m_path) + kRandomPart)).string();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        m_temporary = pattern;
+        m_fd = ::mkstemp(m_temporary.data());
+        if (m_fd < 0)
+            return;
+        // Locked before anything else: a writer that cleans up the same folder
+        // may only have taken the file in the moment between its making and the
+        // lock, and then it is gone (no link left): make another.
+        struct stat made {};
+        if (::flock(m_fd, LOCK_EX) == 0 && ::fstat(m_fd, &made) == 0 && made.st_nlink == 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            continue;
+        }
+        break;
+    }
     if (m_fd < 0)
         return;
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
@@ -45,14 +115,16 @@ TAtomicFileWriter::TAtomicFileWriter(std::string path) : m_path(std::move(path))
         ::umask(mask);
         ::fchmod(m_fd, 0666 & ~mask);
     }
+    RemoveStaleTemporaryFiles(m_path, m_temporary);
 }
 
 TAtomicFileWriter::~TAtomicFileWriter()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        if (!m_committed)
+            ::unlink(m_temporary.c_str());
         ::close(m_fd);
-    if (!m_committed && !m_temporary.empty() && m_fd >= 0)
-        ::unlink(m_temporary.c_str());
+    }
 }
 
 void TAtomicFileWriter::Write(std::string_view bytes)
@@ -78,16 +150,17 @@ TFileWriteResult TAtomicFileWriter::Commit()
     if (m_fd < 0)
         return TFileWriteResult::CannotCreate;
     const bool written = Flush() && ::fsync(m_fd) == 0;
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    if (!written || !closed || ::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+    // Renamed while still locked, so that no other writer takes it for a stale file.
+    const bool renamed = written && ::rename(m_temporary.c_str(), m_path.c_str()) == 0;
+    if (!renamed)
         ::unlink(m_temporary.c_str());
+    ::close(m_fd);  // what it wrote reached the disk with fsync
+    m_fd = -1;
+    if (!renamed)
         return TFileWriteResult::CannotWrite;
-    }
     m_committed = true;
     // The new name itself must reach the disk.
-    const std::filesystem::path target(m_path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::filesystem::path folder = FolderOf(m_path);
     const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         ::fsync(directory);

@@ -10,7 +10,10 @@ namespace skiffmark {
 enum class TFileWriteResult { Ok, CannotCreate, CannotWrite };
 
 // Streams a file into a temporary name and gives it the real name on Commit;
-// without a successful Commit the file that was there stays untouched.
+// without a successful Commit the file that was there stays untouched. The
+// temporary file is locked while its writer lives; making a writer removes
+// the temporary files of the same target that no living writer holds (left
+// by a program that was killed while it wrote).
 class TAtomicFileWriter {
 public:
     explicit TAtomicFileWriter(std::string path);

@@ -1,0 +1,124 @@
+#include "platform/AtomicFile.h"
+#include "support/TempHive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace skiffmark;
+using namespace skiffmark::test;
+
+namespace {
+
+std::set<std::string> FileNames(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The temporary file a writer of target has open, by its name.
+std::string TemporaryOf(const std::string &folder, const std::set<std::string> &before)
+{
+    for (const auto &name : FileNames(folder)) {
+        if (before.count(name) == 0)
+            return name;
+    }
+    return {};
+}
+
+// A writer killed with SIGKILL in the middle of its file: it leaves its
+// temporary file behind, as a crash or a power loss does.
+void KilledWriter(const std::string &target)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TAtomicFileWriter writer(target);
+        writer.Write(std::string(3u << 20, 'x'));  // past the buffer: bytes reach the file
+        kill(getpid(), SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(AtomicFileTest, TheNextWriteRemovesTemporaryFilesOfKilledWriters)
+{
+    TTempDirectory folder;
+    const std::string target = folder.File("walk.zolx");
+    KilledWriter(target);
+    ASSERT_EQ(FileNames(folder.Path()).size(), 1u) << "the killed writer left its file";
+    WriteWholeFile(folder.File(".walk.zolx.Qw3rTy"), "left by an earlier crash");
+
+    // Files that only look alike, and another target's, are not ours to remove.
+    const std::vector<std::string> others = {".walk.zolx.ab12", ".walk.zolx.bak", "walk.zolx.Ab12Cd",
+                                             ".walk.zolx.Ab12Cd.old", ".other.zolx.Ab12Cd", ".walk.zolx.Ab-2Cd"};
+    for (const auto &name : others)
+        WriteWholeFile(folder.File(name), "keep");
+
+    ASSERT_EQ(WriteFileAtomically(target, "new"), TFileWriteResult::Ok);
+    std::set<std::string> expected(others.begin(), others.end());
+    expected.insert("walk.zolx");
+    EXPECT_EQ(FileNames(folder.Path()), expected);
+    EXPECT_EQ(ReadWholeFile(target), "new");
+}
+
+TEST(AtomicFileTest, AWriterStillAtWorkKeepsItsTemporaryFile)
+{
+    TTempDirectory folder;
+    const std::string target = folder.File("links.xls");
+    WriteWholeFile(target, "old");
+
+    // Another process writing the same file, waiting before its commit.
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const auto before = FileNames(folder.Path());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TAtomicFileWriter writer(target);
+        writer.Write("from the other process");
+        char go = 0;
+        const bool told = write(toParent[1], "r", 1) == 1 && read(toChild[0], &go, 1) == 1;
+        _exit(told && writer.Commit() == TFileWriteResult::Ok ? 0 : 1);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(toParent[0], &ready, 1), 1);
+    const std::string othersTemporary = TemporaryOf(folder.Path(), before);
+    ASSERT_FALSE(othersTemporary.empty());
+
+    {
+        // And a writer of this process that has not committed yet.
+        const auto withOther = FileNames(folder.Path());
+        TAtomicFileWriter pending(target);
+        pending.Write("pending");
+        const std::string pendingTemporary = TemporaryOf(folder.Path(), withOther);
+        ASSERT_FALSE(pendingTemporary.empty());
+
+        ASSERT_EQ(WriteFileAtomically(target, "mine"), TFileWriteResult::Ok);
+        EXPECT_EQ(FileNames(folder.Path()), (std::set<std::string>{"links.xls", othersTemporary, pendingTemporary}));
+        EXPECT_EQ(ReadWholeFile(target), "mine");
+        EXPECT_EQ(pending.Commit(), TFileWriteResult::Ok);
+        EXPECT_EQ(ReadWholeFile(target), "pending");
+    }
+
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile(target), "from the other process");
+    EXPECT_EQ(FileNames(folder.Path()), std::set<std::string>{"links.xls"});
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        close(fd);
+}
+
+} // namespace
