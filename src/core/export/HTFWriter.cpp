@@ -1,7 +1,11 @@
 #include "export/HTFWriter.h"
 
+#include "text/Cp1252.h"
 #include "text/HtmlEntities.h"
 #include "text/StringUtil.h"
+
+#include <algorithm>
+#include <cstddef>
 
 namespace skiffmark {
 
@@ -69,22 +73,24 @@ std::string HtmlEncodeField(std::string_view field)
     }
     std::string out;
     out.reserve(decoded.size() + 16);
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
+    for (std::size_t i = 0; i < decoded.size();) {
+        std::size_t length = Utf8SequenceLength(decoded, i);
         const auto byte = static_cast<unsigned char>(decoded[i]);
-        if (byte == '&' || byte == '<' || byte == '>' || byte == '"') {
-            out += "&" + std::string(EntityNameOf(byte)) + ";";
-        } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < decoded.size() &&
-                   (static_cast<unsigned char>(decoded[i + 1]) & 0xC0) == 0x80) {
-            const int code = ((byte & 0x1F) << 6) | (static_cast<unsigned char>(decoded[i + 1]) & 0x3F);
-            if (code >= 160) {
-                out += "&" + std::string(EntityNameOf(code)) + ";";
-                ++i;
-            } else {
-                out.push_back(decoded[i]);
-            }
-        } else {
-            out.push_back(decoded[i]);
-        }
+        int code = byte;
+        const bool stray = length == 0;
+        if (stray)
+            length = 1;  // a byte that is not UTF-8 is Latin-1, as the XML export reads it
+        else if (length == 2)
+            code = ((byte & 0x1F) << 6) | (static_cast<unsigned char>(decoded[i + 1]) & 0x3F);
+        else if (length > 2)
+            code = -1;
+        if (code == '&' || code == '<' || code == '>' || code == '"' || (code >= 160 && code <= 255))
+            out += "&" + std::string(EntityNameOf(code)) + ";";
+        else if (stray)
+            AppendUtf8(out, code);
+        else
+            out.append(decoded, i, length);
+        i += length;
     }
     return out;
 }
@@ -135,9 +141,11 @@ std::string THTFWriter::Justify(const std::string &field, int width) const
     case 2:
         return right(field, size);
     case 1: {
-        const std::size_t length = CharacterCount(field);
-        const std::size_t half = size > length ? (size - length) / 2 : 0;
-        return left(right(field, length + half), size);
+        // Half the difference, toward zero, also when the field is wider than
+        // the width: then its middle is kept.
+        const auto length = static_cast<std::ptrdiff_t>(CharacterCount(field));
+        const std::ptrdiff_t half = (static_cast<std::ptrdiff_t>(size) - length) / 2;
+        return left(right(field, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, length + half))), size);
     }
     default:
         return left(field, size);

@@ -14,7 +14,8 @@ std::string DecodeTemplateEscapes(std::string_view text);
 
 // Entities back to characters, "&" to "&amp;", then "<", ">", the double
 // quote and the Latin-1 letters (160 to 255) to their entities, so that no
-// link taken from a page can carry markup into an HTML export.
+// link taken from a page can carry markup into an HTML export. A byte that is
+// not part of UTF-8 is taken as Latin-1, so the output is valid UTF-8.
 std::string HtmlEncodeField(std::string_view field);
 
 class THTFWriter {

@@ -71,6 +71,11 @@ TEST(HTFWriterTest, JustificationAndWidths)
         {0, 0, " ", "long value", {}, "long value"},
         {7, 4, "_", "ab", {}, "ab__"},    // unknown justification: left
         {2, 3, " ", "\xC3\xA9t\xC3\xA9", {}, "\xC3\xA9t\xC3\xA9"},  // three characters, five bytes
+        // Centred and wider than the field: the middle is kept.
+        {1, 3, ".", "abcdef", {}, "bcd"},
+        {1, 4, ".", "abcdefg", {}, "bcde"},
+        {1, 0, ".", "abcdef", {3}, "bcd"},
+        {1, 1, " ", "\xC3\xA9t\xC3\xA9", {}, "t"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.value);
@@ -87,6 +92,31 @@ TEST(HTFWriterTest, EscapesAndHtmlEncoding)
     EXPECT_EQ(HtmlEncodeField("a &amp; b &eacute; <script>\"x\"</script>"),
               "a &amp; b &eacute; &lt;script&gt;&quot;x&quot;&lt;/script&gt;");
     EXPECT_EQ(HtmlEncodeField("\xC2\xA0\xC3\xBF\xE2\x82\xAC"), "&nbsp;&yuml;\xE2\x82\xAC");
+}
+
+TEST(HTFWriterTest, HtmlEncodingTakesBytesThatAreNotUtf8AsLatin1)
+{
+    struct TCase {
+        const char *name;
+        std::string_view field;
+        std::string_view encoded;
+    };
+    const TCase cases[] = {
+        {"a Latin-1 letter from a page", "caf\xE9", "caf&eacute;"},
+        {"the same letter in UTF-8", "caf\xC3\xA9", "caf&eacute;"},
+        {"both in one field", "\xE9t\xC3\xA9", "&eacute;t&eacute;"},
+        {"no-break space and y diaeresis", "\xA0\xFF", "&nbsp;&yuml;"},
+        {"a control byte of Latin-1", "a\x85" "b", "a\xC2\x85" "b"},
+        {"a cut UTF-8 sequence", "x\xC3", "x&Atilde;"},
+        {"markup next to a stray byte", "<\xE9>", "&lt;&eacute;&gt;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HtmlEncodeField(c.field), c.encoded);
+    }
+    // The HTML template turns them into entities like the rest.
+    EXPECT_EQ(Record(BuiltInTemplates()[2], 1, {"caf\xE9"}),
+              "<table>\r\n\t<tr>\r\n\t\t<td>caf&eacute;</td>\r\n\t</tr>\r\n</table>");
 }
 
 TEST(HTFSpecListTest, UserTemplatesFollowTheBuiltInOnes)
