@@ -13,6 +13,7 @@
 namespace skiffmark {
 
 class TOptions;
+class TOptionParameter;
 class TUserInterface;
 
 enum TZOLXError : int {
@@ -40,6 +41,17 @@ struct TSessionSite {
     std::string url;  // the row caption
     TSiteWalkerCapabilities settings;
 };
+
+// A site URL as the site list and the session file hold it: bytes that are
+// not UTF-8 and the markup characters <, > and " become %XX escapes. The
+// request it makes is the same (the HTTP client escapes those bytes anyway),
+// and it survives the file, which writes values without escaping.
+std::string CleanSiteURL(std::string_view url);
+
+// Gives the per-site setting made from option (the field a session file
+// carries with each site) the option's current value; false when the option
+// has no per-site field.
+bool SetSiteFieldFromOption(TSiteWalkerCapabilities &settings, const TOptionParameter &option);
 
 // Inserts a site read from a session text at position (-1 appends); select
 // when the position is not -1.

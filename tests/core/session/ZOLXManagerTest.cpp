@@ -3,6 +3,7 @@
 #include "regex/Regex.h"
 #include "session/ZOLXManager.h"
 #include "support/TempHive.h"
+#include "text/Cp1252.h"
 #include "text/StringUtil.h"
 
 #include <gtest/gtest.h>
@@ -225,13 +226,23 @@ TEST_F(ZOLXManagerTest, IdenticalSiteBlocksLoadOnce)
 TEST_F(ZOLXManagerTest, LineEndsAndCodePage1252AreRead)
 {
     TZOLXManager writer;
+    writer.description.author = "Fr\xC3\xA9" "d\xC3\xA9ric";
     auto sites = SampleSites(2);
     sites[1].url = "http://caf\xC3\xA9.example/";
     const std::string crlf = writer.BuildText(sites, true, true, m_options);
     const std::string lf = ReplaceAll(crlf, "\r\n", "\n");
     const std::string cr = ReplaceAll(crlf, "\r\n", "\r");
     const std::string cp1252 = ReplaceAll(crlf, "\xC3\xA9", "\xE9");
-    for (const std::string *text : {&crlf, &lf, &cr, &cp1252}) {
+    // A text of code page 1252 reads as UTF-8; an address keeps the byte it
+    // requests, escaped.
+    const std::pair<const std::string *, const char *> kTexts[] = {
+        {&crlf, "http://caf\xC3\xA9.example/"},
+        {&lf, "http://caf\xC3\xA9.example/"},
+        {&cr, "http://caf\xC3\xA9.example/"},
+        {&cp1252, "http://caf%E9.example/"},
+    };
+    for (const auto &[text, url] : kTexts) {
+        SCOPED_TRACE(url);
         const std::string path = m_folder.File("ends.zolx");
         WriteWholeFile(path, *text);
         TZOLXFileManager reader;
@@ -239,8 +250,96 @@ TEST_F(ZOLXManagerTest, LineEndsAndCodePage1252AreRead)
         const auto loaded = Load(reader, true);
         EXPECT_EQ(reader.ErrorCode(), kZOLXOk);
         ASSERT_EQ(loaded.size(), 2u);
-        EXPECT_EQ(loaded[1].url, "http://caf\xC3\xA9.example/");
+        EXPECT_EQ(loaded[1].url, url);
+        EXPECT_EQ(reader.description.author, "Fr\xC3\xA9" "d\xC3\xA9ric");
     }
+}
+
+TEST_F(ZOLXManagerTest, OpenAndSaveKeepsTextsAndTheBytesAnAddressRequests)
+{
+    // A caption holding a raw byte E9 (a link whose %E9 became a byte), and a
+    // description in UTF-8 with one stray Latin-1 byte.
+    auto sites = SampleSites(1);
+    sites[0].url = "http://a.example/caf\xE9.html";
+    TZOLXFileManager writer;
+    writer.description.author = "Fr\xC3\xA9" "d\xC3\xA9ric";
+    writer.description.commentEnglish = "na\xEFve";
+    const std::string path = m_folder.File("mixed.zolx");
+    ASSERT_EQ(writer.SaveToFile(path, sites, true, m_options), kZOLXOk);
+    const std::string first = ReadWholeFile(path);
+    EXPECT_TRUE(IsValidUtf8(first));
+    EXPECT_NE(first.find("<Url>http://a.example/caf%E9.html</Url>"), std::string::npos);
+
+    // Open and save again, twice: nothing moves.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TZOLXFileManager reader;
+        ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
+        const auto loaded = Load(reader, true);
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(reader.description.author, "Fr\xC3\xA9" "d\xC3\xA9ric");
+        EXPECT_EQ(reader.description.commentEnglish, "na\xC3\xAFve");
+        EXPECT_EQ(loaded[0].url, "http://a.example/caf%E9.html");
+        TZOLXFileManager again;
+        again.description = reader.description;
+        ASSERT_EQ(again.SaveToFile(path, {{loaded[0].url, loaded[0].settings}}, true, m_options), kZOLXOk);
+        EXPECT_EQ(ReadWholeFile(path), first);
+    }
+
+    // A file of an earlier version, which wrote the byte as it was: the UTF-8
+    // texts stay, the address requests the same bytes.
+    WriteWholeFile(path, ReplaceAll(first, "caf%E9", "caf\xE9"));
+    TZOLXFileManager reader;
+    ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
+    const auto loaded = Load(reader, true);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(reader.description.author, "Fr\xC3\xA9" "d\xC3\xA9ric");
+    EXPECT_EQ(loaded[0].url, "http://a.example/caf%E9.html");
+}
+
+TEST_F(ZOLXManagerTest, UrlHoldingMarkupSurvivesTheFile)
+{
+    auto sites = SampleSites(2);
+    sites[0].url = "http://a.example/a</Url>b.html";
+    sites[1].url = "http://a.example/q?x=\"<b>\"";
+    TZOLXManager writer;
+    TZOLXManager reader;
+    reader.SetInputText(writer.BuildText(sites, true, false, m_options));
+    const auto loaded = Load(reader, false);
+    EXPECT_EQ(reader.ErrorCode(), kZOLXOk);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].url, "http://a.example/a%3C/Url%3Eb.html");
+    EXPECT_EQ(loaded[1].url, "http://a.example/q?x=%22%3Cb%3E%22");
+}
+
+TEST_F(ZOLXManagerTest, PerSiteFieldsFollowTheirOptions)
+{
+    TSiteWalkerCapabilities settings = TSiteWalkerCapabilities::Create(m_options);
+    struct TCase {
+        const char *option;
+        TOptionValue value;
+        bool perSite;
+    };
+    const TCase cases[] = {
+        {"WalkerDefaultDepthSite", std::int32_t{0}, true},
+        {"agentmaxredirects", std::int32_t{300}, true},  // a byte keeps its low 8 bits
+        {"AgentHandleSSL", false, true},
+        {"AcceptedTypes", std::string("bitmap|archive"), true},
+        {"AgentSpeedFactor", std::int32_t{9}, false},  // re-read from the store at each walk
+        {"ThreadsMax", std::int32_t{9}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.option);
+        m_options.SetParameter(c.option, c.value);
+        EXPECT_EQ(SetSiteFieldFromOption(settings, m_options.FindParameter(c.option)), c.perSite);
+    }
+    TSiteWalkerCapabilities expected = TSiteWalkerCapabilities::Create(m_options);
+    expected.AgentSpeedFactor = settings.AgentSpeedFactor;
+    EXPECT_EQ(settings, expected);
+    EXPECT_EQ(settings.WalkerDefaultDepthSite, 0);
+    EXPECT_EQ(settings.AgentMaxRedirects, 300 % 256);
+    EXPECT_FALSE(settings.AgentHandleSSL);
+    EXPECT_EQ(settings.AcceptedTypes, "bitmap|archive");
 }
 
 TEST_F(ZOLXManagerTest, TruncatedAndBinaryFilesNeverCrash)
