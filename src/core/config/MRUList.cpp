@@ -61,8 +61,9 @@ void TMRUList::Load()
     }
 }
 
-void TMRUList::Touch(const std::string &path)
+void TMRUList::Touch(const std::string &givenPath)
 {
+    const std::string path = FullSessionPath(givenPath);
     auto found = std::find_if(m_entries.begin(), m_entries.end(),
                               [&](const TMRU &entry) { return EqualsIgnoringCase(entry.path, path); });
     if (found != m_entries.end()) {
@@ -79,7 +80,7 @@ void TMRUList::Touch(const std::string &path)
 void TMRUList::Remember(const std::string &path)
 {
     Touch(path);
-    m_entries.front().date = FileModificationDate(path);
+    m_entries.front().date = FileModificationDate(FullSessionPath(path));
     Save();
     RequestRefresh();
 }
@@ -112,6 +113,15 @@ void TMRUList::RequestRefresh()
 {
     if (m_refreshRequest)
         m_refreshRequest();
+}
+
+std::string FullSessionPath(const std::string &path)
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full.lexically_normal().string();
 }
 
 std::string RecentSessionCaption(const std::string &path)

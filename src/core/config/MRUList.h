@@ -28,7 +28,8 @@ public:
     std::optional<TMRU> Entry(int index) const;
     const std::vector<TMRU> &Entries() const { return m_entries; }
 
-    // Moves the path (compared without regard to case) or inserts it at the top.
+    // Moves the path (compared without regard to case) or inserts it at the
+    // top; a relative path is kept as its full path.
     void Touch(const std::string &path);
     // Touch, date the top entry with the file's modification time, save, notify.
     void Remember(const std::string &path);
@@ -54,6 +55,10 @@ private:
     bool m_changed = false;
     std::function<void()> m_refreshRequest;
 };
+
+// The full path of a session file, made from the working folder when given
+// relative, so that it names the same file from anywhere.
+std::string FullSessionPath(const std::string &path);
 
 // The menu caption of a recent session: the file name without its extension.
 std::string RecentSessionCaption(const std::string &path);

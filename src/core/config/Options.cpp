@@ -234,13 +234,16 @@ void TOptions::SetParameter(std::string_view name, TOptionValue value)
 void TOptions::SaveAll(bool withLists)
 {
     THive::TTransaction transaction(m_hive);
-    // Earlier versions kept a "Proxy" subkey: their whole product key goes.
-    if (m_hive.KeyExists(std::string(kProductKey) + "\\Proxy"))
-        m_hive.DeleteKey(kProductKey);
+    // Earlier versions kept a "Proxy" subkey: their whole product key goes,
+    // and what the program holds of it is written again, the recent sessions too.
+    const bool productKeyDeleted =
+        m_hive.KeyExists(std::string(kProductKey) + "\\Proxy") && m_hive.DeleteKey(kProductKey);
     for (const auto &parameter : m_parameters)
         parameter->Save();
     if (withLists)
         SaveLists();
+    if (productKeyDeleted)
+        m_recentSessions->Save();
     m_urlHistory->Save();
     transaction.Commit();
 }

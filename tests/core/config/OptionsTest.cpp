@@ -1,5 +1,6 @@
 #include "config/Options.h"
 #include "i18n/Messages.h"
+#include "platform/DateTime.h"
 #include "platform/SecretStore.h"
 #include "support/TempHive.h"
 
@@ -176,6 +177,11 @@ TEST_F(OptionsTest, OldProxySubkeyMakesTheFirstSaveRewriteTheProductKey)
     Hive().WriteString(std::string(TOptions::kProductKey) + "\\Proxy", "Server", "old");
     Hive().WriteString(std::string(TOptions::kProductKey) + "\\Obsolete", "Value", "old");
     Hive().WriteString(std::string(TOptions::kProductKey) + "\\MRH", "URL000", "http://kept.example/");
+    const std::string recentKey = std::string(TOptions::kProductKey) + "\\MRU";
+    for (int i = 0; i < 2; ++i) {
+        Hive().WriteBinary(recentKey, "MRU-D0" + std::to_string(i), DateTimeBytes(45000.5 + i));
+        Hive().WriteString(recentKey, "MRU-F0" + std::to_string(i), "/home/u/s" + std::to_string(i) + ".zolx");
+    }
     Hive().WriteInteger(TOptions::kProductKey, "ThreadsMax", 40);
     auto options = Start();
     EXPECT_FALSE(Hive().KeyExists(std::string(TOptions::kProductKey) + "\\Proxy"));
@@ -185,6 +191,13 @@ TEST_F(OptionsTest, OldProxySubkeyMakesTheFirstSaveRewriteTheProductKey)
     EXPECT_EQ(Hive().ReadInteger(TOptions::kWalkingKey, "AgentReadTimeOut").value, 5000);
     EXPECT_EQ(Hive().ReadString(std::string(TOptions::kProductKey) + "\\MRH", "URL000").value,
               "http://kept.example/");
+    // Nor are the recent sessions: the next start still lists them, with their dates.
+    options.reset();
+    auto restarted = Restart();
+    ASSERT_EQ(restarted->RecentSessions().Count(), 2);
+    EXPECT_EQ(restarted->RecentSessions().Entry(0)->path, "/home/u/s0.zolx");
+    EXPECT_EQ(restarted->RecentSessions().Entry(1)->path, "/home/u/s1.zolx");
+    EXPECT_EQ(restarted->RecentSessions().Entry(1)->date, 45001.5);
 }
 
 TEST_F(OptionsTest, ProxyPasswordNeverReachesTheHive)

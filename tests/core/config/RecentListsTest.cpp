@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace skiffmark;
 using namespace skiffmark::test;
 
@@ -105,6 +107,23 @@ TEST(MRUListTest, SaveWritesEvenWhenTheKeyWasRemovedMeanwhile)
     temp.Hive().DeleteKey("\\Software\\Orvendel\\Skiffmark");
     list.Save();
     EXPECT_EQ(temp.Hive().ReadString(kMRUKey, "MRU-F00").value, "/a.zolx");
+}
+
+TEST(MRUListTest, ARelativePathIsKeptAsItsFullPath)
+{
+    TTempHive temp;
+    TTempDirectory directory;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.Path());
+    TMRUList list(temp.Hive(), kMRUKey);
+    list.Remember("d2.zolx");
+    list.Touch("./sub/../d3.zolx");
+    list.Touch("/abs/d4.zolx");
+    list.Touch(directory.File("d2.zolx"));  // the same file: moved to the top, not added
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(Paths(list),
+              (std::vector<std::string>{directory.File("d2.zolx"), "/abs/d4.zolx", directory.File("d3.zolx")}));
+    EXPECT_EQ(temp.Hive().ReadString(kMRUKey, "MRU-F00").value, directory.File("d2.zolx"));
 }
 
 TEST(MRUListTest, CaptionIsTheFileNameWithoutItsExtension)
