@@ -229,7 +229,7 @@ void SheetSubstream(const TXlsSheet &sheet, const TSheetExtent &extent, TSink &&
     auto cells = [&](int row, const std::vector<std::string> &values) {
         for (std::size_t column = 0; column < values.size(); ++column) {
             const int sheetColumn = sheet.firstColumn + static_cast<int>(column);
-            if (values[column].empty() || sheetColumn > 255)
+            if (values[column].empty() || sheetColumn >= static_cast<int>(kXlsMaxColumns))
                 continue;
             const std::uint16_t xf = sheetColumn == sheet.textColumn ? kTextCellXf : kCellXf;
             sink(LabelRecord(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(sheetColumn), xf,
@@ -249,21 +249,22 @@ void SheetSubstream(const TXlsSheet &sheet, const TSheetExtent &extent, TSink &&
     sink(record);
 }
 
+// One reading of every row: the sheet's size in bytes and its extent (the
+// DIMENSIONS record that holds the extent has the same size whatever it says).
 TSheetExtent Measure(const TXlsSheet &sheet, std::size_t &bytes)
 {
-    TSheetExtent extent;
     std::size_t widest = sheet.header.size();
-    std::vector<std::string> values;
-    for (std::size_t i = 0; i < sheet.dataRows; ++i) {
-        values.clear();
-        sheet.dataRow(i, values);
-        widest = std::max(widest, values.size());
-    }
+    TXlsSheet measured = sheet;
+    measured.dataRow = [&](std::size_t index, std::vector<std::string> &cells) {
+        sheet.dataRow(index, cells);
+        widest = std::max(widest, cells.size());
+    };
+    bytes = 0;
+    SheetSubstream(measured, TSheetExtent(), [&](const std::string &record) { bytes += record.size(); });
+    TSheetExtent extent;
     extent.lastRow = static_cast<std::uint32_t>(sheet.dataRows ? sheet.firstDataRow + sheet.dataRows
                                                                 : (sheet.header.empty() ? 0 : sheet.headerRow + 1));
-    extent.lastColumn = static_cast<std::uint16_t>(std::min<std::size_t>(sheet.firstColumn + widest, 256));
-    bytes = 0;
-    SheetSubstream(sheet, extent, [&](const std::string &record) { bytes += record.size(); });
+    extent.lastColumn = static_cast<std::uint16_t>(std::min<std::size_t>(sheet.firstColumn + widest, kXlsMaxColumns));
     return extent;
 }
 
@@ -364,8 +365,32 @@ std::vector<TXlsSheet> SplitIntoSheets(const TXlsSheet &sheet)
     return sheets;
 }
 
-bool WriteXlsWorkbook(const std::string &path, const std::vector<TXlsSheet> &sheets)
+bool WriteXlsWorkbook(const std::string &path, const std::vector<TXlsSheet> &input,
+                      const std::function<void(int percent)> &progress)
 {
+    // Every row is read twice, to measure and to write: each reading moves the progress.
+    std::vector<TXlsSheet> sheets = input;
+    std::size_t readings = 0;
+    for (const auto &sheet : sheets)
+        readings += 2 * sheet.dataRows;
+    std::size_t read = 0;
+    int told = -1;
+    auto tell = [&] {
+        const int percent = readings ? static_cast<int>(read * 100 / readings) : 100;
+        if (progress && percent != told)
+            progress(percent);
+        told = percent;
+    };
+    for (auto &sheet : sheets) {
+        sheet.dataRow = [source = std::move(sheet.dataRow), &read, &tell](std::size_t index,
+                                                                          std::vector<std::string> &cells) {
+            source(index, cells);
+            ++read;
+            tell();
+        };
+    }
+    tell();
+
     // Pass 1: the size of every part, so that offsets and the file's tables are known.
     std::vector<TSheetExtent> extents;
     std::vector<std::size_t> sheetBytes;

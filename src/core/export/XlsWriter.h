@@ -26,9 +26,12 @@ struct TXlsSheet {
 };
 
 inline constexpr std::size_t kXlsMaxRows = 65536;
+inline constexpr std::size_t kXlsMaxColumns = 256;
 
 // Writes the workbook to path, whole or not at all; false on failure.
-bool WriteXlsWorkbook(const std::string &path, const std::vector<TXlsSheet> &sheets);
+// progress is told how far the writing is (0 to 100) each time it moves.
+bool WriteXlsWorkbook(const std::string &path, const std::vector<TXlsSheet> &sheets,
+                      const std::function<void(int percent)> &progress = {});
 
 // Splits a table into sheets of at most kXlsMaxRows rows; the sheets after the
 // first are named "name 2", "name 3"...

@@ -53,7 +53,7 @@ std::string ToLatin1(std::string_view utf8)
     return out;
 }
 
-void WriteSitesXml(const TReportTable &sites, const TTextSink &sink)
+void WriteSitesXml(const TReportTable &sites, const TTextSink &sink, const TRowDone &rowDone)
 {
     static const char *const kFields[] = {"Url", "Level", "Links", "Pages", "Mails",
                                           "MinRT", "AvgRT", "MaxRT", "Scan", "Status"};
@@ -68,11 +68,13 @@ void WriteSitesXml(const TReportTable &sites, const TTextSink &sink)
             Field(record, kFields[i], cells[i]);
         record += "</Site>\r\n";
         sink(ToLatin1(record));
+        if (rowDone)
+            rowDone();
     }
     sink("</WalkerSiteList>\r\n");
 }
 
-void WriteResultsXml(const TResultStore &results, const TTextSink &sink)
+void WriteResultsXml(const TResultStore &results, const TTextSink &sink, const TRowDone &rowDone)
 {
     static const char *const kFields[] = {"URIString", "Type", "Prototype", "Host", "Domain", "TLD"};
     sink(std::string(kDeclaration) + "\r\n<WalkerURLList>\r\n");
@@ -89,6 +91,8 @@ void WriteResultsXml(const TResultStore &results, const TTextSink &sink)
         }
         record += "</SourcesList>\r\n</URI>\r\n";
         sink(ToLatin1(record));
+        if (rowDone)
+            rowDone();
     }
     sink("</WalkerURLList>\r\n");
 }
