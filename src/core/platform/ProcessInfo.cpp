@@ -19,16 +19,25 @@ std::uint32_t LowMask(int processors)
     return (1u << processors) - 1u;
 }
 
-// Reads a "Name:   value kB" line of /proc/self/status.
-std::uint64_t StatusField(std::string_view field)
+// Reads a "Name:   value kB" line of a status file; false when there is none.
+bool StatusField(const std::string &statusFile, std::string_view field, std::uint64_t &value)
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status(statusFile);
     std::string line;
     while (std::getline(status, line)) {
-        if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() && line[field.size()] == ':')
-            return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10);
+        if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() && line[field.size()] == ':') {
+            char *end = nullptr;
+            value = std::strtoull(line.c_str() + field.size() + 1, &end, 10);
+            return end != line.c_str() + field.size() + 1;
+        }
     }
-    return 0;
+    return false;
+}
+
+std::uint64_t StatusField(std::string_view field)
+{
+    std::uint64_t value = 0;
+    return StatusField("/proc/self/status", field, value) ? value : 0;
 }
 
 } // namespace
@@ -57,9 +66,10 @@ TAffinityMasks ReadAffinityMasks()
     return masks;
 }
 
-int ProcessThreadCount()
+int ProcessThreadCount(const std::string &statusFile)
 {
-    return static_cast<int>(StatusField("Threads"));
+    std::uint64_t threads = 0;
+    return StatusField(statusFile, "Threads", threads) ? static_cast<int>(threads) : -1;
 }
 
 std::uint64_t ProcessResidentBytes()

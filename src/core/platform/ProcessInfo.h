@@ -18,8 +18,8 @@ TAffinityMasks ReadAffinityMasks();
 
 int ProcessorCount();
 
-// Threads of this process, from /proc/self/status; 0 when it cannot be read.
-int ProcessThreadCount();
+// Threads of this process, from its status file; -1 when it cannot be read.
+int ProcessThreadCount(const std::string &statusFile = "/proc/self/status");
 
 // Resident memory of this process in bytes, from /proc/self/status; 0 when unknown.
 std::uint64_t ProcessResidentBytes();

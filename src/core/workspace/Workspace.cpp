@@ -21,7 +21,8 @@
 namespace skiffmark {
 
 TWorkspace::TWorkspace(TOptions &options, TUserInterface &ui, TGuiSync &guiSync, TMessagePump &pump)
-    : m_options(options), m_ui(ui), m_guiSync(guiSync), m_pump(pump), m_threadCounter(&ProcessThreadCount)
+    : m_options(options), m_ui(ui), m_guiSync(guiSync), m_pump(pump),
+      m_threadCounter([] { return ProcessThreadCount(); })
 {
     m_clipboard.onProgress = [this](int progress) { ReportProgress(progress); };
     ResetSession();
