@@ -10,9 +10,11 @@
 #include "i18n/Messages.h"
 #include "platform/AtomicFile.h"
 #include "rules/ProtocolCatalogue.h"
+#include "text/Cp1252.h"
 #include "text/Format.h"
 #include "workspace/Alert.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <unordered_map>
@@ -416,6 +418,8 @@ bool TWorkspace::ImportSitesFromText(const std::string &path)
     std::string content;
     if (!ReadWholeFile(chosen, content))
         return importError(2);
+    // A list saved by an older editor is code page 1252, not UTF-8.
+    content = ToUtf8(content);
     // Every line (ended by CR LF, LF or CR) followed by a tab.
     std::string text;
     text.reserve(content.size() + 1);

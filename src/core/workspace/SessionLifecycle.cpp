@@ -122,8 +122,9 @@ void TWorkspace::ShowLoadError(int errorCode)
     m_ui.ShowTaskDialog(dialog);
 }
 
-bool TWorkspace::ReadSessionInto(const std::string &path, bool fresh)
+bool TWorkspace::ReadSessionInto(const std::string &givenPath, bool fresh)
 {
+    const std::string path = FullSessionPath(givenPath);
     if (fresh)
         ResetSession();
     TZOLXFileManager manager;
@@ -169,8 +170,9 @@ bool TWorkspace::AddSessionFile(const std::string &path)
     return ReadSessionInto(path, false);
 }
 
-bool TWorkspace::SaveSessionFile(const std::string &path)
+bool TWorkspace::SaveSessionFile(const std::string &givenPath)
 {
+    const std::string path = FullSessionPath(givenPath);
     TZOLXFileManager manager;
     manager.description = m_description;
     manager.onProgress = [this](int progress) { ReportProgress(progress); };

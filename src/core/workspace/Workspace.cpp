@@ -72,8 +72,11 @@ void TWorkspace::ShowURLError(const char *code, int message, const std::string &
 }
 
 bool TWorkspace::InsertSite(bool interactive, bool force, bool select, int position, std::uint8_t level,
-                            const TSiteWalkerCapabilities &settings, const std::string &url)
+                            const TSiteWalkerCapabilities &settings, const std::string &givenURL)
 {
+    // The row keeps a URL that requests the same resource and that a session
+    // file carries back unchanged.
+    const std::string url = CleanSiteURL(givenURL);
     const TURI uri = ParseURI(url);
     const std::string queryForm = uri.QueryForm();
     if (settings.ScannerExtensionFilter && HasRejectedExtension(uri.Document)) {
@@ -113,15 +116,27 @@ bool TWorkspace::InsertSite(bool interactive, bool force, bool select, int posit
             m_rows.insert(m_rows.begin() + position, std::move(row));
         return true;
     }
-    // The page joins the walk of the site that owns it, when that site is walked.
+    // The page joins the walk of the site that owns it, when that site is walked,
+    // in the form its walker found it.
     if (auto walker = duplicate->site->Walker())
-        return walker->QueuePage(uri, std::string_view(), std::string_view());
+        return walker->QueuePage(ParseURI(givenURL), std::string_view(), std::string_view());
     return false;
 }
 
 bool TWorkspace::InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings)
 {
     return InsertSite(false, false, false, -1, level, settings, url);
+}
+
+bool TWorkspace::ApplyOptionToSites(std::string_view optionName)
+{
+    const TOptionParameter &option = m_options.FindParameter(optionName);
+    TSiteWalkerCapabilities probe;
+    if (m_flags.Running || !SetSiteFieldFromOption(probe, option))
+        return false;
+    for (auto &row : m_rows)
+        SetSiteFieldFromOption(row->site->Capabilities, option);
+    return true;
 }
 
 void TWorkspace::RemoveRow(std::size_t index)

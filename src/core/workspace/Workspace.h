@@ -83,6 +83,11 @@ public:
     void Explore();
     void ExplorePage();
 
+    // Gives every site the store's current value of a per-site option, as a
+    // site made now would get it; false while a run is under way or when the
+    // option is not one a site keeps.
+    bool ApplyOptionToSites(std::string_view optionName);
+
     std::size_t RowCount() const { return m_rows.size(); }
     const TSiteRow &Row(std::size_t index) const { return *m_rows[index]; }
     std::size_t SelectedCount() const;

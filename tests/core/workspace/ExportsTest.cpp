@@ -1,8 +1,12 @@
 #include "config/Options.h"
 #include "support/WorkspaceHarness.h"
 #include "support/XlsReader.h"
+#include "text/Cp1252.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace skiffmark;
 using namespace skiffmark::test;
@@ -160,6 +164,16 @@ TEST_F(ExportsTest, XmlExportsAndAFailedWriteLeavesTheOldFile)
     EXPECT_EQ(harness.UI().dialogs.back().content,
               "This file is not writable. Please, verify that you have rights to execute this command.\\n");
     EXPECT_EQ(ReadWholeFile(folder.File("kept.xml")), "old");
+}
+
+TEST_F(ExportsTest, ImportedFileOfCodePage1252GivesUtf8Addresses)
+{
+    WriteWholeFile(folder.File("latin1.txt"), "http://caf\xE9.example/men\xFC.html\r\nhttp://b.example/\r\n");
+    harness.UI().siteDialogScript = [](TSiteDialog &) { return true; };
+    TWorkspace &workspace = harness.Workspace();
+    ASSERT_TRUE(workspace.ImportSitesFromText(folder.File("latin1.txt")));
+    EXPECT_EQ(workspace.Row(workspace.RowCount() - 2).cells[0], "http://caf\xC3\xA9.example/men\xC3\xBC.html");
+    EXPECT_EQ(workspace.Row(workspace.RowCount() - 1).cells[0], "http://b.example/");
 }
 
 TEST_F(ExportsTest, ImportAddsGoodLinesAndReportsAnIncompleteFile)

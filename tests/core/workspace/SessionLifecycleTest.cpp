@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace skiffmark;
 using namespace skiffmark::test;
 
@@ -151,6 +153,44 @@ TEST_F(SessionLifecycleTest, NotASessionFileAndMissingRecentFile)
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "File not found !");
     EXPECT_EQ(harness.UI().dialogs.back().content,
               "Unable to find the session file named \"gone.zolx\" in \"" + m_folder.Path() + "\".\\n");
+}
+
+// Runs the test body from another working folder, as a user in another terminal.
+class TWorkingFolder {
+public:
+    explicit TWorkingFolder(const std::string &folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~TWorkingFolder() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(SessionLifecycleTest, SessionsGivenByARelativePathAreKeptByTheirFullPath)
+{
+    harness.Set("SaveWarningMode", std::int32_t{2});
+    harness.Set("OpenWarningMode", std::int32_t{2});
+    harness.Add("http://a.example/");
+    std::filesystem::create_directory(m_folder.File("work"));
+    {
+        TWorkingFolder working(m_folder.File("work"));
+        ASSERT_TRUE(harness.Workspace().SaveSessionFile("d2.zolx"));
+        ASSERT_TRUE(harness.Workspace().LoadSessionFile("../work/./d2.zolx"));
+    }
+    const std::string full = m_folder.File("work/d2.zolx");
+    EXPECT_EQ(harness.Workspace().SessionFileName(), full);
+    ASSERT_EQ(harness.Options().RecentSessions().Count(), 1);
+    EXPECT_EQ(harness.Options().RecentSessions().Entry(0)->path, full);
+
+    // From anywhere else, the recent entry (and the start-up opening) finds the same file.
+    harness.Set("AutoOpenSession", true);
+    TWorkingFolder elsewhere(m_folder.Path());
+    harness.UI().answers.push_back({kAnswerYes, false});
+    harness.Workspace().OpenLastSessionAtStartUp();
+    EXPECT_EQ(harness.UI().Instructions(), std::vector<std::string>{"Closing the current session"});
+    EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://a.example/"});
 }
 
 TEST_F(SessionLifecycleTest, FailedSaveKeepsTheOldFileAndName)

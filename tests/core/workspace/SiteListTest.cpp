@@ -1,3 +1,4 @@
+#include "config/Options.h"
 #include "crawl/SiteStatus.h"
 #include "support/WorkspaceHarness.h"
 
@@ -227,6 +228,59 @@ TEST(SiteListTest, ReinjectRestartsTheSessionFromItsAddresses)
     EXPECT_EQ(harness.Workspace().SessionFileName(), "");
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(harness.Workspace().Row(i).site->Status, kStatusQueued);
+}
+
+TEST(SiteListTest, AddressesKeepTheirRequestAndSurviveTheSessionFile)
+{
+    struct TCase {
+        const char *name;
+        std::string_view given;
+        std::string_view caption;
+    };
+    const TCase cases[] = {
+        {"a byte that was %E9 in the page", "http://a.example/caf\xE9.html", "http://a.example/caf%E9.html"},
+        {"markup from an imported list", "http://a.example/a</Url>b.html", "http://a.example/a%3C/Url%3Eb.html"},
+        {"quotes and angle brackets", "http://a.example/q?x=\"<b>\"", "http://a.example/q?x=%22%3Cb%3E%22"},
+        {"a UTF-8 letter stays", "http://a.example/caf\xC3\xA9.html", "http://a.example/caf\xC3\xA9.html"},
+    };
+    TTempDirectory folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TWorkspaceHarness harness;
+        harness.Set("SaveWarningMode", std::int32_t{2});
+        // As a walker reports it, and as the user types it.
+        ASSERT_TRUE(harness.Workspace().InsertSite(std::string(c.given), 1, harness.Defaults()));
+        TSiteWalkerCapabilities typed = harness.Defaults();
+        typed.WalkerDefaultMaxPage = 7;  // another site block in the file
+        ASSERT_TRUE(harness.Workspace().InsertSite(true, true, false, -1, 0, typed, std::string(c.given)));
+        EXPECT_EQ(harness.Captions(), (std::vector<std::string>{std::string(c.caption), std::string(c.caption)}));
+        const std::string path = folder.File("addresses.zolx");
+        ASSERT_TRUE(harness.Workspace().SaveSessionFile(path));
+
+        TWorkspaceHarness reloaded;
+        ASSERT_TRUE(reloaded.Workspace().LoadSessionFile(path));
+        EXPECT_TRUE(reloaded.UI().dialogs.empty());  // code 0, nothing repaired
+        EXPECT_EQ(reloaded.Captions(), harness.Captions());
+    }
+}
+
+TEST(SiteListTest, AnOptionOverridesTheSettingsEverySiteKeeps)
+{
+    TWorkspaceHarness harness;
+    harness.Set("WalkerDefaultDepthSite", std::int32_t{2});
+    harness.Add("http://a.example/");
+    harness.Add("http://b.example/");
+    harness.Set("WalkerDefaultDepthSite", std::int32_t{0});
+    harness.Set("AgentSpeedFactor", std::int32_t{7});
+    EXPECT_TRUE(harness.Workspace().ApplyOptionToSites("walkerdefaultdepthsite"));
+    EXPECT_FALSE(harness.Workspace().ApplyOptionToSites("AgentSpeedFactor"));  // read again at every walk
+    EXPECT_THROW(harness.Workspace().ApplyOptionToSites("NoSuchOption"), EUnkonwnOptionParameter);
+    for (std::size_t row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const TSiteWalkerCapabilities &settings = harness.Workspace().Row(row).site->Capabilities;
+        EXPECT_EQ(settings.WalkerDefaultDepthSite, 0);
+        EXPECT_EQ(settings.AgentSpeedFactor, 0);  // as it was when the site was made
+    }
 }
 
 TEST(SiteListTest, ExploreOpensOnlyWebAddresses)
