@@ -54,11 +54,12 @@ using TRowShaper = std::function<void(std::vector<std::string> &cells, std::vect
 
 // Streams a table through a text template: the header, then every row.
 int WriteThroughTemplate(const std::string &target, const THTFSpec &layout, const TReportTable &table, int fields,
-                         const TRowShaper &shapeRow)
+                         const std::function<void()> &rowDone, const TRowShaper &shapeRow)
 {
     TAtomicFileWriter file(target);
     THTFWriter writer(layout);
-    const std::vector<int> widths = table.Widths();
+    // Only padding to the column's width needs the widths: measuring reads every row.
+    const std::vector<int> widths = layout.FieldLength == 0 ? table.Widths() : std::vector<int>();
     writer.BeginFile();
     std::vector<std::string> cells = table.Header();
     for (auto &cell : cells)
@@ -74,6 +75,7 @@ int WriteThroughTemplate(const std::string &target, const THTFSpec &layout, cons
         shapeRow(cells, encoded);
         writer.WriteRecord(fields, cells, widths, encoded);
         file.Write(writer.TakeOutput());
+        rowDone();
     }
     writer.EndFile();
     file.Write(writer.TakeOutput());
@@ -99,6 +101,39 @@ TXlsSheet TableSheet(const std::string &name, const TReportTable &table, std::ve
     sheet.dataRow = [&table, rows = std::move(rows), everyRow, trim](std::size_t index, std::vector<std::string> &cells) {
         table.Row(everyRow ? index : rows[index], cells);
         trim(cells);
+    };
+    return sheet;
+}
+
+// The detailed report on a sheet. A sheet has 256 columns: the pages of an
+// item found on more pages than the columns left after its six cells go on
+// in the rows below, each repeating the six cells, so that no page is lost.
+TXlsSheet DetailedResultSheet(const std::string &name, const TResultStore &results, const TResultTable &table)
+{
+    constexpr std::size_t kItemColumns = 6;
+    TXlsSheet sheet;
+    sheet.name = name;
+    sheet.header = table.Header();
+    const std::size_t pagesPerRow = kXlsMaxColumns - static_cast<std::size_t>(sheet.firstColumn) - kItemColumns;
+    // The first sheet row of each item, and one past the last.
+    auto firstRow = std::make_shared<std::vector<std::size_t>>();
+    firstRow->reserve(results.Count() + 1);
+    std::size_t rows = 0;
+    for (const auto &row : results.Rows()) {
+        firstRow->push_back(rows);
+        const std::size_t pages = TResultStore::SourcePages(row.sources).size();
+        rows += std::max<std::size_t>(1, (pages + pagesPerRow - 1) / pagesPerRow);
+    }
+    firstRow->push_back(rows);
+    sheet.dataRows = rows;
+    sheet.dataRow = [&table, firstRow, pagesPerRow](std::size_t index, std::vector<std::string> &cells) {
+        const auto after = std::upper_bound(firstRow->begin(), firstRow->end(), index);
+        const auto item = static_cast<std::size_t>(after - firstRow->begin()) - 1;
+        table.Row(item, cells);
+        const std::size_t first = kItemColumns + (index - (*firstRow)[item]) * pagesPerRow;
+        const std::size_t last = std::min(cells.size(), first + pagesPerRow);
+        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(last), cells.end());
+        cells.erase(cells.begin() + kItemColumns, cells.begin() + static_cast<std::ptrdiff_t>(first));
     };
     return sheet;
 }
@@ -136,10 +171,16 @@ void TWorkspace::ShowExportError(int code)
     m_ui.ShowTaskDialog(dialog);
 }
 
-bool TWorkspace::WriteExport(const std::function<int()> &write)
+bool TWorkspace::WriteExport(std::size_t rows, const TExportWrite &write)
 {
     int code = kExportOk;
-    RunBusy(&TActivityFlags::Exporting, [&] { code = write(); });
+    const double step = rows ? 100.0 / static_cast<double>(rows) : 99.0;
+    double progress = 0;
+    const std::function<void()> rowDone = [&] {
+        progress += step;
+        ReportProgress(static_cast<int>(progress));
+    };
+    RunBusy(&TActivityFlags::Exporting, [&] { code = write(rowDone); });
     if (code != kExportOk) {
         ShowExportError(code);
         return false;
@@ -147,20 +188,17 @@ bool TWorkspace::WriteExport(const std::function<int()> &write)
     return true;
 }
 
-std::string TWorkspace::SiteCaptionLines() const
+bool TWorkspace::WriteWorkbook(const std::string &target, const std::vector<TXlsSheet> &sheets)
 {
-    std::string text;
-    for (const auto &row : m_rows)
-        text.append(row->cells[0]).append("\r\n");
-    return text;
-}
-
-std::string TWorkspace::ResultItemLines() const
-{
-    std::string text;
-    for (const auto &row : m_results.Rows())
-        text.append(row.item).append("\r\n");
-    return text;
+    // The workbook writer tells its own progress: one step per percent.
+    return WriteExport(100, [&](const std::function<void()> &rowDone) {
+        int steps = 0;
+        const bool written = WriteXlsWorkbook(target, sheets, [&](int percent) {
+            for (; steps < percent; ++steps)
+                rowDone();
+        });
+        return written ? kExportOk : kExportCannotWrite;
+    });
 }
 
 TSiteTable TWorkspace::SiteTable() const
@@ -179,8 +217,9 @@ bool TWorkspace::ExportSitesAsText(const std::string &path)
     const auto target = path.empty() ? ChooseExportFile(kTextFilter, 61, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
-    return WriteExport([&] {
+    return WriteExport(m_rows.size(), [&](const std::function<void()> &rowDone) {
         return WriteTextExport(*target, m_rows.size(), [&](std::size_t i) -> const std::string & {
+            rowDone();
             return m_rows[i]->cells[0];
         });
     });
@@ -192,15 +231,26 @@ bool TWorkspace::ExportResultsAsText(const std::string &path)
     if (!target)
         return false;
     const auto &rows = m_results.Rows();
-    return WriteExport([&] {
-        return WriteTextExport(*target, rows.size(), [&](std::size_t i) -> const std::string & { return rows[i].item; });
+    return WriteExport(rows.size(), [&](const std::function<void()> &rowDone) {
+        return WriteTextExport(*target, rows.size(), [&](std::size_t i) -> const std::string & {
+            rowDone();
+            return rows[i].item;
+        });
     });
 }
 
-bool TWorkspace::CopyLinesToClipboard(const std::string &text)
+bool TWorkspace::CopyLinesToClipboard(std::size_t count, const std::function<const std::string &(std::size_t)> &lineAt)
 {
     bool copied = false;
-    RunBusy(&TActivityFlags::Exporting, [&] { copied = m_ui.SetClipboardText(text); });
+    WriteExport(count, [&](const std::function<void()> &rowDone) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text.append(lineAt(i)).append("\r\n");
+            rowDone();
+        }
+        copied = m_ui.SetClipboardText(text);
+        return kExportOk;
+    });
     if (!copied)
         return false;
     TTaskDialog dialog;
@@ -214,12 +264,14 @@ bool TWorkspace::CopyLinesToClipboard(const std::string &text)
 
 bool TWorkspace::ExportSitesToClipboard()
 {
-    return CopyLinesToClipboard(SiteCaptionLines());
+    return CopyLinesToClipboard(m_rows.size(),
+                                [&](std::size_t i) -> const std::string & { return m_rows[i]->cells[0]; });
 }
 
 bool TWorkspace::ExportResultsToClipboard()
 {
-    return CopyLinesToClipboard(ResultItemLines());
+    return CopyLinesToClipboard(m_results.Count(),
+                                [&](std::size_t i) -> const std::string & { return m_results.Row(i).item; });
 }
 
 // --- Workbooks ----------------------------------------------------------------------------
@@ -232,7 +284,7 @@ bool TWorkspace::ExportSitesAsXLS(const std::string &path)
     const TSiteTable table = SiteTable();
     std::vector<TXlsSheet> sheets;
     AppendSheets(sheets, TableSheet("Sites", table));
-    return WriteExport([&] { return WriteXlsWorkbook(*target, sheets) ? kExportOk : kExportCannotWrite; });
+    return WriteWorkbook(*target, sheets);
 }
 
 bool TWorkspace::ExportResultsAsSimpleXLS(const std::string &path)
@@ -251,7 +303,7 @@ bool TWorkspace::ExportResultsAsSimpleXLS(const std::string &path)
     };
     std::vector<TXlsSheet> sheets;
     AppendSheets(sheets, sheet);
-    return WriteExport([&] { return WriteXlsWorkbook(*target, sheets) ? kExportOk : kExportCannotWrite; });
+    return WriteWorkbook(*target, sheets);
 }
 
 bool TWorkspace::ExportResultsAsXLS(int report, const std::string &path)
@@ -266,7 +318,9 @@ bool TWorkspace::ExportResultsAsXLS(int report, const std::string &path)
     const std::string name = MessageText(3113);
     std::vector<TXlsSheet> sheets;
     const std::size_t columns = report == 0 ? 1 : (report == 1 || report == 4) ? 6 : 0;
-    if (report <= 3) {
+    if (report == 2) {
+        AppendSheets(sheets, DetailedResultSheet(name, m_results, table));
+    } else if (report <= 3) {
         AppendSheets(sheets, TableSheet(name, table, {}, -1, columns));
     } else {
         // The whole table on "all", then one sheet per protocol without the protocol column.
@@ -287,7 +341,7 @@ bool TWorkspace::ExportResultsAsXLS(int report, const std::string &path)
             AppendSheets(sheets, TableSheet(SchemeByDescription(protocol), table, std::move(rowsByProtocol[protocol]),
                                             2, columns));
     }
-    return WriteExport([&] { return WriteXlsWorkbook(*target, sheets) ? kExportOk : kExportCannotWrite; });
+    return WriteWorkbook(*target, sheets);
 }
 
 // --- XML ---------------------------------------------------------------------------------
@@ -298,9 +352,9 @@ bool TWorkspace::ExportSitesAsXML(const std::string &path)
     if (!target)
         return false;
     const TSiteTable table = SiteTable();
-    return WriteExport([&] {
+    return WriteExport(table.RowCount(), [&](const std::function<void()> &rowDone) {
         TAtomicFileWriter file(*target);
-        WriteSitesXml(table, [&](std::string_view text) { file.Write(text); });
+        WriteSitesXml(table, [&](std::string_view text) { file.Write(text); }, rowDone);
         return CommitExport(file);
     });
 }
@@ -310,9 +364,9 @@ bool TWorkspace::ExportResultsAsXML(const std::string &path)
     const auto target = path.empty() ? ChooseExportFile(kXmlFilter, 72, ".xml") : std::optional<std::string>(path);
     if (!target)
         return false;
-    return WriteExport([&] {
+    return WriteExport(m_results.Count(), [&](const std::function<void()> &rowDone) {
         TAtomicFileWriter file(*target);
-        WriteResultsXml(m_results, [&](std::string_view text) { file.Write(text); });
+        WriteResultsXml(m_results, [&](std::string_view text) { file.Write(text); }, rowDone);
         return CommitExport(file);
     });
 }
@@ -342,8 +396,8 @@ bool TWorkspace::ExportSitesAsHTF(int templateIndex, const std::string &path)
         return false;
     const TSiteTable table = SiteTable();
     const bool anchors = layout->Encode == 2;
-    return WriteExport([&] {
-        return WriteThroughTemplate(*target, *layout, table, 10, [&](auto &cells, auto &encoded) {
+    return WriteExport(table.RowCount(), [&](const std::function<void()> &rowDone) {
+        return WriteThroughTemplate(*target, *layout, table, 10, rowDone, [&](auto &cells, auto &encoded) {
             if (anchors && !cells.empty()) {
                 cells[0] = Anchor(cells[0]);
                 encoded[0] = true;
@@ -364,8 +418,8 @@ bool TWorkspace::ExportResultsAsHTF(int report, int templateIndex, const std::st
     const int fields = kFieldsOfReport[report];
     const TResultTable table(m_results, report == 3 ? TResultForm::Extended : TResultForm::Detailed);
     const bool anchors = layout->Encode == 2;
-    return WriteExport([&] {
-        return WriteThroughTemplate(*target, *layout, table, fields, [&](auto &cells, auto &encoded) {
+    return WriteExport(table.RowCount(), [&](const std::function<void()> &rowDone) {
+        return WriteThroughTemplate(*target, *layout, table, fields, rowDone, [&](auto &cells, auto &encoded) {
             // Seven values per row: the six columns and the sources, joined by " - " when detailed.
             std::string sources;
             for (std::size_t page = 6; page < cells.size(); ++page) {

@@ -238,6 +238,7 @@ void TWorkspace::RunBusy(bool TActivityFlags::*flag, const std::function<void()>
     m_flags.*flag = true;
     m_ribbonEnabled = false;
     m_busyProgress = 0;
+    m_shownBusyProgress = -1;
     RefreshMainWindow();
     m_ui.SetBusyCursor(true);
     m_pump.LetPendingRun(std::chrono::milliseconds(0));
@@ -471,6 +472,12 @@ void TWorkspace::ComputeStatistics()
 
 void TWorkspace::UpdateStatusBar()
 {
+    if (FillStatusBar() && m_statusBarListener)
+        m_statusBarListener(m_statusBar);
+}
+
+bool TWorkspace::FillStatusBar()
+{
     TStatusBar &bar = m_statusBar;
     const TActivityFlags &f = m_flags;
     const bool busy = f.CheckingUpdate || f.OpeningSession || f.PastingSites || f.SavingSession || f.Exporting ||
@@ -478,12 +485,12 @@ void TWorkspace::UpdateStatusBar()
     if (f.SessionReset && !f.Running && !f.Stopping && !f.RunEnded && !busy) {
         bar = TStatusBar();
         bar.state = MessageText(3202);
-        return;
+        return true;
     }
-    const std::string count = std::to_string(m_results.Count()) + MessageText(3081);
+    auto count = [this] { return std::to_string(m_results.Count()) + MessageText(3081); };
     if (f.Running) {
         bar.time = ElapsedRunText();
-        bar.count = count;
+        bar.count = count();
         bar.state = MessageText(3082);
         bar.timeEnabled = bar.countEnabled = bar.stateEnabled = true;
         bar.progressVisible = false;
@@ -495,20 +502,25 @@ void TWorkspace::UpdateStatusBar()
     for (const auto &[set, message] : kBusyStates) {
         if (!set)
             continue;
+        // Nothing new to show: the update ends here (a long operation reports
+        // far more often than its whole-number progress moves).
+        if (m_busyProgress == m_shownBusyProgress)
+            return false;
+        m_shownBusyProgress = m_busyProgress;
         bar.state = MessageText(message);
         bar.stateEnabled = true;
         bar.progressVisible = true;
         bar.progress = m_busyProgress;
-        return;
+        return true;
     }
     if (f.Stopping) {
         bar.time = ElapsedRunText();
-        bar.count = count;
+        bar.count = count();
         bar.timeEnabled = bar.countEnabled = bar.stateEnabled = true;
         bar.state = FormatText(MessageText(3080), {std::to_string(m_stopProgress) + "%"});
         bar.progressVisible = true;
         bar.progress = m_stopProgress;
-        return;
+        return true;
     }
     if (f.RunEnded) {
         bar.progressVisible = false;
@@ -516,6 +528,7 @@ void TWorkspace::UpdateStatusBar()
         bar.state = MessageText(3083);
         bar.stateEnabled = false;
     }
+    return true;
 }
 
 void TWorkspace::RefreshMainWindow()

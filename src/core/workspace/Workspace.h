@@ -28,6 +28,7 @@
 namespace skiffmark {
 
 class TOptions;
+struct TXlsSheet;
 
 // The activity flags of the main window.
 struct TActivityFlags {
@@ -165,6 +166,12 @@ public:
     const TCommandStates &Commands() const { return m_commands; }
     const TStatistics &Statistics() const { return m_statistics; }
     const TStatusBar &StatusBar() const { return m_statusBar; }
+    // Told after each update of the status bar, for the window to repaint it
+    // (the headless program prints export progress from it).
+    void SetStatusBarListener(std::function<void(const TStatusBar &)> listener)
+    {
+        m_statusBarListener = std::move(listener);
+    }
     const std::string &Caption() const { return m_caption; }
     TWorkspaceFacts Facts() const;
 
@@ -190,18 +197,22 @@ private:
     void LogRunBanner(int message);
     void ComputeStatistics();
     void UpdateStatusBar();
+    // False when an unchanged busy progress ended the update early.
+    bool FillStatusBar();
     std::string ElapsedRunText() const;
     double HoursSinceRunStart() const;
     std::string FileChooserFolder() const;
     std::optional<std::string> ChooseSessionToOpen();
     std::optional<std::string> ChooseExportFile(int filter, int title, const std::string &extension);
     std::optional<std::string> ChooseTemplateFile(const THTFSpec &layout);
-    bool CopyLinesToClipboard(const std::string &text);
-    // The captions or items, each ended by CR LF.
-    std::string SiteCaptionLines() const;
-    std::string ResultItemLines() const;
+    // The lines (site captions or items), each ended by CR LF.
+    bool CopyLinesToClipboard(std::size_t count, const std::function<const std::string &(std::size_t)> &lineAt);
     TSiteTable SiteTable() const;
-    bool WriteExport(const std::function<int()> &write);
+    // Runs write in the busy state; write calls rowDone after each of the rows
+    // it was told of, and the writing progress moves by 100 / rows each time.
+    using TExportWrite = std::function<int(const std::function<void()> &rowDone)>;
+    bool WriteExport(std::size_t rows, const TExportWrite &write);
+    bool WriteWorkbook(const std::string &target, const std::vector<TXlsSheet> &sheets);
     void ShowExportError(int code);
     void RememberFolderOf(const std::string &path);
 
@@ -235,6 +246,7 @@ private:
 
     TCommandStates m_commands;
     TStatusBar m_statusBar;
+    std::function<void(const TStatusBar &)> m_statusBarListener;
     std::string m_caption;
 };
 

@@ -189,6 +189,114 @@ TEST_F(ExportsTest, ImportAddsGoodLinesAndReportsAnIncompleteFile)
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to read file !");
 }
 
+TEST_F(ExportsTest, HtmlExportTurnsLatin1BytesOfPagesIntoEntities)
+{
+    // A page in Latin-1 gave a link holding the byte E9.
+    harness.Workspace().AddFoundItem("http://a.example/caf\xE9.html", "http://a.example/menu\xE9", 1);
+    const std::string path = folder.File("links.html");
+    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(2, 2, path));
+    const std::string html = ReadWholeFile(path);
+    EXPECT_TRUE(IsValidUtf8(html));
+    EXPECT_NE(html.find(">http://a.example/caf&eacute;.html</a>"), std::string::npos) << html;
+    EXPECT_NE(html.find(">http://a.example/menu&eacute;</a>"), std::string::npos) << html;
+    // The XML export reads the same byte as Latin-1 too.
+    ASSERT_TRUE(harness.Workspace().ExportResultsAsXML(folder.File("links.xml")));
+    EXPECT_NE(ReadWholeFile(folder.File("links.xml")).find("<URIString>http://a.example/caf\xE9.html</URIString>"),
+              std::string::npos);
+}
+
+TEST_F(ExportsTest, DetailedWorkbookCarriesSourcesPastTheLastColumnOnFollowingRows)
+{
+    TWorkspaceHarness results;
+    const std::string item = "http://a.example/everywhere.pdf";
+    std::vector<std::string> pages;
+    for (int i = 0; i < 600; ++i) {
+        pages.push_back("http://p.example/page" + std::to_string(i) + ".html");
+        results.Workspace().AddFoundItem(item, pages.back(), 35);
+    }
+    results.Workspace().AddFoundItem("http://a.example/once.zip", "http://p.example/last.html", 55);
+    ASSERT_EQ(results.Workspace().Results().Count(), 2u);
+    const std::string path = folder.File("detailed.xls");
+    ASSERT_TRUE(results.Workspace().ExportResultsAsXLS(2, path));
+
+    const TXlsReadBook book = ReadXlsWithXlrd(path);
+    ASSERT_TRUE(book.ok) << book.error;
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const TXlsReadSheet &sheet = book.sheets[0];
+    EXPECT_LE(sheet.columns, 256);
+    // Every row of the item holds its six cells, then the next pages in order.
+    std::vector<std::string> read;
+    int row = 3;
+    for (; sheet.Cell(row, 1) == item; ++row) {
+        EXPECT_EQ(sheet.Cell(row, 4), "-");  // host of two labels
+        EXPECT_EQ(sheet.Cell(row, 5), "a.example");
+        for (int column = 7; column < sheet.columns && !sheet.Cell(row, column).empty(); ++column)
+            read.push_back(sheet.Cell(row, column));
+    }
+    EXPECT_EQ(row, 3 + 3);  // 249 + 249 + 102 pages
+    EXPECT_EQ(read, pages);
+    EXPECT_EQ(sheet.Cell(row, 1), "http://a.example/once.zip");
+    EXPECT_EQ(sheet.Cell(row, 7), "http://p.example/last.html");
+    EXPECT_EQ(sheet.rows, row + 1);
+}
+
+// The writing progress the status bar showed while an export ran.
+std::vector<int> ExportProgress(TWorkspaceHarness &harness, const std::function<bool(TWorkspace &)> &run)
+{
+    std::vector<int> shown;
+    harness.Workspace().SetStatusBarListener([&](const TStatusBar &bar) {
+        if (harness.Workspace().Flags().Exporting && bar.progressVisible)
+            shown.push_back(bar.progress);
+    });
+    EXPECT_TRUE(run(harness.Workspace()));
+    harness.Workspace().SetStatusBarListener(nullptr);
+    return shown;
+}
+
+TEST_F(ExportsTest, EveryExportShowsItsProgressRowByRow)
+{
+    for (int i = 0; i < 40; ++i) {
+        harness.Add("http://site" + std::to_string(i) + ".example/");
+        harness.Workspace().AddFoundItem("http://x.example/" + std::to_string(i), "http://a.example/", 1);
+    }
+    const std::pair<const char *, std::function<bool(TWorkspace &)>> kExports[] = {
+        {"sites text", [&](TWorkspace &w) { return w.ExportSitesAsText(folder.File("s.txt")); }},
+        {"sites clipboard", [&](TWorkspace &w) { return w.ExportSitesToClipboard(); }},
+        {"sites workbook", [&](TWorkspace &w) { return w.ExportSitesAsXLS(folder.File("s.xls")); }},
+        {"sites XML", [&](TWorkspace &w) { return w.ExportSitesAsXML(folder.File("s.xml")); }},
+        {"sites template", [&](TWorkspace &w) { return w.ExportSitesAsHTF(3, folder.File("s.prn")); }},
+        {"results text", [&](TWorkspace &w) { return w.ExportResultsAsText(folder.File("r.txt")); }},
+        {"results clipboard", [&](TWorkspace &w) { return w.ExportResultsToClipboard(); }},
+        {"results simple workbook", [&](TWorkspace &w) { return w.ExportResultsAsSimpleXLS(folder.File("r.xls")); }},
+        {"results segmented workbook", [&](TWorkspace &w) { return w.ExportResultsAsXLS(5, folder.File("g.xls")); }},
+        {"results XML", [&](TWorkspace &w) { return w.ExportResultsAsXML(folder.File("r.xml")); }},
+        {"results template", [&](TWorkspace &w) { return w.ExportResultsAsHTF(2, 0, folder.File("r.csv")); }},
+    };
+    for (const auto &[name, run] : kExports) {
+        SCOPED_TRACE(name);
+        const std::vector<int> shown = ExportProgress(harness, run);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), 0);
+        EXPECT_EQ(shown.back(), 100);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << testing::PrintToString(shown);
+        // 43 rows: the bar moves by about 100 / 43 at each.
+        EXPECT_GE(std::count_if(shown.begin(), shown.end(), [](int p) { return p > 0 && p < 100; }), 20);
+    }
+}
+
+TEST_F(ExportsTest, AnUnchangedBusyProgressDoesNotRedrawTheStatusBar)
+{
+    for (int i = 0; i < 1000; ++i)
+        harness.Workspace().AddFoundItem("http://x.example/" + std::to_string(i), "http://a.example/", 1);
+    const std::vector<int> shown =
+        ExportProgress(harness, [&](TWorkspace &w) { return w.ExportResultsAsText(folder.File("r.txt")); });
+    // A thousand rows move the progress a hundred times: one update each.
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_LE(shown.size(), 101u);
+}
+
 TEST_F(ExportsTest, EmptyResultViewStillExportsValidFiles)
 {
     TWorkspaceHarness empty;
