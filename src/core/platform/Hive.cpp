@@ -237,6 +237,24 @@ bool CopyIntoMemory(sqlite3 *source, sqlite3 *memory)
     return rc == SQLITE_DONE;
 }
 
+// Whether the hive's tables are there; the SQLite code of the probe.
+int ProbeSchema(sqlite3 *db, bool &hasSchema)
+{
+    sqlite3_stmt *probe = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'hive_values'", -1, &probe,
+                                nullptr);
+    hasSchema = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(probe);
+        if (rc == SQLITE_ROW) {
+            hasSchema = sqlite3_column_int(probe, 0) > 0;
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(probe);
+    return rc;
+}
+
 THiveProblem ProblemOf(int rc)
 {
     switch (rc & 0xff) {
@@ -297,18 +315,8 @@ std::unique_ptr<THive> THive::Open(const std::string &path, int busyTimeoutMs)
     sqlite3_busy_timeout(db, busyTimeoutMs);
     sqlite3_extended_result_codes(db, 0);
 
-    sqlite3_stmt *probe = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'hive_values'", -1, &probe,
-                            nullptr);
     bool hasSchema = false;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(probe);
-        if (rc == SQLITE_ROW) {
-            hasSchema = sqlite3_column_int(probe, 0) > 0;
-            rc = SQLITE_OK;
-        }
-    }
-    sqlite3_finalize(probe);
+    rc = ProbeSchema(db, hasSchema);
     if (rc != SQLITE_OK) {
         std::string detail = sqlite3_errmsg(db);
         sqlite3_close(db);
@@ -330,6 +338,40 @@ std::unique_ptr<THive> THive::Open(const std::string &path, int busyTimeoutMs)
     impl->db = db;
     impl->path = path;
     return std::unique_ptr<THive>(new THive(std::move(impl)));
+}
+
+std::unique_ptr<THive> THive::OpenCopy(const std::string &path, int busyTimeoutMs)
+{
+    auto hive = OpenInMemory();
+    hive->m_impl->path = path;
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return hive;  // nothing stored yet: every option at its default
+    // Opened for writing when allowed, yet never written: only so that SQLite
+    // can roll back a write that a killed program left unfinished (its hot
+    // journal), which a read-only connection cannot, before reading.
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    }
+    bool hasSchema = false;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        sqlite3_extended_result_codes(db, 0);
+        rc = ProbeSchema(db, hasSchema);
+    }
+    if (rc == SQLITE_OK && hasSchema && !CopyIntoMemory(db, hive->m_impl->db))
+        rc = sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errcode(db) : SQLITE_ERROR;
+    if (rc != SQLITE_OK) {
+        hive->m_impl->problem = ProblemOf(rc);
+        hive->m_impl->problemDetail = db ? sqlite3_errmsg(db) : "cannot open";
+    }
+    sqlite3_close(db);
+    hive->m_impl->Execute(kSchema);
+    return hive;
 }
 
 THiveProblem THive::Problem() const

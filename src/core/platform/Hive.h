@@ -44,6 +44,10 @@ public:
     // busyTimeoutMs bounds how long a lock held by another process is waited for.
     static std::unique_ptr<THive> Open(const std::string &path, int busyTimeoutMs = 5000);
     static std::unique_ptr<THive> OpenInMemory();
+    // Reads the file into memory and never writes to it, for a run that only
+    // reads the settings; a missing file is not created (the hive is empty).
+    // Only a write that a killed program left unfinished is rolled back first.
+    static std::unique_ptr<THive> OpenCopy(const std::string &path, int busyTimeoutMs = 5000);
 
     // $SKIFFMARK_HIVE, else $XDG_CONFIG_HOME/Orvendel/registry.sqlite, else
     // ~/.config/Orvendel/registry.sqlite.
