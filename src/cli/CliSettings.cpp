@@ -5,6 +5,8 @@
 #include "text/StringUtil.h"
 
 #include <iostream>
+#include <map>
+#include <optional>
 
 namespace skiffmark::cli {
 
@@ -15,13 +17,16 @@ const char *const kUsage =
     "\n"
     "commands:\n"
     "  walk [--session FILE.zolx] [URL...] [--save FILE.zolx] [--set OPTION=VALUE]...\n"
-    "       [--export KIND:FILE]... [--quiet]\n"
+    "       [--export KIND:FILE]... [--log FILE] [--quiet]\n"
     "                               walk the sites of a session file and/or the URLs given,\n"
     "                               with the options of the settings file; Ctrl+C stops the\n"
     "                               walk (twice: without waiting for the walkers); then save\n"
-    "                               the session and export the results\n"
-    "       --set OPTION=VALUE      change an option for this run only (never saved);\n"
-    "                               see 'options' for the names\n"
+    "                               the session and export the results. A URL that cannot\n"
+    "                               be added is reported with its alert code and left out\n"
+    "       --set OPTION=VALUE      change an option for this run only (never saved); it also\n"
+    "                               wins over the settings each site of --session keeps;\n"
+    "                               see 'options' for the names. WalkerDefaultDepthSite=0\n"
+    "                               keeps the walk on the sites given\n"
     "       --export KIND:FILE      write an export after the walk (repeatable); KIND is one of\n"
     "                                 sites-txt, urls-txt        one line per site or link\n"
     "                                 sites-xml, urls-xml        XML files\n"
@@ -36,8 +41,12 @@ const char *const kUsage =
     "                               \".txt\", \".xml\" or \".xls\" is added to FILE unless it holds it\n"
     "       --export sites-clip, --export urls-clip\n"
     "                               print the clipboard text of the sites or links\n"
-    "       --quiet                 no progress lines on standard error\n"
-    "  import FILE.txt [--save FILE.zolx] [--export KIND:FILE]...\n"
+    "       --log FILE              write the session log to FILE line by line as the walk\n"
+    "                               goes ('-': standard error); how much is set by option\n"
+    "                               LoggingVerbose: 0 nothing, 1 page summaries and the run\n"
+    "                               banners (the default), 2 everything\n"
+    "       --quiet                 no progress lines (walk and exports) on standard error\n"
+    "  import FILE.txt [--save FILE.zolx] [--export KIND:FILE]... [--quiet]\n"
     "                               build a session from a text file of URLs (one per line)\n"
     "                               and/or export its sites (sites-* kinds of walk)\n"
     "  options                      every option: name, tab, current value, tab, key path\n"
@@ -52,20 +61,67 @@ const char *const kUsage =
     "  --version                    print the version and exit\n"
     "  --help                       print this help and exit\n"
     "\n"
-    "to start a walk:\n"
-    "  skiffmark-cli walk http://www.example.org/ --export urls-txt:links.txt --save walk.zolx\n"
+    "examples:\n"
+    "  walk one site without following its links to other sites, save the session and\n"
+    "  the links found:\n"
+    "    skiffmark-cli walk https://www.example.org/ --set WalkerDefaultDepthSite=0 \\\n"
+    "        --save walk.zolx --export urls-txt:links.txt\n"
+    "  walk that session again and export a detailed workbook (the pages of each link):\n"
+    "    skiffmark-cli walk --session walk.zolx --set WalkerDefaultDepthSite=0 \\\n"
+    "        --export urls-xls=2:links.xls\n"
+    "  keep the whole log of a walk and follow it from another terminal:\n"
+    "    skiffmark-cli walk https://www.example.org/ --set WalkerDefaultDepthSite=0 \\\n"
+    "        --set LoggingVerbose=2 --log walk.log --quiet\n"
+    "    tail -f walk.log\n"
     "\n"
-    "exit codes: 0 done, 1 something could not be done (or an import was incomplete),\n"
-    "            2 bad command line or URL,\n"
+    "exit codes: 0 done, 1 something could not be done (a save, an export, a URL that\n"
+    "            was refused while others were walked, an incomplete import),\n"
+    "            2 bad command line, or no URL could be added,\n"
     "            3 the session file could not be read, 130 stopped by Ctrl+C\n";
 
-TSettings LoadSettings(const std::string &hivePath)
+namespace {
+
+// The user's secrets as they are, with any change kept in memory: a command
+// that only reads leaves the desktop's store as it found it.
+class TReadOnlySecretStore final : public TSecretStore {
+public:
+    explicit TReadOnlySecretStore(std::unique_ptr<TSecretStore> store) : m_store(std::move(store)) {}
+
+    bool Persistent() const override { return false; }
+    std::optional<std::string> Lookup(const std::string &name) override
+    {
+        if (const auto changed = m_changed.find(name); changed != m_changed.end())
+            return changed->second;
+        return m_store->Lookup(name);
+    }
+    bool Store(const std::string &name, const std::string &secret) override
+    {
+        m_changed[name] = secret;
+        return true;
+    }
+    bool Clear(const std::string &name) override
+    {
+        m_changed[name] = std::nullopt;
+        return true;
+    }
+
+private:
+    std::unique_ptr<TSecretStore> m_store;
+    std::map<std::string, std::optional<std::string>> m_changed;
+};
+
+} // namespace
+
+TSettings LoadSettings(const std::string &hivePath, bool readOnly)
 {
     TSettings settings;
-    settings.hive = THive::Open(hivePath.empty() ? THive::DefaultPath() : hivePath);
+    const std::string path = hivePath.empty() ? THive::DefaultPath() : hivePath;
+    settings.hive = readOnly ? THive::OpenCopy(path) : THive::Open(path);
     if (settings.hive->Problem() != THiveProblem::None)
         std::cerr << "skiffmark-cli: warning: " << settings.hive->ProblemText() << "\n";
     settings.secrets = CreateDesktopSecretStore();
+    if (readOnly)
+        settings.secrets = std::make_unique<TReadOnlySecretStore>(std::move(settings.secrets));
     settings.options = std::make_unique<TOptions>(*settings.hive, *settings.secrets,
                                                   TOptionEnvironment::OfThisMachine(),
                                                   StandardListHooks(*settings.hive));

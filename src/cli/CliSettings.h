@@ -14,8 +14,8 @@ namespace skiffmark::cli {
 
 enum TExitCode {
     kExitOk = 0,
-    kExitFailure = 1,      // something asked for could not be done (save, export, walk start)
-    kExitUsage = 2,        // bad command line: unknown option, bad value, refused URL
+    kExitFailure = 1,      // something asked for could not be done (save, export, walk start, a refused URL)
+    kExitUsage = 2,        // bad command line: unknown option, bad value, no URL could be added
     kExitSessionFile = 3,  // the session file could not be read
     kExitInterrupted = 130,
 };
@@ -27,8 +27,10 @@ struct TSettings {
 };
 
 // Opens the hive (reporting once what went wrong with it) and runs the
-// option store's start-up load.
-TSettings LoadSettings(const std::string &hivePath);
+// option store's start-up load. readOnly: for a command that only reads, the
+// settings are read into memory and nothing is written back (not even the
+// defaults of a first start).
+TSettings LoadSettings(const std::string &hivePath, bool readOnly = false);
 
 int RunOptions(const TSettings &settings, const std::vector<std::string> &arguments);
 int RunMessages(const std::vector<std::string> &arguments);

@@ -10,10 +10,13 @@
 #include "text/StringUtil.h"
 #include "workspace/Workspace.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -37,6 +40,7 @@ struct TExport {
 struct TWalkRequest {
     std::string sessionFile;
     std::string saveFile;
+    std::string logFile;
     std::vector<std::string> urls;
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<TExport> exports;
@@ -98,11 +102,12 @@ bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest 
             }
             return &arguments[++i];
         };
-        if (argument == "--session" || argument == "--save") {
+        if (argument == "--session" || argument == "--save" || argument == "--log") {
             const std::string *file = value();
             if (!file)
                 return false;
-            (argument == "--session" ? request.sessionFile : request.saveFile) = *file;
+            (argument == "--session" ? request.sessionFile
+                                     : argument == "--save" ? request.saveFile : request.logFile) = *file;
         } else if (argument == "--set") {
             const std::string *setting = value();
             if (!setting)
@@ -192,6 +197,79 @@ private:
     std::chrono::steady_clock::time_point m_last{};
 };
 
+// The session log as it grows, one line each, to a file or standard error.
+class TLogStream {
+public:
+    ~TLogStream()
+    {
+        if (m_file && m_file != stderr)
+            std::fclose(m_file);
+    }
+
+    bool Open(const std::string &path)
+    {
+        if (path == "-") {
+            m_file = stderr;
+            return true;
+        }
+        m_file = std::fopen(path.c_str(), "w");
+        if (!m_file)
+            return false;
+        // Line by line, so that the file can be followed while the walk goes on.
+        std::setvbuf(m_file, nullptr, _IOLBF, 1 << 16);
+        return true;
+    }
+
+    void Write(std::string_view line)
+    {
+        if (!m_file)
+            return;
+        std::fwrite(line.data(), 1, line.size(), m_file);
+        std::fputc('\n', m_file);
+    }
+
+    bool Close()
+    {
+        if (!m_file || m_file == stderr)
+            return true;
+        const bool ok = std::ferror(m_file) == 0;
+        FILE *file = m_file;
+        m_file = nullptr;
+        return std::fclose(file) == 0 && ok;
+    }
+
+private:
+    FILE *m_file = nullptr;
+};
+
+// What an export has written so far, on standard error in steps of ten percent.
+class TExportProgress {
+public:
+    explicit TExportProgress(bool quiet) : m_quiet(quiet) {}
+
+    void Begin(const TExport &item)
+    {
+        m_label = item.kind + (item.file.empty() ? std::string() : " " + item.file);
+        m_shownTenth = -1;
+    }
+
+    void Show(const TWorkspace &workspace, const TStatusBar &bar)
+    {
+        if (m_quiet || !workspace.Flags().Exporting || !bar.progressVisible)
+            return;
+        const int tenth = std::min(bar.progress, 100) / 10;
+        if (tenth == m_shownTenth)
+            return;
+        m_shownTenth = tenth;
+        std::fprintf(stderr, "export %s: %d%%\n", m_label.c_str(), std::min(bar.progress, 100));
+    }
+
+private:
+    bool m_quiet;
+    std::string m_label;
+    int m_shownTenth = -1;
+};
+
 bool RunExport(TWorkspace &workspace, TCliUserInterface &ui, const TExport &item)
 {
     const std::string &kind = item.kind;
@@ -240,21 +318,40 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
         return kExitUsage;
     TOptions &options = *settings.options;
 
+    TLogStream log;
+    if (!request.logFile.empty() && !log.Open(request.logFile)) {
+        std::cerr << "skiffmark-cli: cannot write the log to " << request.logFile << ": " << std::strerror(errno)
+                  << '\n';
+        return kExitFailure;
+    }
+
+    TExportProgress exportProgress(request.quiet);
     TGuiLoop loop;
     TCliUserInterface ui(std::cerr);
     TWorkspace workspace(options, ui, loop, loop);
+    if (!request.logFile.empty())
+        workspace.SetLogListener([&log](std::string_view line) { log.Write(line); });
+    workspace.SetStatusBarListener([&](const TStatusBar &bar) { exportProgress.Show(workspace, bar); });
 
     if (!request.sessionFile.empty() && !workspace.LoadSessionFile(request.sessionFile))
         return kExitSessionFile;
-    // Options given here win over the settings a session file carries.
+    // Options given here win over the settings a session file carries, also
+    // over those each of its sites keeps.
     if (!ApplySettings(options, request))
         return kExitUsage;
+    for (const auto &setting : request.settings)
+        workspace.ApplyOptionToSites(setting.first);
+    // Like other crawlers given a list: a refused URL is reported, the others are walked.
+    int refused = 0;
     for (const auto &url : request.urls) {
         if (!workspace.InsertSite(true, true, false, -1, 0, TSiteWalkerCapabilities::Create(options), url))
-            return kExitUsage;
+            ++refused;
     }
     if (workspace.RowCount() == 0) {
-        std::cerr << "skiffmark-cli: nothing to walk: give URLs or a session file with sites\n";
+        if (refused == 0)
+            std::cerr << "skiffmark-cli: nothing to walk: give URLs or a session file with sites\n";
+        else
+            std::cerr << "skiffmark-cli: nothing to walk: no URL could be added\n";
         return kExitUsage;
     }
 
@@ -298,12 +395,18 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
     watcher.join();
     std::signal(SIGINT, SIG_DFL);
 
-    int result = interrupted ? kExitInterrupted : kExitOk;
+    int result = interrupted ? kExitInterrupted : refused > 0 ? kExitFailure : kExitOk;
     if (!request.saveFile.empty() && !workspace.SaveSessionFile(request.saveFile))
         result = kExitFailure;
     for (const auto &item : request.exports) {
+        exportProgress.Begin(item);
         if (!RunExport(workspace, ui, item))
             result = kExitFailure;
+    }
+    workspace.SetLogListener(nullptr);
+    if (!log.Close()) {
+        std::cerr << "skiffmark-cli: the log could not be written whole to " << request.logFile << '\n';
+        result = kExitFailure;
     }
     return result;
 }
@@ -314,13 +417,17 @@ namespace skiffmark::cli {
 
 int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
 {
-    constexpr const char *kImportUsage = "skiffmark-cli: usage: import FILE.txt [--save FILE.zolx] [--export KIND:FILE]...\n";
+    constexpr const char *kImportUsage =
+        "skiffmark-cli: usage: import FILE.txt [--save FILE.zolx] [--export KIND:FILE]... [--quiet]\n";
     std::string textFile;
     std::string saveFile;
     std::vector<TExport> exports;
+    bool quiet = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
-        if (argument == "--save" && i + 1 < arguments.size()) {
+        if (argument == "--quiet") {
+            quiet = true;
+        } else if (argument == "--save" && i + 1 < arguments.size()) {
             saveFile = arguments[++i];
         } else if (argument == "--export" && i + 1 < arguments.size()) {
             TExport item;
@@ -342,9 +449,11 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
         std::cerr << kImportUsage;
         return kExitUsage;
     }
+    TExportProgress exportProgress(quiet);
     TGuiLoop loop;
     TCliUserInterface ui(std::cerr);
     TWorkspace workspace(*settings.options, ui, loop, loop);
+    workspace.SetStatusBarListener([&](const TStatusBar &bar) { exportProgress.Show(workspace, bar); });
     if (!workspace.ImportSitesFromText(textFile))
         return kExitFailure;
     const bool complete = ui.ErrorsShown() == 0 && !ui.IncompleteImport();
@@ -354,6 +463,7 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
         std::cerr << "skiffmark-cli: " << workspace.RowCount() << " site(s) saved to " << saveFile << '\n';
     }
     for (const auto &item : exports) {
+        exportProgress.Begin(item);
         if (!RunExport(workspace, ui, item))
             return kExitFailure;
     }

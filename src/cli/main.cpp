@@ -51,7 +51,8 @@ int main(int argc, char **argv)
     }
 
     try {
-        TSettings settings = LoadSettings(hivePath);
+        // Listing options or messages only reads the settings: it must not write them.
+        TSettings settings = LoadSettings(hivePath, command == "options" || command == "messages");
         if (command == "options")
             return RunOptions(settings, commandArguments);
         if (command == "messages")

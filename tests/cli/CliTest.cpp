@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -24,10 +27,13 @@ struct TRun {
     std::string output;
 };
 
-TRun RunCli(const std::string &arguments)
+// Runs with the arguments, from folder when one is given (as a user who typed
+// the command there).
+TRun RunCli(const std::string &arguments, const std::string &folder = {})
 {
     TRun run;
-    const std::string command = std::string(SKIFFMARK_CLI_PATH) + " " + arguments + " 2>&1";
+    const std::string command = (folder.empty() ? std::string() : "cd '" + folder + "' && ") +
+                                std::string(SKIFFMARK_CLI_PATH) + " " + arguments + " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
         return run;
@@ -43,6 +49,14 @@ TRun RunCli(const std::string &arguments)
 std::vector<std::string> Lines(const std::string &text)
 {
     return Split(text, '\n', false);
+}
+
+std::size_t CountOf(const std::string &text, const std::string &piece)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++count;
+    return count;
 }
 
 TEST(CliTest, OptionsListsEveryOptionAndASecondStartReadsThemBack)
@@ -96,6 +110,32 @@ TEST(CliTest, UnreadableHiveIsReportedOnceAndLeftAlone)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("warning: settings file"), std::string::npos) << run.output;
     EXPECT_EQ(ReadWholeFile(hive), "not a database at all");
+}
+
+TEST(CliTest, CommandsThatOnlyReadWriteNothing)
+{
+    TTempDirectory directory;
+    const std::string hive = "--hive " + directory.File("registry.sqlite");
+    // No settings file yet: none is made.
+    for (const char *command : {"options", "messages", "messages --lang fr 1000"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(RunCli(hive + " " + command).exitCode, 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(directory.Path()));
+
+    // A settings file is read, and left byte for byte as it was.
+    ASSERT_EQ(RunCli(hive + " set ThreadsMax=11 Language=1").exitCode, 0);
+    const std::string before = ReadWholeFile(directory.File("registry.sqlite"));
+    const auto written = std::filesystem::last_write_time(directory.File("registry.sqlite"));
+    const TRun options = RunCli(hive + " options");
+    EXPECT_NE(options.output.find("ThreadsMax\t11\t"), std::string::npos) << options.output;
+    EXPECT_EQ(RunCli(hive + " messages 1000").output, "1000\tmis en file d'attente\n");
+    EXPECT_EQ(ReadWholeFile(directory.File("registry.sqlite")), before);
+    EXPECT_EQ(std::filesystem::last_write_time(directory.File("registry.sqlite")), written);
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(directory.Path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"registry.sqlite"});
 }
 
 TEST(CliWalkTest, WalksSavesAndExports)
@@ -189,6 +229,215 @@ TEST(CliWalkTest, BadRequestsAreRefusedWithTheirExitCodes)
     EXPECT_EQ(RunCli(hive + " walk").exitCode, 2);
     WriteWholeFile(directory.File("bad.zolx"), "not a session");
     EXPECT_EQ(RunCli(hive + " walk --session " + directory.File("bad.zolx")).exitCode, 3);
+}
+
+TEST(CliWalkTest, ARefusedStartURLIsReportedAndTheOthersAreWalked)
+{
+    TTempDirectory directory;
+    TTestSite site;
+    site.Html("/", "<a href=\"mailto:me@example.org\">me</a>");
+    site.Start();
+    const std::string hive = "--hive " + directory.File("registry.sqlite");
+    const std::string options = " --quiet --set AgentHandleSSL=false --set WalkerDefaultDepthSite=0";
+    const TRun run = RunCli(hive + " walk https://secure.example/ " + site.URL("/") + " http://nodot/" + options +
+                            " --export sites-txt:" + directory.File("sites.txt"));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    // One line each, with the alert's text and code.
+    auto lineOf = [&](const std::string &url) {
+        for (const auto &line : Lines(run.output)) {
+            if (line.find("\"" + url + "\"") != std::string::npos)
+                return line;
+        }
+        return std::string();
+    };
+    EXPECT_EQ(lineOf("https://secure.example/"),
+              "skiffmark-cli: URL error !: Unable to add \"https://secure.example/\" site, secured sites are not "
+              "allowed by settings... [SMG003]");
+    EXPECT_NE(lineOf("http://nodot/").find("Be sure there is no misspelling"), std::string::npos) << run.output;
+    EXPECT_NE(lineOf("http://nodot/").find("[SMG002]"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadWholeFile(directory.File("sites.txt")), site.URL("/") + "\r\n");
+    EXPECT_GE(site.CountRequests("GET", "/"), 1);
+
+    // No URL left to walk: the command line itself is refused.
+    const TRun none = RunCli(hive + " walk https://secure.example/ http://nodot/" + options);
+    EXPECT_EQ(none.exitCode, 2) << none.output;
+    EXPECT_NE(none.output.find("no URL could be added"), std::string::npos) << none.output;
+}
+
+TEST(CliWalkTest, SetWinsOverTheSettingsOfTheSitesOfASession)
+{
+    TTestSite other;
+    other.Html("/", "another site");
+    other.Start();
+    TTestSite site;
+    site.Html("/", "<a href=\"" + other.URL("/") + "\">elsewhere</a>");
+    site.Start();
+    TTempDirectory directory;
+    const std::string hive = "--hive " + directory.File("registry.sqlite");
+    // The session's site was made to walk two levels of sites.
+    WriteWholeFile(directory.File("list.txt"), site.URL("/") + "\n");
+    const std::string session = directory.File("s.zolx");
+    ASSERT_EQ(RunCli(hive + " import " + directory.File("list.txt") + " --save " + session).exitCode, 0);
+    ASSERT_NE(ReadWholeFile(session).find("<WalkerSiteDepth>2</WalkerSiteDepth>"), std::string::npos);
+
+    struct TCase {
+        const char *set;
+        bool otherWalked;
+    };
+    const TCase cases[] = {
+        {"", true},  // the fixture does reach the other site
+        {" --set WalkerDefaultDepthSite=0", false},
+        {" --set walkerdefaultdepthsite=0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.set);
+        const int before = static_cast<int>(other.Requests().size());
+        const TRun run = RunCli(hive + " walk --quiet --session " + session + c.set +
+                                " --set AgentSpeedFactor=0 --export sites-txt:" + directory.File("sites.txt"));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string sites = ReadWholeFile(directory.File("sites.txt"));
+        EXPECT_EQ(sites.find(other.URL("/")) != std::string::npos, c.otherWalked) << sites;
+        EXPECT_EQ(static_cast<int>(other.Requests().size()) > before, c.otherWalked);
+    }
+}
+
+TEST(CliWalkTest, LogGoesToAFileWithItsVerbosity)
+{
+    TTempDirectory directory;
+    TTestSite site;
+    std::string page;
+    for (int i = 0; i < 2000; ++i)
+        page += "<a href=\"mailto:u" + std::to_string(i) + "@example.org\">u</a>\n";
+    site.Html("/", page);
+    site.Start();
+    const std::string hive = "--hive " + directory.File("registry.sqlite");
+    struct TCase {
+        int verbose;
+        std::size_t detected;  // "Detected URL : " lines
+        bool banners;
+    };
+    const TCase cases[] = {{2, 2000, true}, {1, 0, true}, {0, 0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.verbose);
+        const std::string logFile = directory.File("walk" + std::to_string(c.verbose) + ".log");
+        const TRun run = RunCli(hive + " walk " + site.URL("/") + " --quiet --set WalkerDefaultDepthSite=0" +
+                                " --set ScannerLimitSize=false --set LoggingVerbose=" + std::to_string(c.verbose) +
+                                " --log " + logFile);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::string log = ReadWholeFile(logFile);
+        EXPECT_EQ(CountOf(log, "Detected URL : mailto:u"), c.detected);
+        EXPECT_EQ(CountOf(log, "** EXECUTION BEGIN\n"), c.banners ? 1u : 0u);
+        EXPECT_EQ(CountOf(log, "** EXECUTION END\n"), c.banners ? 1u : 0u);
+        if (!c.banners) {
+            EXPECT_EQ(log, "");
+        }
+    }
+    // "-" is standard error.
+    const TRun toError = RunCli(hive + " walk " + site.URL("/") + " --quiet --set WalkerDefaultDepthSite=0" +
+                                " --set ScannerLimitSize=false --log -");
+    EXPECT_EQ(toError.exitCode, 0);
+    EXPECT_NE(toError.output.find(std::string(76, '*') + "\n** EXECUTION BEGIN\n"), std::string::npos)
+        << toError.output;
+    const TRun unwritable =
+        RunCli(hive + " walk " + site.URL("/") + " --log " + directory.File("no/such/folder/x.log"));
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.output.find("cannot write the log"), std::string::npos);
+}
+
+TEST(CliWalkTest, LogLinesReachTheFileWhileTheWalkGoesOn)
+{
+    TTempDirectory directory;
+    const std::string logFile = directory.File("walk.log");
+    TTestSite site;
+    site.Html("/", "<a href=\"mailto:first@example.org\">m</a><a href=\"next.html\">next</a>");
+    // The next page answers only once the first page's lines are in the file
+    // (or after a minute, when they never come).
+    std::atomic<bool> seen{false};
+    site.Handler("/next.html", [&](const httplib::Request &, httplib::Response &response) {
+        for (int i = 0; i < 600 && !seen; ++i) {
+            seen = ReadWholeFile(logFile).find("Detected URL : mailto:first@example.org\n") != std::string::npos;
+            if (!seen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        response.set_content("next", "text/html");
+    });
+    site.Start();
+    const TRun run = RunCli("--hive " + directory.File("registry.sqlite") + " walk " + site.URL("/") +
+                            " --quiet --set WalkerDefaultDepthSite=0 --set LoggingVerbose=2 --log " + logFile);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(seen);
+    EXPECT_GE(site.CountRequests("GET", "/next.html"), 1);
+}
+
+TEST(CliWalkTest, ExportsPrintTheirProgress)
+{
+    TTempDirectory directory;
+    std::string list;
+    for (int i = 0; i < 50; ++i)
+        list += "http://site" + std::to_string(i) + ".example/\n";
+    WriteWholeFile(directory.File("list.txt"), list);
+    const std::string command = "--hive " + directory.File("registry.sqlite") + " import " +
+                                directory.File("list.txt") + " --export sites-xml:" + directory.File("sites.xml");
+    const TRun run = RunCli(command);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<int> shown;
+    const std::string prefix = "export sites-xml " + directory.File("sites.xml") + ": ";
+    for (const auto &line : Lines(run.output)) {
+        if (line.rfind(prefix, 0) == 0)
+            shown.push_back(std::stoi(line.substr(prefix.size())));
+    }
+    ASSERT_FALSE(shown.empty()) << run.output;
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GE(shown.size(), 10u) << run.output;  // one line every ten percent
+    EXPECT_EQ(RunCli(command + " --quiet").output.find("export sites-xml"), std::string::npos);
+}
+
+TEST(CliWalkTest, TheExamplesOfTheHelpWork)
+{
+    TTestSite other;
+    other.Html("/", "another site");
+    other.Start();
+    TTestSite site;
+    site.Html("/", "<a href=\"a.html\">a</a><a href=\"" + other.URL("/") + "\">elsewhere</a>");
+    site.Html("/a.html", "<img src=\"pic.png\">");
+    site.Start();
+    TTempDirectory directory;
+
+    // The example commands: lines of "skiffmark-cli ..." after "examples:", with their continuations.
+    const TRun help = RunCli("--help");
+    ASSERT_EQ(help.exitCode, 0);
+    const auto lines = Lines(help.output.substr(help.output.find("examples:")));
+    std::vector<std::string> commands;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = Trim(lines[i]);
+        if (line.rfind("skiffmark-cli ", 0) != 0)
+            continue;
+        while (!line.empty() && line.back() == '\\' && i + 1 < lines.size())
+            line = line.substr(0, line.size() - 1) + Trim(lines[++i]);
+        commands.push_back(line.substr(std::string("skiffmark-cli ").size()));
+    }
+    ASSERT_EQ(commands.size(), 3u) << help.output;
+    bool workbook = false;
+    bool log = false;
+    for (auto command : commands) {
+        SCOPED_TRACE(command);
+        EXPECT_NE(command.find("--set WalkerDefaultDepthSite=0"), std::string::npos);
+        workbook = workbook || command.find("--export urls-xls") != std::string::npos;
+        log = log || command.find("--log ") != std::string::npos;
+        command = ReplaceAll(command, "https://www.example.org/", site.URL("/"));
+        const TRun run = RunCli("--hive registry.sqlite " + command + " --set AgentSpeedFactor=0", directory.Path());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
+    EXPECT_TRUE(workbook);
+    EXPECT_TRUE(log);
+    EXPECT_NE(ReadWholeFile(directory.File("links.txt")).find(site.URL("/pic.png") + "\r\n"), std::string::npos);
+    const TXlsReadBook book = ReadXlsWithXlrd(directory.File("links.xls"));
+    ASSERT_TRUE(book.ok) << book.error;
+    EXPECT_EQ(book.sheets[0].Cell(1, 7), "Source(s)");
+    EXPECT_NE(ReadWholeFile(directory.File("walk.log")).find("** EXECUTION BEGIN"), std::string::npos);
+    EXPECT_TRUE(other.Requests().empty());
 }
 
 TEST(CliWalkTest, CtrlCStopsTheWalkAndStillSaves)

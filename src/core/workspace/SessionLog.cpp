@@ -6,6 +6,8 @@ void TSessionLog::Append(std::string_view line)
 {
     m_text.append(line);
     m_ends.push_back(m_text.size());
+    if (m_listener)
+        m_listener(line);
 }
 
 std::string_view TSessionLog::Line(std::size_t index) const

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,12 @@ public:
     // The last appended line is the selected, visible one.
     std::size_t SelectedLine() const { return m_ends.empty() ? 0 : m_ends.size() - 1; }
     void Clear();
+    // Told of every line as it is appended (the headless program streams the
+    // log to a file with it).
+    void SetListener(std::function<void(std::string_view line)> listener) { m_listener = std::move(listener); }
 
 private:
+    std::function<void(std::string_view)> m_listener;
     std::string m_text;
     std::vector<std::size_t> m_ends;
 };

@@ -120,6 +120,8 @@ public:
     bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category) override;
     const TResultStore &Results() const { return m_results; }
     const TSessionLog &Log() const { return m_log; }
+    // Told of every log line as it is appended.
+    void SetLogListener(std::function<void(std::string_view line)> listener) { m_log.SetListener(std::move(listener)); }
     // Opens the first page where a result was found.
     void OpenResultSource(std::size_t row);
 
