@@ -21,7 +21,7 @@ packages=(
 # With --bench, also the real pages the benchmarks measure on, the server
 # that serves them and the crawler they are compared with.
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(python3.11-doc nginx-light wget)
+    packages+=(python3.11-doc nginx-light wget time bc procps)
 fi
 
 missing=()
