@@ -50,7 +50,7 @@ TEST(TagScannerTest, AnchorsInAnyCaseWithBytesAbove127)
 
 struct TScanCase {
     TTagKind kind;
-    const char *text;
+    std::string text;
     std::vector<std::string> tags;
 };
 
@@ -63,13 +63,13 @@ TEST(TagScannerTest, TagsAsThePatternCollectsThem)
         {TTagKind::Anchor, "<a x=\" <a y> <a y>", {"<a x=\" <a y>"}},
         // A blank, then at least one byte, then ">"; a NUL ends every tag before it.
         {TTagKind::Anchor, "<a > <a  > <a", {"<a  >"}},
-        {TTagKind::Anchor, std::string("<a x\0<a y>", 11).c_str(), {}},
+        {TTagKind::Anchor, std::string("<a x\0<a y>", 10), {"<a y>"}},
         {TTagKind::Anchor, "<a <a <a x>", {"<a <a <a x>"}},
         {TTagKind::Frame, "<FRAME src=f> <iframe src=i> <xframe src=n>", {"<FRAME src=f>", "<iframe src=i>"}},
         {TTagKind::Image, "<imgx src=n> <img\tsrc=y>", {"<img\tsrc=y>"}},
     };
     for (const auto &c : kCases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(testing::PrintToString(c.text));
         EXPECT_EQ(Strings(FindTags(c.text, c.kind, TBudget(0))), c.tags);
     }
 }
