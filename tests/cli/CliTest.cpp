@@ -448,9 +448,11 @@ TEST(CliWalkTest, CtrlCStopsTheWalkAndStillSaves)
     for (int i = 0; i < 50; ++i)
         page += "<a href=\"p" + std::to_string(i) + ".html\">";
     site.Html("/", page);
+    TGate gate;  // the pages do not answer while the test looks
     for (int i = 0; i < 50; ++i) {
-        site.Handler("/p" + std::to_string(i) + ".html", [](const httplib::Request &, httplib::Response &response) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        site.Handler("/p" + std::to_string(i) + ".html", [wait = gate.Waiter()](const httplib::Request &,
+                                                                               httplib::Response &response) {
+            wait();
             response.set_content("slow", "text/html");
         });
     }
@@ -465,17 +467,17 @@ TEST(CliWalkTest, CtrlCStopsTheWalkAndStillSaves)
         const std::string hive = directory.File("registry.sqlite");
         const std::string save = directory.File("stopped.zolx");
         execl(SKIFFMARK_CLI_PATH, "skiffmark-cli", "--hive", hive.c_str(), "walk", site.URL("/").c_str(), "--set",
-              "WalkerDefaultMaxPage=60", "--set", "AgentSpeedFactor=0", "--save", save.c_str(), nullptr);
+              "WalkerDefaultMaxPage=60", "--set", "AgentSpeedFactor=0", "--set", "AgentReadTimeOut=600000", "--save",
+              save.c_str(), nullptr);
         _exit(127);
     }
     // Wait until the walk is under way, then interrupt it.
-    for (int i = 0; i < 200 && site.CountRequests("GET", "/p0.html") == 0; ++i)
+    for (int i = 0; i < 1200 && site.CountRequests("HEAD", "/p0.html") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto stopAt = std::chrono::steady_clock::now();
     kill(child, SIGINT);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(10));
+    EXPECT_FALSE(gate.IsOpen());  // the walk stopped without waiting for the page
     ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(output);
     EXPECT_EQ(WEXITSTATUS(status), 130) << ReadWholeFile(output);
     EXPECT_NE(ReadWholeFile(directory.File("stopped.zolx")).find("<SiteList>"), std::string::npos);

@@ -35,7 +35,8 @@ struct TTestPage {
 // Holds handlers until the test opens it (at the latest when the gate goes):
 // a page that answers "never" for as long as the test looks, whatever the
 // speed of the machine. Handlers wait through Waiter(), whose state outlives
-// the gate.
+// the gate. Declare it after the site whose handlers wait on it: the site
+// waits for its handlers when it stops, so the gate must open first.
 class TGate {
 public:
     TGate() : m_state(std::make_shared<TState>()) {}

@@ -79,8 +79,9 @@ TEST(RunControlTest, DispatchStaysWithinTheThreadBudget)
     harness.Set("ThreadsMax", std::int32_t{10});
     harness.Workspace().SetThreadCounter([] { return 3; });
     TTestSite slow;
-    slow.Handler("/", [](const httplib::Request &, httplib::Response &response) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TGate gate;  // the walkers stay busy for as long as the test looks
+    slow.Handler("/", [wait = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
+        wait();
         response.set_content("slow", "text/html");
     });
     slow.Start();
@@ -105,12 +106,16 @@ TEST_P(RunStopTest, StopCancelsWaitingSitesAndEndsTheWalks)
     TWorkspaceHarness harness;
     harness.Set("ThreadsForce", force);
     harness.Set("ThreadsMax", std::int32_t{4});
-    harness.Set("AgentReadTimeOut", std::int32_t{20000});
+    // Ten minutes of read time-out and pages that do not answer while the
+    // test looks: only the stop can end these walks.
+    harness.Set("AgentReadTimeOut", std::int32_t{600000});
     harness.Workspace().SetThreadCounter([] { return 1; });
     TTestSite slow;
+    TGate gate;
     for (int i = 0; i < 6; ++i) {
-        slow.Handler("/s" + std::to_string(i) + "/", [](const httplib::Request &, httplib::Response &response) {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
+        slow.Handler("/s" + std::to_string(i) + "/", [wait = gate.Waiter()](const httplib::Request &,
+                                                                          httplib::Response &response) {
+            wait();
             response.set_content("<a href=\"next.html\">", "text/html");
         });
     }
@@ -126,9 +131,8 @@ TEST_P(RunStopTest, StopCancelsWaitingSitesAndEndsTheWalks)
     EXPECT_TRUE(harness.Workspace().Flags().Running);  // not confirmed
 
     harness.UI().answers.push_back({kAnswerYes, false});
-    const auto stopAt = std::chrono::steady_clock::now();
     harness.Workspace().StopRun(true);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(5));
+    EXPECT_FALSE(gate.IsOpen());  // the stop did not wait for the pages
     EXPECT_TRUE(harness.Workspace().Flags().RunEnded);
     // A walker that was asked to stop unlinks itself just after showing its last status.
     harness.Loop().RunUntil([] { return TSiteWalker::RunningThreads() == 0; }, std::chrono::milliseconds(50), nullptr);
