@@ -34,7 +34,7 @@ public:
     TGuiSync &GuiSync() override { return loop; }
     void AppendLog(const std::vector<std::string> &) override {}
     bool InsertSite(const std::string &, std::uint8_t, const TSiteWalkerCapabilities &) override { return false; }
-    bool AddFoundItem(const std::string &, const std::string &, std::int32_t) override { return ++results, true; }
+    void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &) override { results += found.items.size(); }
     TGuiLoop loop;
     std::size_t results = 0;
 };

@@ -34,9 +34,12 @@ public:
     TGuiSync &GuiSync() override { return loop; }
     void AppendLog(const std::vector<std::string> &lines) override { logLines += lines.size(); }
     bool InsertSite(const std::string &, std::uint8_t, const TSiteWalkerCapabilities &) override { return false; }
-    bool AddFoundItem(const std::string &link, const std::string &, std::int32_t) override
+    void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) override
     {
-        return ++results[link] == 1;
+        for (std::size_t i = 0; i < found.items.size(); ++i) {
+            if (++results[std::string(found.items[i].item)] == 1)
+                madeRows.push_back(static_cast<std::uint32_t>(i));
+        }
     }
     TGuiLoop loop;
     std::size_t logLines = 0;

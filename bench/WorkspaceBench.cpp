@@ -4,7 +4,7 @@
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
 #include "session/ZOLXManager.h"
-#include "workspace/ResultStore.h"
+#include "results/ResultStore.h"
 
 #include <benchmark/benchmark.h>
 

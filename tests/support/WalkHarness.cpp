@@ -20,6 +20,14 @@ bool TRecordingHost::InsertSite(const std::string &url, std::uint8_t level, cons
     return true;
 }
 
+void TRecordingHost::AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows)
+{
+    for (std::size_t i = 0; i < found.items.size(); ++i) {
+        if (AddFoundItem(std::string(found.items[i].item), std::string(found.pageURL), found.items[i].category))
+            madeRows.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
 bool TRecordingHost::AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category)
 {
     auto &indexes = m_rowsByLink[link];

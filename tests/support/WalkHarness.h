@@ -24,7 +24,8 @@ public:
     TGuiSync &GuiSync() override { return m_loop; }
     void AppendLog(const std::vector<std::string> &lines) override;
     bool InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings) override;
-    bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category) override;
+    void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) override;
+    bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category);
 
     TGuiLoop &Loop() { return m_loop; }
 

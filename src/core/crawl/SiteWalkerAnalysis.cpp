@@ -10,6 +10,7 @@
 #include "rules/ProtocolCatalogue.h"
 #include "rules/RuleLists.h"
 #include "text/StringUtil.h"
+#include "text/TextHash.h"
 
 namespace skiffmark {
 
@@ -228,28 +229,40 @@ void TSiteWalker::ClassifyFoundLinks()
     }
     if (handed == 0)
         return;
-    // One call to the GUI thread carries the whole page, in order.
+    // One call to the GUI thread carries the whole page, in order, each link
+    // with its hash worked out here.
     const std::string page = CurrentURL();
-    const bool logDetected = m_logLevel == 2;
-    RunOnGuiThread([&] {
-        std::vector<std::string> lines;
-        int items = 0;
-        for (const std::uint32_t distinct : found.Meetings()) {
-            for (const auto &item : handOvers[distinct].links) {
-                if (StopRequested())
-                    break;
-                if (m_host.AddFoundItem(item.link, page, item.category)) {
-                    ++items;
-                    if (logDetected)
-                        lines.push_back(MessageText(501) + item.link);
-                }
-            }
+    TFoundItems batch;
+    batch.pageURL = page;
+    batch.pageHash = HashText(page);
+    batch.items.reserve(handed);
+    std::vector<std::vector<std::uint64_t>> hashes(handOvers.size());
+    for (const std::uint32_t distinct : found.Meetings()) {
+        const auto &links = handOvers[distinct].links;
+        auto &linkHashes = hashes[distinct];
+        if (linkHashes.size() != links.size()) {
+            for (const auto &item : links)
+                linkHashes.push_back(HashText(item.link));
         }
-        if (!lines.empty())
-            m_host.AppendLog(lines);
-        std::lock_guard guard(m_stateLock);
-        m_itemsFound += items;
+        for (std::size_t i = 0; i < links.size(); ++i)
+            batch.items.push_back({links[i].link, linkHashes[i], links[i].category});
+    }
+    std::vector<std::uint32_t> madeRows;
+    RunOnGuiThread([&] {
+        if (StopRequested())
+            return;
+        m_host.AddFoundItems(batch, madeRows);
     });
+    if (madeRows.empty())
+        return;
+    {
+        std::lock_guard guard(m_stateLock);
+        m_itemsFound += static_cast<std::int32_t>(madeRows.size());
+    }
+    if (m_logLevel == 2) {
+        for (const std::uint32_t index : madeRows)
+            Log(MessageText(501) + std::string(batch.items[index].item));
+    }
 }
 
 } // namespace skiffmark

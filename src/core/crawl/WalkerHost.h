@@ -3,6 +3,7 @@
 #pragma once
 
 #include "crawl/SiteWalkerCapabilities.h"
+#include "results/FoundItems.h"
 
 #include <cstdint>
 #include <string>
@@ -22,8 +23,9 @@ public:
     // A site reported by a walk: added (true), handed to the walker of the
     // site that owns it (that walker's answer), or refused (false).
     virtual bool InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings) = 0;
-    // A collected link: true when it made a new result row.
-    virtual bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category) = 0;
+    // A page's collected links, in order; each link that made a new result row
+    // adds its index in found.items to madeRows.
+    virtual void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) = 0;
 };
 
 } // namespace skiffmark

@@ -5,7 +5,7 @@
 #include "i18n/Messages.h"
 #include "rules/ExtensionManager.h"
 #include "rules/ProtocolCatalogue.h"
-#include "workspace/ResultStore.h"
+#include "results/ResultStore.h"
 
 #include <algorithm>
 
@@ -44,12 +44,12 @@ TSiteTable::TSiteTable(std::vector<std::vector<std::string>> rows) : m_rows(std:
                 MessageText(3057), MessageText(3058), MessageText(3059), MessageText(3142), MessageText(3060)};
 }
 
-std::vector<std::string> ItemCells(const std::string &item)
+std::vector<std::string> ItemCells(std::string_view item)
 {
     const TURI uri = ParseURI(item);
     const TExtensionManager *catalogue = ExtensionManager();
     const int category = catalogue ? catalogue->CategoryIndexOf(uri.Extension()) : -1;
-    return {item,
+    return {std::string(item),
             catalogue ? catalogue->CategoryLabel(category) : std::string("-"),
             SchemeDescriptionOf(item),
             HostNameCell(uri.Host),
@@ -64,9 +64,9 @@ TResultTable::TResultTable(const TResultStore &results, TResultForm form) : m_re
     if (m_form == TResultForm::Extended) {
         m_firstRowOfItem.reserve(results.Count() + 1);
         std::size_t rows = 0;
-        for (const auto &row : results.Rows()) {
+        for (std::size_t row = 0; row < results.Count(); ++row) {
             m_firstRowOfItem.push_back(rows);
-            rows += TResultStore::SourcePages(row.sources).size();
+            rows += results.SourceCount(row);
         }
         m_firstRowOfItem.push_back(rows);
     }
@@ -88,14 +88,16 @@ std::size_t TResultTable::ItemOfRow(std::size_t index) const
 void TResultTable::Row(std::size_t index, std::vector<std::string> &cells) const
 {
     const std::size_t item = ItemOfRow(index);
-    const TResultRow &row = m_results.Row(item);
-    cells = ItemCells(row.item);
-    const auto pages = TResultStore::SourcePages(row.sources);
+    cells = ItemCells(m_results.Item(item));
     if (m_form == TResultForm::Extended) {
-        cells.emplace_back(pages[index - m_firstRowOfItem[item]]);
+        const std::size_t wanted = index - m_firstRowOfItem[item];
+        std::size_t at = 0;
+        m_results.ForEachSource(item, [&](std::string_view page) {
+            if (at++ == wanted)
+                cells.emplace_back(page);
+        });
     } else {
-        for (const auto &page : pages)
-            cells.emplace_back(page);
+        m_results.ForEachSource(item, [&](std::string_view page) { cells.emplace_back(page); });
     }
 }
 
@@ -104,18 +106,21 @@ std::vector<int> TResultTable::Widths() const
     std::vector<int> widths(7, 0);
     for (std::size_t i = 0; i < m_header.size(); ++i)
         widths[i] = TextWidth(m_header[i]);
-    for (const auto &row : m_results.Rows()) {
-        const auto cells = ItemCells(row.item);
+    for (std::size_t row = 0; row < m_results.Count(); ++row) {
+        const auto cells = ItemCells(m_results.Item(row));
         for (std::size_t i = 0; i < cells.size(); ++i)
             widths[i] = std::max(widths[i], TextWidth(cells[i]));
-        const auto pages = TResultStore::SourcePages(row.sources);
         if (m_form == TResultForm::Extended) {
-            for (const auto &page : pages)
+            m_results.ForEachSource(row, [&](std::string_view page) {
                 widths[6] = std::max(widths[6], TextWidth(std::string(page)));
+            });
         } else {
             int joined = 0;
-            for (std::size_t i = 0; i < pages.size(); ++i)
-                joined += TextWidth(std::string(pages[i])) + (i ? 3 : 0);
+            bool first = true;
+            m_results.ForEachSource(row, [&](std::string_view page) {
+                joined += TextWidth(std::string(page)) + (first ? 0 : 3);
+                first = false;
+            });
             widths[6] = std::max(widths[6], joined);
         }
     }

@@ -58,7 +58,7 @@ private:
 };
 
 // Columns 1 to 6 of an item: URL, type, protocol, host, domain, top-level domain.
-std::vector<std::string> ItemCells(const std::string &item);
+std::vector<std::string> ItemCells(std::string_view item);
 
 // Character count of UTF-8 text.
 int TextWidth(const std::string &text);

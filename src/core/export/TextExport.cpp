@@ -13,7 +13,7 @@ std::string WithExtension(const std::string &path, const std::string &extension)
 }
 
 int WriteTextExport(const std::string &path, std::size_t count,
-                    const std::function<const std::string &(std::size_t)> &lineAt)
+                    const std::function<std::string_view(std::size_t)> &lineAt)
 {
     TAtomicFileWriter writer(path);
     for (std::size_t i = 0; i < count && writer.Opened(); ++i) {

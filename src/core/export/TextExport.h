@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace skiffmark {
 
@@ -16,6 +17,6 @@ inline constexpr int kExportCannotWrite = 1;
 
 // Writes the whole file or nothing, streaming line 0 to count - 1.
 int WriteTextExport(const std::string &path, std::size_t count,
-                    const std::function<const std::string &(std::size_t)> &lineAt);
+                    const std::function<std::string_view(std::size_t)> &lineAt);
 
 } // namespace skiffmark

@@ -3,7 +3,7 @@
 #include "export/ReportTables.h"
 #include "export/XlsWriter.h"
 #include "text/StringUtil.h"
-#include "workspace/ResultStore.h"
+#include "results/ResultStore.h"
 
 namespace skiffmark {
 
@@ -79,16 +79,14 @@ void WriteResultsXml(const TResultStore &results, const TTextSink &sink, const T
     static const char *const kFields[] = {"URIString", "Type", "Prototype", "Host", "Domain", "TLD"};
     sink(std::string(kDeclaration) + "\r\n<WalkerURLList>\r\n");
     std::string record;
-    for (const auto &row : results.Rows()) {
-        const auto cells = ItemCells(row.item);
+    for (std::size_t row = 0; row < results.Count(); ++row) {
+        const auto cells = ItemCells(results.Item(row));
         record = "<URI>\r\n";
         for (std::size_t i = 0; i < std::size(kFields); ++i)
             Field(record, kFields[i], cells[i]);
         record += "<SourcesList>\r\n";
-        if (!row.sources.empty()) {
-            for (const auto page : TResultStore::SourcePages(row.sources))
-                Field(record, "Source", page);
-        }
+        if (results.SourceListLength(row) > 0)
+            results.ForEachSource(row, [&](std::string_view page) { Field(record, "Source", page); });
         record += "</SourcesList>\r\n</URI>\r\n";
         sink(ToLatin1(record));
         if (rowDone)

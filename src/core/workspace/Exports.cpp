@@ -119,9 +119,9 @@ TXlsSheet DetailedResultSheet(const std::string &name, const TResultStore &resul
     auto firstRow = std::make_shared<std::vector<std::size_t>>();
     firstRow->reserve(results.Count() + 1);
     std::size_t rows = 0;
-    for (const auto &row : results.Rows()) {
+    for (std::size_t row = 0; row < results.Count(); ++row) {
         firstRow->push_back(rows);
-        const std::size_t pages = TResultStore::SourcePages(row.sources).size();
+        const std::size_t pages = results.SourceCount(row);
         rows += std::max<std::size_t>(1, (pages + pagesPerRow - 1) / pagesPerRow);
     }
     firstRow->push_back(rows);
@@ -218,7 +218,7 @@ bool TWorkspace::ExportSitesAsText(const std::string &path)
     if (!target)
         return false;
     return WriteExport(m_rows.size(), [&](const std::function<void()> &rowDone) {
-        return WriteTextExport(*target, m_rows.size(), [&](std::size_t i) -> const std::string & {
+        return WriteTextExport(*target, m_rows.size(), [&](std::size_t i) -> std::string_view {
             rowDone();
             return m_rows[i]->cells[0];
         });
@@ -230,16 +230,15 @@ bool TWorkspace::ExportResultsAsText(const std::string &path)
     const auto target = path.empty() ? ChooseExportFile(kTextFilter, 60, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
-    const auto &rows = m_results.Rows();
-    return WriteExport(rows.size(), [&](const std::function<void()> &rowDone) {
-        return WriteTextExport(*target, rows.size(), [&](std::size_t i) -> const std::string & {
+    return WriteExport(m_results.Count(), [&](const std::function<void()> &rowDone) {
+        return WriteTextExport(*target, m_results.Count(), [&](std::size_t i) -> std::string_view {
             rowDone();
-            return rows[i].item;
+            return m_results.Item(i);
         });
     });
 }
 
-bool TWorkspace::CopyLinesToClipboard(std::size_t count, const std::function<const std::string &(std::size_t)> &lineAt)
+bool TWorkspace::CopyLinesToClipboard(std::size_t count, const std::function<std::string_view(std::size_t)> &lineAt)
 {
     bool copied = false;
     WriteExport(count, [&](const std::function<void()> &rowDone) {
@@ -265,13 +264,13 @@ bool TWorkspace::CopyLinesToClipboard(std::size_t count, const std::function<con
 bool TWorkspace::ExportSitesToClipboard()
 {
     return CopyLinesToClipboard(m_rows.size(),
-                                [&](std::size_t i) -> const std::string & { return m_rows[i]->cells[0]; });
+                                [&](std::size_t i) -> std::string_view { return m_rows[i]->cells[0]; });
 }
 
 bool TWorkspace::ExportResultsToClipboard()
 {
     return CopyLinesToClipboard(m_results.Count(),
-                                [&](std::size_t i) -> const std::string & { return m_results.Row(i).item; });
+                                [&](std::size_t i) -> std::string_view { return m_results.Item(i); });
 }
 
 // --- Workbooks ----------------------------------------------------------------------------
@@ -299,7 +298,7 @@ bool TWorkspace::ExportResultsAsSimpleXLS(const std::string &path)
     sheet.textColumn = -1;
     sheet.dataRows = m_results.Count();
     sheet.dataRow = [this](std::size_t index, std::vector<std::string> &cells) {
-        cells.assign(1, m_results.Row(index).item);
+        cells.assign(1, std::string(m_results.Item(index)));
     };
     std::vector<TXlsSheet> sheets;
     AppendSheets(sheets, sheet);
@@ -329,7 +328,7 @@ bool TWorkspace::ExportResultsAsXLS(int report, const std::string &path)
         std::unordered_map<std::string, std::vector<std::size_t>> rowsByProtocol;
         std::vector<std::string> cells;
         for (std::size_t row = 0; row < table.RowCount(); ++row) {
-            const std::string protocol = SchemeDescriptionOf(m_results.Row(table.ItemOfRow(row)).item);
+            const std::string protocol = SchemeDescriptionOf(m_results.Item(table.ItemOfRow(row)));
             if (protocol.empty())
                 continue;
             auto &rows = rowsByProtocol[protocol];

@@ -403,7 +403,12 @@ void TWorkspace::ExplorePage()
 
 // --- Results and log ----------------------------------------------------------------
 
-bool TWorkspace::AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category)
+void TWorkspace::AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows)
+{
+    m_results.AddFoundItems(found, madeRows);
+}
+
+bool TWorkspace::AddFoundItem(std::string_view link, std::string_view pageURL, std::int32_t category)
 {
     return m_results.AddFoundItem(link, pageURL, category);
 }
@@ -418,8 +423,9 @@ void TWorkspace::OpenResultSource(std::size_t row)
 {
     if (row >= m_results.Count())
         return;
-    const auto pages = TResultStore::SourcePages(m_results.Row(row).sources);
-    const std::string first(pages.empty() ? std::string_view() : pages.front());
+    // The text of the source list before its first "|".
+    const std::string_view firstSource = m_results.FirstSource(row);
+    const std::string first(firstSource.substr(0, firstSource.find('|')));
     if (MayOpen(first))
         m_ui.OpenAddress(first);
 }

@@ -11,7 +11,7 @@
 #include "platform/GuiLoop.h"
 #include "session/ZOLXManager.h"
 #include "workspace/CommandAvailability.h"
-#include "workspace/ResultStore.h"
+#include "results/ResultStore.h"
 #include "workspace/SessionLog.h"
 #include "workspace/SiteRow.h"
 #include "workspace/Statistics.h"
@@ -117,7 +117,9 @@ public:
     TGuiSync &GuiSync() override { return m_guiSync; }
     void AppendLog(const std::vector<std::string> &lines) override;
     bool InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings) override;
-    bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category) override;
+    void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) override;
+    // One collected link: true when it made a new result row.
+    bool AddFoundItem(std::string_view link, std::string_view pageURL, std::int32_t category);
     const TResultStore &Results() const { return m_results; }
     const TSessionLog &Log() const { return m_log; }
     // Told of every log line as it is appended.
@@ -208,7 +210,7 @@ private:
     std::optional<std::string> ChooseExportFile(int filter, int title, const std::string &extension);
     std::optional<std::string> ChooseTemplateFile(const THTFSpec &layout);
     // The lines (site captions or items), each ended by CR LF.
-    bool CopyLinesToClipboard(std::size_t count, const std::function<const std::string &(std::size_t)> &lineAt);
+    bool CopyLinesToClipboard(std::size_t count, const std::function<std::string_view(std::size_t)> &lineAt);
     TSiteTable SiteTable() const;
     // Runs write in the busy state; write calls rowDone after each of the rows
     // it was told of, and the writing progress moves by 100 / rows each time.

@@ -2,7 +2,7 @@
 #include "export/XmlExport.h"
 #include "i18n/Messages.h"
 #include "support/WalkHarness.h"
-#include "workspace/ResultStore.h"
+#include "results/ResultStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "crawl/SiteItem.h"
 #include "crawl/SiteStatus.h"
 #include "i18n/Messages.h"
-#include "workspace/ResultStore.h"
 #include "workspace/SessionLog.h"
 #include "workspace/Statistics.h"
 
@@ -66,26 +65,6 @@ TEST(StatisticsTest, NothingWalkedGivesZeroesAndZeroPercents)
     EXPECT_EQ(rows[2].label, "   total");
     EXPECT_EQ(rows[2].value, "0 ");
     EXPECT_EQ(rows[17].label, "   rejected (URLs searching)");
-}
-
-TEST(ResultStoreTest, PagesJoinTheRowUntilItsSourceListIsFull)
-{
-    TResultStore store;
-    EXPECT_TRUE(store.AddFoundItem("http://x.example/", "A", 1));
-    EXPECT_FALSE(store.AddFoundItem("http://x.example/", "A", 1));
-    EXPECT_FALSE(store.AddFoundItem("http://x.example/", "B", 1));
-    EXPECT_TRUE(store.AddFoundItem("HTTP://X.EXAMPLE/", "A", 1));  // captions compare exactly
-    EXPECT_EQ(store.Row(0).sources, "A|A|B");
-    EXPECT_EQ(TResultStore::SourcePages(store.Row(0).sources), (std::vector<std::string_view>{"A", "A", "B"}));
-
-    const std::string longPage(10000, 'p');
-    TResultStore full;
-    int rows = 0;
-    for (int i = 0; i < 12; ++i)
-        rows += full.AddFoundItem("http://busy.example/", longPage, 1) ? 1 : 0;
-    EXPECT_EQ(rows, 3);  // 50 000 characters reached twice
-    EXPECT_GE(full.Row(0).sources.size(), TResultStore::kSourceListLimit);
-    EXPECT_LT(full.Row(2).sources.size(), TResultStore::kSourceListLimit);
 }
 
 TEST(SessionLogTest, LinesAreKeptAndReadBackByNumber)

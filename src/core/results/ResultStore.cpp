@@ -1,0 +1,129 @@
+#include "results/ResultStore.h"
+
+#include "text/TextHash.h"
+
+namespace skiffmark {
+
+std::uint32_t TResultStore::PageId(std::string_view pageURL, std::uint64_t pageHash)
+{
+    const std::uint32_t known =
+        m_pageIndex.Find(pageHash, [&](std::uint32_t id) { return m_pages[id] == pageURL; });
+    if (known != THashIndex::kNone)
+        return known;
+    const auto id = static_cast<std::uint32_t>(m_pages.size());
+    m_pages.push_back(m_texts.Keep(pageURL));
+    m_pageIndex.Insert(pageHash, id);
+    return id;
+}
+
+void TResultStore::AppendSource(TRow &row, std::uint32_t page)
+{
+    const std::uint32_t inSegments = row.sourceCount - 1;  // the first source is in the row
+    if (inSegments % kSegmentPages == 0) {
+        const auto segment = static_cast<std::uint32_t>(m_segments.size());
+        m_segments.push_back(TSegment{{0, 0, 0}, kNoSegment});
+        if (row.firstSegment == kNoSegment)
+            row.firstSegment = segment;
+        else
+            m_segments[row.lastSegment].next = segment;
+        row.lastSegment = segment;
+    }
+    m_segments[row.lastSegment].pages[inSegments % kSegmentPages] = page;
+    row.sourceChars += 1 + static_cast<std::uint32_t>(m_pages[page].size());
+    ++row.sourceCount;
+}
+
+bool TResultStore::AddOne(std::string_view item, std::uint64_t itemHash, std::int32_t category, std::uint32_t page)
+{
+    const auto sameItem = [&](std::uint32_t row) { return m_rows[row].item == item; };
+    const std::uint32_t last = m_lastRowOfItem.Find(itemHash, sameItem);
+    if (last != THashIndex::kNone && m_rows[last].sourceChars < kSourceListLimit) {
+        AppendSource(m_rows[last], page);
+        return false;
+    }
+    const auto row = static_cast<std::uint32_t>(m_rows.size());
+    const std::string_view kept = last != THashIndex::kNone ? m_rows[last].item : m_texts.Keep(item);
+    m_rows.push_back(TRow{kept, category, page, 1, static_cast<std::uint32_t>(m_pages[page].size()), kNoSegment,
+                          kNoSegment});
+    if (last == THashIndex::kNone)
+        m_lastRowOfItem.Insert(itemHash, row);
+    else
+        m_lastRowOfItem.Replace(itemHash, sameItem, row);
+    return true;
+}
+
+bool TResultStore::AddFoundItem(std::string_view item, std::string_view pageURL, std::int32_t category)
+{
+    return AddOne(item, HashText(item), category, PageId(pageURL, HashText(pageURL)));
+}
+
+void TResultStore::AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows)
+{
+    const auto &items = found.items;
+    if (items.empty())
+        return;
+    const std::uint32_t page = PageId(found.pageURL, found.pageHash);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (AddOne(items[i].item, items[i].hash, items[i].category, page))
+            madeRows.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+std::string_view TResultStore::FirstSource(std::size_t row) const
+{
+    return m_rows[row].sourceCount > 0 ? m_pages[m_rows[row].firstPage] : std::string_view();
+}
+
+std::vector<std::string_view> TResultStore::SourcePages(std::size_t row) const
+{
+    std::vector<std::string_view> pages;
+    pages.reserve(m_rows[row].sourceCount);
+    ForEachSource(row, [&](std::string_view page) { pages.push_back(page); });
+    return pages;
+}
+
+std::string TResultStore::SourceList(std::size_t row) const
+{
+    std::string list;
+    list.reserve(m_rows[row].sourceChars);
+    bool first = true;
+    ForEachSource(row, [&](std::string_view page) {
+        if (!first)
+            list += '|';
+        list += page;
+        first = false;
+    });
+    return list;
+}
+
+void TResultStore::Clear()
+{
+    m_rows.clear();
+    m_segments.clear();
+    m_pages.clear();
+    m_pageIndex.Clear();
+    m_lastRowOfItem.Clear();
+    m_texts.Clear();
+}
+
+std::size_t TResultStore::MemoryBytes() const
+{
+    return m_texts.MemoryBytes() + m_pages.MemoryBytes() + m_pageIndex.MemoryBytes() + m_rows.MemoryBytes() +
+           m_segments.MemoryBytes() + m_lastRowOfItem.MemoryBytes();
+}
+
+std::vector<std::string_view> TResultStore::SplitSourceList(std::string_view sources)
+{
+    std::vector<std::string_view> pages;
+    std::size_t start = 0;
+    while (start <= sources.size()) {
+        const std::size_t bar = sources.find('|', start);
+        pages.push_back(sources.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos)
+            break;
+        start = bar + 1;
+    }
+    return pages;
+}
+
+} // namespace skiffmark

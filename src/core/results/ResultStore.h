@@ -1,0 +1,102 @@
+// The collected items of a session: one row per item, with the pages where it
+// was found, in the order found. Each page's address is kept once and the
+// rows name their pages by a small number; texts live in arenas and storage
+// grows a chunk at a time, so a result costs tens of bytes beyond its text
+// and adding one costs the same whatever the number of rows held.
+//
+// A row's source list is the pages joined by "|" (the same page may come more
+// than once); once it reaches kSourceListLimit characters the item's next
+// page opens a new row for it.
+#pragma once
+
+#include "results/ChunkedVector.h"
+#include "results/FoundItems.h"
+#include "results/HashIndex.h"
+#include "results/TextArena.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skiffmark {
+
+class TResultStore {
+public:
+    static constexpr std::size_t kSourceListLimit = 50000;
+
+    // Adds page to the row of item whose source list is still below the
+    // limit, or makes a new row; true when a row was made.
+    bool AddFoundItem(std::string_view item, std::string_view pageURL, std::int32_t category);
+    // The items of one page in order, as AddFoundItem would one by one; each
+    // item that made a row adds its index in found.items to madeRows.
+    void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows);
+
+    std::size_t Count() const { return m_rows.size(); }
+    std::string_view Item(std::size_t row) const { return m_rows[row].item; }
+    std::int32_t Category(std::size_t row) const { return m_rows[row].category; }
+    std::size_t SourceCount(std::size_t row) const { return m_rows[row].sourceCount; }
+    // Characters of the "|"-joined source list.
+    std::size_t SourceListLength(std::size_t row) const { return m_rows[row].sourceChars; }
+    std::string_view FirstSource(std::size_t row) const;
+
+    // Calls visit(page) for every source of the row, in order.
+    template <typename TVisit>
+    void ForEachSource(std::size_t row, TVisit visit) const
+    {
+        const TRow &entry = m_rows[row];
+        std::uint32_t left = entry.sourceCount;
+        if (left == 0)
+            return;
+        visit(m_pages[entry.firstPage]);
+        --left;
+        for (std::uint32_t segment = entry.firstSegment; left > 0; segment = m_segments[segment].next) {
+            const TSegment &pages = m_segments[segment];
+            for (std::uint32_t k = 0; k < kSegmentPages && left > 0; ++k, --left)
+                visit(m_pages[pages.pages[k]]);
+        }
+    }
+    std::vector<std::string_view> SourcePages(std::size_t row) const;
+    // The pages joined by "|", made when asked for.
+    std::string SourceList(std::size_t row) const;
+
+    std::size_t PageCount() const { return m_pages.size(); }
+    void Clear();
+    // What the store holds in memory, for the benchmarks.
+    std::size_t MemoryBytes() const;
+
+    // The pages of a "|"-joined source list, in order.
+    static std::vector<std::string_view> SplitSourceList(std::string_view sources);
+
+private:
+    static constexpr std::uint32_t kSegmentPages = 3;
+    static constexpr std::uint32_t kNoSegment = UINT32_MAX;
+
+    struct TRow {
+        std::string_view item;
+        std::int32_t category;
+        std::uint32_t firstPage;     // the first source is held in the row itself
+        std::uint32_t sourceCount;
+        std::uint32_t sourceChars;
+        std::uint32_t firstSegment;  // the other sources, kSegmentPages to a segment
+        std::uint32_t lastSegment;
+    };
+    struct TSegment {
+        std::uint32_t pages[kSegmentPages];
+        std::uint32_t next;
+    };
+
+    std::uint32_t PageId(std::string_view pageURL, std::uint64_t pageHash);
+    bool AddOne(std::string_view item, std::uint64_t itemHash, std::int32_t category, std::uint32_t page);
+    void AppendSource(TRow &row, std::uint32_t page);
+
+    TTextArena m_texts;
+    TChunkedVector<std::string_view> m_pages;
+    THashIndex m_pageIndex;
+    TChunkedVector<TRow> m_rows;
+    TChunkedVector<TSegment> m_segments;
+    // Only the last row of an item can still take pages: the ones before are full.
+    THashIndex m_lastRowOfItem;
+};
+
+} // namespace skiffmark

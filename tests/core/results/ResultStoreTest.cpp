@@ -1,0 +1,117 @@
+#include "results/ResultStore.h"
+#include "text/TextHash.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace skiffmark;
+
+namespace {
+
+TEST(ResultStoreTest, PagesJoinTheRowUntilItsSourceListIsFull)
+{
+    TResultStore store;
+    EXPECT_TRUE(store.AddFoundItem("http://x.example/", "A", 1));
+    EXPECT_FALSE(store.AddFoundItem("http://x.example/", "A", 1));
+    EXPECT_FALSE(store.AddFoundItem("http://x.example/", "B", 1));
+    EXPECT_TRUE(store.AddFoundItem("HTTP://X.EXAMPLE/", "A", 1));  // captions compare exactly
+    EXPECT_EQ(store.SourceList(0), "A|A|B");
+    EXPECT_EQ(store.SourcePages(0), (std::vector<std::string_view>{"A", "A", "B"}));
+    EXPECT_EQ(store.FirstSource(0), "A");
+    EXPECT_EQ(store.PageCount(), 2u);  // each page is kept once
+
+    const std::string longPage(10000, 'p');
+    TResultStore full;
+    int rows = 0;
+    for (int i = 0; i < 12; ++i)
+        rows += full.AddFoundItem("http://busy.example/", longPage, 1) ? 1 : 0;
+    EXPECT_EQ(rows, 3);  // 50 000 characters reached twice
+    EXPECT_GE(full.SourceListLength(0), TResultStore::kSourceListLimit);
+    EXPECT_EQ(full.SourceList(0).size(), full.SourceListLength(0));
+    EXPECT_LT(full.SourceListLength(2), TResultStore::kSourceListLimit);
+    EXPECT_EQ(full.Item(2), "http://busy.example/");
+}
+
+// The rows as the plain reading keeps them: a walk over every row, a source
+// list that grows by appending.
+struct TPlainRow {
+    std::string item;
+    std::int32_t category;
+    std::string sources;
+};
+
+bool PlainAdd(std::vector<TPlainRow> &rows, const std::string &item, const std::string &page, std::int32_t category)
+{
+    for (auto &row : rows) {
+        if (row.item == item && row.sources.size() < TResultStore::kSourceListLimit) {
+            row.sources += "|" + page;
+            return false;
+        }
+    }
+    rows.push_back({item, category, page});
+    return true;
+}
+
+TEST(ResultStoreTest, AgreesWithThePlainRowsOneByOneAndPageByPage)
+{
+    std::mt19937 random(1212);
+    std::vector<TPlainRow> plain;
+    TResultStore single;
+    TResultStore batched;
+    // Few items and pages, long page names: items meet, repeat and overflow their rows.
+    const auto page = [&](unsigned n) { return "http://p.example/" + std::string(n * 700, 'x') + std::to_string(n); };
+    for (int round = 0; round < 400; ++round) {
+        const std::string pageURL = round % 37 == 0 ? std::string() : page(random() % 40);
+        std::vector<std::string> texts;
+        std::vector<std::int32_t> categories;
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            texts.push_back("http://i.example/" + std::to_string(random() % 25));
+            categories.push_back(static_cast<std::int32_t>(random() % 79));
+        }
+        TFoundItems found;
+        found.pageURL = pageURL;
+        found.pageHash = HashText(pageURL);
+        std::vector<std::uint32_t> expectedMade;
+        for (int i = 0; i < count; ++i) {
+            found.items.push_back({texts[static_cast<std::size_t>(i)], HashText(texts[static_cast<std::size_t>(i)]),
+                                   categories[static_cast<std::size_t>(i)]});
+            const bool made = PlainAdd(plain, texts[static_cast<std::size_t>(i)], pageURL,
+                                       categories[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(single.AddFoundItem(texts[static_cast<std::size_t>(i)], pageURL,
+                                          categories[static_cast<std::size_t>(i)]),
+                      made);
+            if (made)
+                expectedMade.push_back(static_cast<std::uint32_t>(i));
+        }
+        std::vector<std::uint32_t> madeRows;
+        batched.AddFoundItems(found, madeRows);
+        ASSERT_EQ(madeRows, expectedMade) << "round " << round;
+    }
+    ASSERT_GT(plain.size(), 25u);  // some rows overflowed into new ones
+    for (const TResultStore *store : {&single, &batched}) {
+        ASSERT_EQ(store->Count(), plain.size());
+        for (std::size_t row = 0; row < plain.size(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(store->Item(row), plain[row].item);
+            EXPECT_EQ(store->Category(row), plain[row].category);
+            EXPECT_EQ(store->SourceList(row), plain[row].sources);
+            EXPECT_EQ(store->SourceListLength(row), plain[row].sources.size());
+            EXPECT_EQ(store->SourcePages(row), TResultStore::SplitSourceList(plain[row].sources));
+        }
+    }
+}
+
+TEST(ResultStoreTest, ClearEmptiesEverything)
+{
+    TResultStore store;
+    store.AddFoundItem("http://x.example/", "A", 1);
+    store.Clear();
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_EQ(store.PageCount(), 0u);
+    EXPECT_TRUE(store.AddFoundItem("http://x.example/", "B", 2));
+    EXPECT_EQ(store.SourceList(0), "B");
+}
+
+} // namespace
