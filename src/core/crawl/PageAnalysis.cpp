@@ -32,13 +32,13 @@ void ExtractAndReport(std::string_view attribute, std::string_view tag, TPageAna
     }
 }
 
-void TagStep(int message, TTagKind kind, std::string_view attribute, const std::string &source, const TClock &clock,
-             TPageAnalysisEvents &events)
+void TagStep(int message, TTagKind kind, std::string_view attribute, const std::string &source,
+             const TTagOpenings &openings, const TClock &clock, TPageAnalysisEvents &events)
 {
     if (events.StopRequested())
         return;
     events.StepBegins(message);
-    const TTagScan tags = FindTags(source, kind, TBudget(kScanBudgetMs, clock));
+    const TTagScan tags = FindTags(source, kind, TBudget(kScanBudgetMs, clock), &openings);
     for (const auto tag : tags.tags) {
         if (events.StopRequested())
             return;
@@ -91,20 +91,22 @@ void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &setting
         if (tag.size() > 30)
             ExtractAndReport("url=", tag, events);
     }
+    // The page is not rewritten from here on: its openings serve every step.
+    const TTagOpenings openings(source);
     if (settings.AgentHandleXML)
-        TagStep(515, TTagKind::Link, "href=", source, clock, events);
+        TagStep(515, TTagKind::Link, "href=", source, openings, clock, events);
     const bool xml = IsXml(source);
     if (xml) {
         XmlElementStep("link", source, clock, events);
         XmlElementStep("id", source, clock, events);
     }
-    TagStep(504, TTagKind::Anchor, "href=", source, clock, events);
+    TagStep(504, TTagKind::Anchor, "href=", source, openings, clock, events);
     if (settings.AgentHandleFrames && !xml)
-        TagStep(503, TTagKind::Frame, "src=", source, clock, events);
-    TagStep(523, TTagKind::Image, "src=", source, clock, events);
-    TagStep(525, TTagKind::Area, "href=", source, clock, events);
-    TagStep(524, TTagKind::Script, "src=", source, clock, events);
-    TagStep(526, TTagKind::Form, "action=", source, clock, events);
+        TagStep(503, TTagKind::Frame, "src=", source, openings, clock, events);
+    TagStep(523, TTagKind::Image, "src=", source, openings, clock, events);
+    TagStep(525, TTagKind::Area, "href=", source, openings, clock, events);
+    TagStep(524, TTagKind::Script, "src=", source, openings, clock, events);
+    TagStep(526, TTagKind::Form, "action=", source, openings, clock, events);
 }
 
 } // namespace skiffmark

@@ -172,17 +172,79 @@ std::string XmlElementPattern(std::string_view elementName)
            ">)";
 }
 
-TTagScan FindTags(std::string_view text, TTagKind kind, const TBudget &budget)
+TTagOpenings::TTagOpenings(std::string_view text)
+{
+    std::size_t from = 0;
+    while (from + 1 < text.size()) {
+        const void *found = std::memchr(text.data() + from, '<', text.size() - 1 - from);
+        if (!found)
+            break;
+        const auto open = static_cast<std::size_t>(static_cast<const char *>(found) - text.data());
+        const char letter = ToLowerAscii(text[open + 1]);
+        if (letter >= 'a' && letter <= 'z')
+            m_byLetter[static_cast<std::size_t>(letter - 'a')].push_back(static_cast<std::uint32_t>(open));
+        from = open + 1;
+    }
+}
+
+namespace {
+
+// The next "<" at or after a place where a tag of the names may open: from
+// the openings filed under the names' first letters, or by searching.
+class TOpeningCursor {
+public:
+    TOpeningCursor(std::string_view text, const TTagNames &names, const TTagOpenings *openings) : m_text(text)
+    {
+        if (!openings || text.size() > UINT32_MAX)
+            return;
+        for (int i = 0; i < names.count; ++i) {
+            const auto &list = openings->Of(names.names[i].front());
+            if (m_listCount == 0 || m_lists[0] != &list)
+                m_lists[m_listCount++] = &list;
+        }
+    }
+
+    std::size_t Next(std::size_t from)
+    {
+        if (m_listCount == 0) {
+            if (from >= m_text.size())
+                return std::string_view::npos;
+            const void *found = std::memchr(m_text.data() + from, '<', m_text.size() - from);
+            return found ? static_cast<std::size_t>(static_cast<const char *>(found) - m_text.data())
+                         : std::string_view::npos;
+        }
+        std::size_t best = std::string_view::npos;
+        for (int i = 0; i < m_listCount; ++i) {
+            const auto &list = *m_lists[i];
+            std::size_t &at = m_at[i];
+            while (at < list.size() && list[at] < from)
+                ++at;
+            if (at < list.size())
+                best = std::min<std::size_t>(best, list[at]);
+        }
+        return best;
+    }
+
+private:
+    std::string_view m_text;
+    const std::vector<std::uint32_t> *m_lists[2] = {nullptr, nullptr};
+    std::size_t m_at[2] = {0, 0};
+    int m_listCount = 0;
+};
+
+} // namespace
+
+TTagScan FindTags(std::string_view text, TTagKind kind, const TBudget &budget, const TTagOpenings *openings)
 {
     const TTagNames names = NamesOf(kind);
     TTagScan scan;
     TKeptTags kept(names);
+    TOpeningCursor cursor(text, names, openings);
     std::size_t from = 0;
     while (from < text.size()) {
-        const void *found = std::memchr(text.data() + from, '<', text.size() - from);
-        if (!found)
+        const std::size_t open = cursor.Next(from);
+        if (open == std::string_view::npos)
             break;
-        const auto open = static_cast<std::size_t>(static_cast<const char *>(found) - text.data());
         const std::size_t body = BodyStart(text, open, names);
         if (body == 0) {
             from = open + 1;

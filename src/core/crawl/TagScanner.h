@@ -8,6 +8,8 @@
 
 #include "platform/Clock.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +33,22 @@ struct TTagScan {
     bool timedOut = false;               // the budget ran out before the end of the text
 };
 
+// Where tags may open in a text: each "<" followed by a letter, filed under
+// that letter in lower case, so that the steps of one page search the text
+// for "<" once and each visits only the openings of its own tag.
+class TTagOpenings {
+public:
+    explicit TTagOpenings(std::string_view text);
+    const std::vector<std::uint32_t> &Of(char lowerLetter) const { return m_byLetter[lowerLetter - 'a']; }
+
+private:
+    std::array<std::vector<std::uint32_t>, 26> m_byLetter;
+};
+
 // Every distinct tag of the kind, in order; a tag that occurs inside one kept
 // earlier is left out. The budget is looked at after every tag found.
-TTagScan FindTags(std::string_view text, TTagKind kind, const TBudget &budget);
+// openings, when given, must be those of text.
+TTagScan FindTags(std::string_view text, TTagKind kind, const TBudget &budget, const TTagOpenings *openings = nullptr);
 // The distinct elements "<name>content</name>" (name given in lower case, any case in the text).
 TTagScan FindXmlElements(std::string_view text, std::string_view elementName, const TBudget &budget);
 // The first tag the meta pattern finds for that attribute and value (given in

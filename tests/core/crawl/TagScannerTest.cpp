@@ -99,10 +99,12 @@ TEST(TagScannerTest, ScansAgreeWithTheReferencePatternsOnRandomPages)
     for (int round = 0; round < 3000; ++round) {
         const std::string page = RandomPage(random);
         SCOPED_TRACE(testing::PrintToString(page));
+        const TTagOpenings openings(page);
         for (const TTagKind kind : kinds) {
             const TCollectedMatches reference = CollectMatches(TagPattern(kind), page, 0);
             ASSERT_EQ(reference.limitHits, 0);
             ASSERT_EQ(Strings(FindTags(page, kind, TBudget(0))), reference.strings) << TagPattern(kind);
+            ASSERT_EQ(Strings(FindTags(page, kind, TBudget(0), &openings)), reference.strings) << TagPattern(kind);
             tagsSeen += reference.strings.size();
         }
         for (const char *element : {"link", "id"}) {
