@@ -10,6 +10,7 @@
 #include "crawl/SiteWalkerCapabilities.h"
 #include "crawl/SiteWalkerProxyOptions.h"
 #include "crawl/URI.h"
+#include "crawl/URIScheme.h"
 #include "platform/Clock.h"
 #include "platform/StopSignal.h"
 #include "rules/ManagedRegEx.h"
@@ -106,6 +107,8 @@ private:
     // Page analysis.
     void AnalysePage();
     void RouteLink(const std::string &value);
+    // The current page parsed once for all its links.
+    const TURISchemeContext &PageContext();
     void ChangeRefererAfterPage();
 
     // Frontier and sites.
@@ -152,6 +155,7 @@ private:
     const THttpAgentFactory m_agentFactory;
     TFrontier m_frontier;
     std::vector<TScriptedLinkRule> m_scriptedLinkRules;
+    TURISchemeContext m_pageContext;
     TURI m_rootURI;
     std::string m_startURL;
     std::string m_requestedURL;

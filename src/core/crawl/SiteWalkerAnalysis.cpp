@@ -57,11 +57,22 @@ void TSiteWalker::AnalysePage()
     m_firstPage = false;
 }
 
-void TSiteWalker::RouteLink(const std::string &value)
+const TURISchemeContext &TSiteWalker::PageContext()
 {
     const std::string page = CurrentURL();
-    const TURI base = ParseURI(page);
-    const TURI link = ResolveLink(value, true, base, m_scriptedLinkRules);
+    if (page != m_pageContext.pageURL || !m_pageContext.rules) {
+        m_pageContext.pageURL = page;
+        m_pageContext.pageBase = ParseURI(page);
+        m_pageContext.rules = &m_scriptedLinkRules;
+    }
+    return m_pageContext;
+}
+
+void TSiteWalker::RouteLink(const std::string &value)
+{
+    const TURISchemeContext &context = PageContext();
+    const std::string &page = context.pageURL;
+    const TURI link = ResolveLink(value, true, context.pageBase, m_scriptedLinkRules);
     if (link.SameSite) {
         if (!link.ScriptedRedirect)
             QueuePage(link, value, page);
@@ -187,7 +198,7 @@ void TSiteWalker::HandOverLink(const std::string &text, bool unwrap, THandOver &
     if (StopRequested() || text.size() <= 1)
         return;
     const TSiteWalkerCapabilities &settings = m_workSettings;
-    TURIScheme scheme(settings.AcceptedPrototypes, unwrap, text, settings.AcceptedTypes);
+    TURIScheme scheme(settings.AcceptedPrototypes, unwrap, text, settings.AcceptedTypes, &PageContext());
     const std::int32_t category = scheme.GetCategory();
     const std::string link = scheme.GetLink();
     if (unwrap && scheme.ScriptedRedirect)

@@ -10,6 +10,12 @@
 namespace skiffmark {
 
 TURIScheme::TURIScheme(std::string acceptedPrototypes, bool unwrap, std::string_view text, std::string acceptedTypes)
+    : TURIScheme(std::move(acceptedPrototypes), unwrap, text, std::move(acceptedTypes), nullptr)
+{
+}
+
+TURIScheme::TURIScheme(std::string acceptedPrototypes, bool unwrap, std::string_view text, std::string acceptedTypes,
+                       const TURISchemeContext *context)
     : Unwrap(unwrap), AcceptedPrototypes(std::move(acceptedPrototypes)), AcceptedTypes(std::move(acceptedTypes))
 {
     // Split at the first two "|": a raw link holding "|" is cut there.
@@ -22,17 +28,22 @@ TURIScheme::TURIScheme(std::string acceptedPrototypes, bool unwrap, std::string_
         Link = Trim(rest.substr(0, rest.find('|')));
     }
     if (!HasScheme(Link))
-        Normalise();
+        Normalise(context);
     const int row = SchemeIndexOf(Link);
     if ((row == kSchemeHttp || row == kSchemeHttps) && Link.find('?') != std::string::npos)
-        Normalise();
+        Normalise(context);
     FinalLink = Link;
 }
 
-void TURIScheme::Normalise()
+void TURIScheme::Normalise(const TURISchemeContext *context)
 {
-    const TURI base = ParseURI(PageURL);
-    const TURI resolved = ResolveLink(Link, Unwrap, base);
+    const bool shared = context && context->pageURL == PageURL;
+    TURI parsed;
+    if (!shared)
+        parsed = ParseURI(PageURL);
+    const TURI &base = shared ? context->pageBase : parsed;
+    const TURI resolved = shared && context->rules ? ResolveLink(Link, Unwrap, base, *context->rules)
+                                                   : ResolveLink(Link, Unwrap, base);
     Link = resolved.FullForm(true, true);
     Host = resolved.Host;
     ScriptedRedirect = resolved.ScriptedRedirect;

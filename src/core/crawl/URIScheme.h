@@ -3,11 +3,22 @@
 // accepted protocols and types; plus the cells the exports show.
 #pragma once
 
+#include "crawl/URI.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace skiffmark {
+
+// What the links of one page share, worked out once for all of them: the
+// page parsed, and the scripted-link rules of the walk.
+struct TURISchemeContext {
+    std::string pageURL;
+    TURI pageBase;  // ParseURI(pageURL)
+    const std::vector<TScriptedLinkRule> *rules = nullptr;
+};
 
 class TURIScheme {
 public:
@@ -16,6 +27,10 @@ public:
     // text: the page URL, "|", the raw link (a text without "|" is a page URL
     // alone and gives an empty link).
     TURIScheme(std::string acceptedPrototypes, bool unwrap, std::string_view text, std::string acceptedTypes);
+    // The same, taking the page and the rules from context (which must outlive
+    // the construction) when the text's page is the context's.
+    TURIScheme(std::string acceptedPrototypes, bool unwrap, std::string_view text, std::string acceptedTypes,
+               const TURISchemeContext *context);
 
     std::string Link;
     std::string PageURL;
@@ -38,7 +53,7 @@ public:
     std::string TopLevelDomain() const;
 
 private:
-    void Normalise();
+    void Normalise(const TURISchemeContext *context);
     std::int32_t ProtocolCategory() const;
 };
 
