@@ -111,6 +111,12 @@ run() {
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column_of() { awk -v c="$2" '{ print $c }' "$work/figures-$1" | median; }
 
+# By default the walkers keep off the first processor (it is the window's);
+# with fifty sites they are let onto every one.
+processors=$(nproc)
+[ "$processors" -gt 16 ] && processors=16
+all_processors=$(( (1 << processors) - 1 ))
+
 one="http://127.0.0.1:$base/index.html"
 sites=()
 for ((p = base; p < base + 50; p++)); do
@@ -118,11 +124,12 @@ for ((p = base; p < base + 50; p++)); do
 done
 
 echo "corpus: $(find "$corpus" -name '*.html' | wc -l) pages, $(du -sh "$corpus" | cut -f1) under $corpus; $runs runs each"
+echo "processors: $(nproc); walkers of the fifty-site run on mask $all_processors, of the one-site run on the default mask"
 for ((i = 1; i <= runs; i++)); do
     export SKIFFMARK_HIVE="$work/hive-$i.sqlite"
     run skiffmark "$cli" walk "$one" "${walk_options[@]}" --export "urls-txt:$work/urls-$i.txt"
     run wget wget --spider -r -l 10 -q -P "$work/wget" "$one"
-    run fifty "$cli" walk "${sites[@]}" "${walk_options[@]}" --set ThreadsMax=50
+    run fifty "$cli" walk "${sites[@]}" "${walk_options[@]}" --set ThreadsMax=50 --set "AffinityMask=$all_processors"
 done
 
 s_wall=$(column_of skiffmark 1); s_cpu=$(column_of skiffmark 2); s_kb=$(column_of skiffmark 3); s_pages=$(column_of skiffmark 4)

@@ -28,7 +28,7 @@ void TGuiLoop::RunAndWait(std::function<void()> work)
     std::unique_lock guard(m_lock);
     m_calls.push_back(call);
     m_queued.notify_all();
-    m_finished.wait(guard, [&] { return call->done; });
+    call->finished.wait(guard, [&] { return call->done; });
     if (call->error)
         std::rethrow_exception(call->error);
 }
@@ -67,7 +67,7 @@ bool TGuiLoop::ProcessPending(std::chrono::milliseconds timeout)
         guard.lock();
         call->done = true;
         if (call->waited)
-            m_finished.notify_all();
+            call->finished.notify_one();
         else if (call->error)
             std::rethrow_exception(call->error);  // nobody waits: the loop's caller hears of it
         served = true;

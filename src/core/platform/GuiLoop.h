@@ -60,11 +60,13 @@ private:
         bool waited = false;
         bool done = false;
         std::exception_ptr error;
+        // Its own signal: with one for all, every call served would wake
+        // every waiting walker.
+        std::condition_variable finished;
     };
 
     mutable std::mutex m_lock;
     std::condition_variable m_queued;
-    std::condition_variable m_finished;
     std::deque<std::shared_ptr<TCall>> m_calls;
     std::thread::id m_owner;
     bool m_woken = false;
