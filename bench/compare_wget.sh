@@ -14,7 +14,7 @@ corpus=/usr/share/doc/python3.11/html
 
 "$root/scripts/deps.sh" --bench
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target skiffmark-cli bench_page_analysis bench_workspace >/dev/null
+cmake --build "$root/build" --target skiffmark-cli bench_page_analysis bench_result_store >/dev/null
 cli="$root/build/src/cli/skiffmark-cli"
 
 work=$(mktemp -d)
@@ -166,4 +166,4 @@ echo "page analysis alone (goal >= 100 MB/s):"
 "$root/build/bench/bench_page_analysis" "$corpus" | sed 's/^/  /'
 echo
 echo "result store:"
-"$root/build/bench/bench_workspace" --benchmark_filter='AddFoundItem|HandOver' 2>/dev/null | sed 's/^/  /' || true
+"$root/build/bench/bench_result_store" | sed 's/^/  /'
