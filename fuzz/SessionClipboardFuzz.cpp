@@ -6,7 +6,7 @@
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
 #include "session/ZOLXManager.h"
-#include "workspace/UserInterface.h"
+#include "session/UserInterface.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // answered as the command line asked (or with the recommended choice).
 #pragma once
 
-#include "workspace/UserInterface.h"
+#include "session/UserInterface.h"
 
 #include <ostream>
 

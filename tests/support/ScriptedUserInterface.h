@@ -2,7 +2,7 @@
 // dialog shown is recorded.
 #pragma once
 
-#include "workspace/UserInterface.h"
+#include "session/UserInterface.h"
 
 #include <deque>
 #include <functional>

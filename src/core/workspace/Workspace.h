@@ -15,7 +15,7 @@
 #include "workspace/SessionLog.h"
 #include "workspace/SiteRow.h"
 #include "workspace/Statistics.h"
-#include "workspace/UserInterface.h"
+#include "session/UserInterface.h"
 
 #include <chrono>
 #include <functional>
