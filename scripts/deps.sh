@@ -16,6 +16,8 @@ packages=(
     libcpp-httplib-dev
     python3 python3-xlrd
     clang libclang-rt-14-dev
+    qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
+    xvfb xauth x11-utils fonts-dejavu-core
 )
 
 # With --bench, also the real pages the benchmarks measure on, the server

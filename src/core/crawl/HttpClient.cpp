@@ -64,6 +64,25 @@ std::int64_t SecondsSinceEpoch()
 
 } // namespace
 
+bool TlsAvailable()
+{
+    InitialiseCurlOnce();
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return info && (info->features & CURL_VERSION_SSL) != 0;
+}
+
+std::string HttpLibraryVersion()
+{
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return info && info->version ? info->version : "";
+}
+
+std::string TlsLibraryVersion()
+{
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return info && info->ssl_version ? info->ssl_version : "";
+}
+
 const char *HttpErrorName(THttpError error)
 {
     switch (error) {

@@ -126,6 +126,12 @@ private:
     std::unique_ptr<TImpl> m_impl;
 };
 
+// True when the HTTP library can speak TLS (https).
+bool TlsAvailable();
+// The versions of the HTTP and TLS libraries in use, for the About box.
+std::string HttpLibraryVersion();
+std::string TlsLibraryVersion();
+
 // The request form of a URL: bytes a request line cannot carry are
 // percent-encoded; with forceEncode the query is encoded as a form would be.
 std::string EncodeRequestURL(const std::string &url, bool forceEncode);

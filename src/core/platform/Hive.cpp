@@ -616,4 +616,9 @@ THive::TTransaction::~TTransaction()
     impl.lock.unlock();
 }
 
+std::string HiveLibraryVersion()
+{
+    return sqlite3_libversion();
+}
+
 } // namespace skiffmark

@@ -106,4 +106,7 @@ private:
     std::unique_ptr<TImpl> m_impl;
 };
 
+// The version of the database library behind the hive, for the About box.
+std::string HiveLibraryVersion();
+
 } // namespace skiffmark

@@ -34,4 +34,9 @@ std::string FullVersion()
     return std::string(kProductName) + " " + ShortVersion() + "." + Number(SKIFFMARK_VERSION_BUILD);
 }
 
+std::string CopyrightLine()
+{
+    return "Copyright (c) 2007-2026 Orvendel. All rights reserved.";
+}
+
 } // namespace skiffmark

@@ -13,5 +13,7 @@ std::string ShortVersion();
 std::string VersionWithBuild();
 // Internal name + " " + "a.b.c.d"; the value kept in the Version option.
 std::string FullVersion();
+// The legal copyright line of the program.
+std::string CopyrightLine();
 
 } // namespace skiffmark

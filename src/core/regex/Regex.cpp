@@ -500,6 +500,13 @@ std::string TRegex::ReplaceAll(std::string_view subject, std::string_view replac
     return result;
 }
 
+std::string RegexEngineVersion()
+{
+    char version[64] = {};
+    pcre2_config(PCRE2_CONFIG_VERSION, version);
+    return version;
+}
+
 void SetRegexStackFactor(int factor)
 {
     if (factor < 1)

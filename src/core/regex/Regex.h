@@ -98,6 +98,9 @@ private:
 // (alternative letter ranges) modifiers are then dropped.
 std::string TranslateRuleSyntax(std::string_view pattern, TRepetition repetition = TRepetition::Greedy);
 
+// The engine's version, for the About box ("10.42 2022-12-11").
+std::string RegexEngineVersion();
+
 // The JIT stack of the calling thread grows with this factor (a walker sets
 // its site's stack factor); 2 is the default.
 void SetRegexStackFactor(int factor);

@@ -98,6 +98,7 @@ std::string TResultStore::SourceList(std::size_t row) const
 
 void TResultStore::Clear()
 {
+    ++m_generation;
     m_rows.clear();
     m_segments.clear();
     m_pages.clear();

@@ -62,6 +62,8 @@ public:
 
     std::size_t PageCount() const { return m_pages.size(); }
     void Clear();
+    // Moves on at every Clear(), so that a view tells a new list from the old.
+    std::uint64_t Generation() const { return m_generation; }
     // What the store holds in memory, for the benchmarks.
     std::size_t MemoryBytes() const;
 
@@ -97,6 +99,7 @@ private:
     TChunkedVector<TSegment> m_segments;
     // Only the last row of an item can still take pages: the ones before are full.
     THashIndex m_lastRowOfItem;
+    std::uint64_t m_generation = 0;
 };
 
 } // namespace skiffmark

@@ -20,6 +20,7 @@ std::string_view TSessionLog::Line(std::size_t index) const
 
 void TSessionLog::Clear()
 {
+    ++m_generation;
     m_text.clear();
     m_text.shrink_to_fit();
     m_ends.clear();

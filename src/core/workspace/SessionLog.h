@@ -19,6 +19,8 @@ public:
     // The last appended line is the selected, visible one.
     std::size_t SelectedLine() const { return m_ends.empty() ? 0 : m_ends.size() - 1; }
     void Clear();
+    // Moves on at every Clear(), so that a view tells a new log from the old.
+    std::uint64_t Generation() const { return m_generation; }
     // Told of every line as it is appended (the headless program streams the
     // log to a file with it).
     void SetListener(std::function<void(std::string_view line)> listener) { m_listener = std::move(listener); }
@@ -27,6 +29,7 @@ private:
     std::function<void(std::string_view)> m_listener;
     std::string m_text;
     std::vector<std::size_t> m_ends;
+    std::uint64_t m_generation = 0;
 };
 
 } // namespace skiffmark

@@ -2,9 +2,17 @@
 
 #include "crawl/SiteStatus.h"
 
+#include <atomic>
+
 namespace skiffmark {
 
-TSiteRow::TSiteRow(std::shared_ptr<TSiteItem> record) : site(std::move(record))
+namespace {
+
+std::atomic<std::uint64_t> g_nextRowId{1};
+
+} // namespace
+
+TSiteRow::TSiteRow(std::shared_ptr<TSiteItem> record) : site(std::move(record)), id(g_nextRowId++)
 {
     site->ListItem = this;
 }
@@ -17,8 +25,11 @@ TSiteRow::~TSiteRow()
 
 void TSiteRow::ShowSite(const TSiteRowCells &shown, int imageIndex)
 {
+    if (cells == shown && image == imageIndex)
+        return;
     cells = shown;
     image = imageIndex;
+    ++revision;
 }
 
 TSiteRowCells NewSiteRowCells(const std::string &caption, int level)

@@ -3,6 +3,7 @@
 
 #include "crawl/SiteItem.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace skiffmark {
@@ -19,6 +20,12 @@ public:
     TSiteRowCells cells;
     int image = 0;
     bool selected = false;
+    // Moves on at every change of the cells or image, so that a view
+    // redraws only the rows that changed.
+    std::uint64_t revision = 0;
+    // Never the same for two rows of the process, so that a view tells a new
+    // row from an old one at the same place.
+    const std::uint64_t id;
 };
 
 // The cells of a row that was just added: nothing known yet.

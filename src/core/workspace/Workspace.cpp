@@ -545,6 +545,8 @@ void TWorkspace::RefreshMainWindow()
     m_caption = DisplayName();
     if (!m_sessionFileName.empty())
         m_caption += " : " + std::filesystem::path(m_sessionFileName).stem().string();
+    if (m_refreshListener)
+        m_refreshListener();
 }
 
 bool TWorkspace::IdleRefresh()

@@ -177,6 +177,9 @@ public:
         m_statusBarListener = std::move(listener);
     }
     const std::string &Caption() const { return m_caption; }
+    // Told at the end of every refresh of the main window, for the window to
+    // bring its views up to date.
+    void SetRefreshListener(std::function<void()> listener) { m_refreshListener = std::move(listener); }
     TWorkspaceFacts Facts() const;
 
     TOptions &Options() { return m_options; }
@@ -251,6 +254,7 @@ private:
     TCommandStates m_commands;
     TStatusBar m_statusBar;
     std::function<void(const TStatusBar &)> m_statusBarListener;
+    std::function<void()> m_refreshListener;
     std::string m_caption;
 };
 

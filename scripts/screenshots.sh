@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Renders the windows into docs/screenshots/ (or the folder given): the main
+# window in each colour scheme and language, during and after a walk of a
+# local test site, the statistics, a filtered result list, a task dialog, the
+# splash, About and What's-new boxes. Runs on a virtual screen (Xvfb).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+folder=${1:-"$root/docs/screenshots"}
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target skiffmark_screenshots >/dev/null
+mkdir -p "$folder"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" \
+    "$root/build/tests/gui/skiffmark_screenshots" "$folder" 2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)

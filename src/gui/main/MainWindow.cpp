@@ -1,0 +1,1060 @@
+#include "main/MainWindow.h"
+
+#include "config/MRUList.h"
+#include "config/Options.h"
+#include "crawl/SiteWalker.h"
+#include "i18n/Messages.h"
+#include "text/Format.h"
+#include "main/Icons.h"
+#include "main/LogModel.h"
+#include "main/ResultModel.h"
+#include "main/SiteListModel.h"
+#include "main/StatisticsModel.h"
+#include "widgets/RibbonBar.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <filesystem>
+#include <fstream>
+
+namespace skiffmark {
+
+namespace {
+
+// Each command: its caption, its screen-tip text (0: none) and its icon.
+struct TCommandInfo {
+    TCommand command;
+    int caption;
+    int hint;
+    const char *icon;
+};
+
+constexpr TCommandInfo kCommands[] = {
+    {TCommand::NewSession, 3016, 3072, "new-session"},
+    {TCommand::OpenSession, 3012, 3073, "open-session"},
+    {TCommand::AddSession, 3242, 3243, "add-session"},
+    {TCommand::SaveSession, 3013, 3075, "save-session"},
+    {TCommand::SaveSessionAs, 3203, 3204, "save-session-as"},
+    {TCommand::Quit, 3029, 3207, "quit"},
+    {TCommand::AddSite, 3011, 0, "add-site"},
+    {TCommand::BulkAdd, 3289, 0, "bulk-add"},
+    {TCommand::EditSite, 3032, 0, "edit-site"},
+    {TCommand::DeleteSite, 3031, 0, "delete-site"},
+    {TCommand::CopySite, 3024, 3227, "copy"},
+    {TCommand::CutSite, 3022, 0, "cut"},
+    {TCommand::PasteSite, 231, 0, "paste"},
+    {TCommand::ReinjectSite, 3023, 0, "reinject"},
+    {TCommand::SelectAll, 3281, 0, "select-all"},
+    {TCommand::SelectNone, 3282, 0, "select-none"},
+    {TCommand::SelectInvert, 3283, 0, "select-invert"},
+    {TCommand::Explore, 3033, 3200, "explore-site"},
+    {TCommand::ExplorePage, 3143, 0, "explore-page"},
+    {TCommand::Execute, 3017, 3205, "execute"},
+    {TCommand::Stop, 3019, 3206, "stop"},
+    {TCommand::ExportSitesText, 3015, 3030, "export-text"},
+    {TCommand::ExportSitesClipboard, 3226, 3227, "export-clipboard"},
+    {TCommand::ExportSitesXls, 3234, 3235, "export-xls"},
+    {TCommand::ExportSitesXml, 3240, 3241, "export-xml"},
+    {TCommand::ExportSitesTemplate, 3244, 3245, "export-template"},
+    {TCommand::ExportResultsText, 3015, 3014, "export-text"},
+    {TCommand::ExportResultsClipboard, 3226, 3225, "export-clipboard"},
+    {TCommand::ExportResultsXls, 3234, 3264, "export-xls"},
+    {TCommand::ExportResultsXml, 3240, 3249, "export-xml"},
+    {TCommand::ExportResultsTemplate, 3244, 3250, "export-template"},
+    {TCommand::ExportShownResults, 3293, 0, "filter"},
+    {TCommand::ImportSites, 3216, 3076, "import"},
+    {TCommand::ViewReport, 3284, 0, "view-report"},
+    {TCommand::ViewTiles, 3285, 0, "view-tiles"},
+    {TCommand::ViewIcons, 3286, 0, "view-icons"},
+    {TCommand::ViewList, 3287, 0, "view-list"},
+    {TCommand::LogPanel, 3025, 0, "log-panel"},
+    {TCommand::ResultPanel, 3288, 0, "result-panel"},
+    {TCommand::RefreshHigh, 3026, 0, "speed-high"},
+    {TCommand::RefreshMedium, 3027, 0, "speed-medium"},
+    {TCommand::RefreshLow, 3028, 0, "speed-low"},
+    {TCommand::Filter, 3290, 3297, "filter"},
+    {TCommand::PurgeRecent, 3003, 0, "recent"},
+    {TCommand::Help, 3047, 3077, "help"},
+    {TCommand::Support, 3048, 3164, "support"},
+    {TCommand::WhatsNew, 3051, 3158, "whats-new"},
+    {TCommand::About, 3021, 3159, "about"},
+    {TCommand::Licence, 3050, 3162, "licence"},
+    {TCommand::WebSite, 3156, 3163, "website"},
+};
+
+QString Text(int message)
+{
+    return DialogText(MessageText(message));
+}
+
+// Slices of the result list looked at per turn of the event loop while a filter works.
+constexpr std::size_t kFilterSlice = 50000;
+
+} // namespace
+
+TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(parent), m_options(options)
+{
+    InitialiseResources();
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(ApplicationIcon());
+    m_ui.SetOwner(this);
+    m_workspace = std::make_unique<TWorkspace>(options, m_ui, m_sync, m_sync);
+    CreateActions();
+    CreateRibbon();
+    CreateViews();
+    CreateStatusBar();
+    CreateApplicationMenu();
+
+    m_workspace->SetRefreshListener([this] { SyncViews(); });
+    m_workspace->SetStatusBarListener([this](const TStatusBar &bar) { ShowStatusBar(bar); });
+
+    m_tickTimer = new QTimer(this);
+    connect(m_tickTimer, &QTimer::timeout, this, [this] { m_workspace->ThreadManagerTick(); });
+    m_tickTimer->start(250);
+    // The views follow a run at the pace the user chose.
+    m_refreshTimer = new QTimer(this);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        if (m_workspace->Flags().Running || m_workspace->Flags().Stopping)
+            m_workspace->RefreshMainWindow();
+    });
+    m_refreshTimer->start(m_workspace->RefreshPeriod());
+    m_filterTimer = new QTimer(this);
+    m_filterTimer->setSingleShot(true);
+    connect(m_filterTimer, &QTimer::timeout, this, [this] { AdvanceFilter(); });
+
+    Relabel();
+    ApplyOptions();
+    resize(1280, 860);
+    m_workspace->RefreshMainWindow();
+}
+
+TMainWindow::~TMainWindow()
+{
+    // Nothing may call back into the window while the workspace goes.
+    m_workspace->SetRefreshListener({});
+    m_workspace->SetStatusBarListener({});
+}
+
+void TMainWindow::CreateActions()
+{
+    for (const auto &info : kCommands) {
+        auto *action = new QAction(this);
+        action->setIcon(CommandIcon(QLatin1String(info.icon)));
+        const TCommand command = info.command;
+        connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+        m_actions[static_cast<std::size_t>(command)] = action;
+    }
+    for (const TCommand checkable : {TCommand::ViewReport, TCommand::ViewTiles, TCommand::ViewIcons, TCommand::ViewList,
+                                     TCommand::LogPanel, TCommand::ResultPanel, TCommand::RefreshHigh,
+                                     TCommand::RefreshMedium, TCommand::RefreshLow})
+        Action(checkable)->setCheckable(true);
+    auto *styles = new QActionGroup(this);
+    for (const TCommand style : {TCommand::ViewReport, TCommand::ViewTiles, TCommand::ViewIcons, TCommand::ViewList})
+        styles->addAction(Action(style));
+    auto *speeds = new QActionGroup(this);
+    for (const TCommand speed : {TCommand::RefreshHigh, TCommand::RefreshMedium, TCommand::RefreshLow})
+        speeds->addAction(Action(speed));
+    Action(TCommand::RefreshMedium)->setChecked(true);
+    Action(TCommand::ViewReport)->setChecked(true);
+
+    Action(TCommand::NewSession)->setShortcut(QKeySequence::New);
+    Action(TCommand::OpenSession)->setShortcut(QKeySequence::Open);
+    Action(TCommand::SaveSession)->setShortcut(QKeySequence::Save);
+    Action(TCommand::Quit)->setShortcut(QKeySequence::Quit);
+    Action(TCommand::CopySite)->setShortcut(QKeySequence::Copy);
+    Action(TCommand::CutSite)->setShortcut(QKeySequence::Cut);
+    Action(TCommand::PasteSite)->setShortcut(QKeySequence::Paste);
+    Action(TCommand::DeleteSite)->setShortcut(QKeySequence::Delete);
+    Action(TCommand::SelectAll)->setShortcut(QKeySequence::SelectAll);
+    Action(TCommand::Execute)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    Action(TCommand::Stop)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    Action(TCommand::Filter)->setShortcut(QKeySequence::Find);
+    Action(TCommand::Help)->setShortcut(QKeySequence::HelpContents);
+    for (QAction *action : m_actions) {
+        if (!action->shortcut().isEmpty())
+            addAction(action);  // shortcuts work whatever has the focus
+    }
+}
+
+void TMainWindow::CreateRibbon()
+{
+    m_ribbon = new TRibbonBar(this);
+    setMenuWidget(m_ribbon);
+    auto group = [this](int tab, int message) {
+        TRibbonGroup *created = m_ribbon->AddGroup(tab, Text(message));
+        m_groupLabels.push_back({created, message});
+        return created;
+    };
+    auto tab = [this](int message) {
+        const int created = m_ribbon->AddTab(Text(message));
+        m_tabLabels.emplace_back(created, message);
+        return created;
+    };
+
+    const int home = tab(3149);
+    TRibbonGroup *session = group(home, 3295);
+    session->AddLargeButton(Action(TCommand::NewSession));
+    session->AddLargeButton(Action(TCommand::OpenSession));
+    session->AddLargeButton(Action(TCommand::SaveSession));
+    session->AddSmallButton(Action(TCommand::AddSession));
+    session->AddSmallButton(Action(TCommand::SaveSessionAs));
+    TRibbonGroup *sites = group(home, 3201);
+    sites->AddLargeButton(Action(TCommand::AddSite));
+    sites->AddSmallButton(Action(TCommand::EditSite));
+    sites->AddSmallButton(Action(TCommand::DeleteSite));
+    sites->AddSmallButton(Action(TCommand::BulkAdd));
+    sites->AddSmallButton(Action(TCommand::CutSite));
+    sites->AddSmallButton(Action(TCommand::CopySite));
+    sites->AddSmallButton(Action(TCommand::PasteSite));
+    sites->AddSmallButton(Action(TCommand::ReinjectSite));
+    sites->AddSmallButton(Action(TCommand::Explore));
+    sites->AddSmallButton(Action(TCommand::ExplorePage));
+    TRibbonGroup *selection = group(home, 3294);
+    selection->AddSmallButton(Action(TCommand::SelectAll));
+    selection->AddSmallButton(Action(TCommand::SelectNone));
+    selection->AddSmallButton(Action(TCommand::SelectInvert));
+    TRibbonGroup *execution = group(home, 3148);
+    execution->AddLargeButton(Action(TCommand::Execute));
+    execution->AddLargeButton(Action(TCommand::Stop));
+
+    const int settings = tab(3006);
+    struct TModeGroup {
+        int title;
+        int label;
+        const char *option;
+        std::array<int, 3> messages;
+    };
+    const TModeGroup modes[] = {
+        {3007, 3171, "ScannerLinkIEMode", {2103, 2104, 2102}},
+        {3009, 3172, "ScannerMailIEMode", {2103, 2104, 2102}},
+        {3228, 3268, "FinderURLIEMode", {2230, 2231, 2232}},
+    };
+    for (const auto &mode : modes) {
+        TRibbonGroup *modeGroup = group(settings, mode.title);
+        auto *label = new QLabel(Text(mode.label));
+        auto *list = new QComboBox;
+        list->setMinimumWidth(300);
+        modeGroup->AddSmallWidget(label);
+        modeGroup->AddSmallWidget(list);
+        m_modeLists.push_back({list, label, mode.option, mode.label, mode.messages});
+        const char *option = mode.option;
+        connect(list, QOverload<int>::of(&QComboBox::activated), this, [this, option](int index) {
+            m_options.SetParameter(option, std::int32_t{index});
+        });
+    }
+
+    const int display = tab(3299);
+    TRibbonGroup *styles = group(display, 3201);
+    styles->AddLargeButton(Action(TCommand::ViewReport));
+    styles->AddSmallButton(Action(TCommand::ViewTiles));
+    styles->AddSmallButton(Action(TCommand::ViewIcons));
+    styles->AddSmallButton(Action(TCommand::ViewList));
+    TRibbonGroup *panels = group(display, 3150);
+    panels->AddLargeButton(Action(TCommand::LogPanel));
+    panels->AddLargeButton(Action(TCommand::ResultPanel));
+    TRibbonGroup *speed = group(display, 3004);
+    speed->AddSmallButton(Action(TCommand::RefreshHigh));
+    speed->AddSmallButton(Action(TCommand::RefreshMedium));
+    speed->AddSmallButton(Action(TCommand::RefreshLow));
+
+    const int tools = tab(3151);
+    TRibbonGroup *exportSites = group(tools, 3209);
+    exportSites->AddSmallButton(Action(TCommand::ExportSitesText));
+    exportSites->AddSmallButton(Action(TCommand::ExportSitesClipboard));
+    exportSites->AddSmallButton(Action(TCommand::ExportSitesXls));
+    exportSites->AddSmallButton(Action(TCommand::ExportSitesXml));
+    exportSites->AddSmallButton(Action(TCommand::ExportSitesTemplate));
+    TRibbonGroup *exportResults = group(tools, 3210);
+    exportResults->AddSmallButton(Action(TCommand::ExportResultsText));
+    exportResults->AddSmallButton(Action(TCommand::ExportResultsClipboard));
+    exportResults->AddSmallButton(Action(TCommand::ExportResultsXls));
+    exportResults->AddSmallButton(Action(TCommand::ExportResultsXml));
+    exportResults->AddSmallButton(Action(TCommand::ExportResultsTemplate));
+    exportResults->AddSmallButton(Action(TCommand::ExportShownResults));
+    TRibbonGroup *import = group(tools, 3217);
+    import->AddLargeButton(Action(TCommand::ImportSites));
+
+    const int help = tab(3154);
+    TRibbonGroup *resources = group(help, 3154);
+    resources->AddLargeButton(Action(TCommand::Help));
+    resources->AddSmallButton(Action(TCommand::Support));
+    resources->AddSmallButton(Action(TCommand::WebSite));
+    resources->AddSmallButton(Action(TCommand::Licence));
+    TRibbonGroup *product = group(help, 3152);
+    product->AddLargeButton(Action(TCommand::WhatsNew));
+    product->AddLargeButton(Action(TCommand::About));
+    m_ribbon->SetCurrentTab(home);
+}
+
+void TMainWindow::CreateApplicationMenu()
+{
+    m_applicationMenu = new QMenu(this);
+    m_applicationMenu->setObjectName(QStringLiteral("ApplicationMenu"));
+    for (const TCommand command : {TCommand::NewSession, TCommand::OpenSession, TCommand::AddSession,
+                                   TCommand::SaveSession, TCommand::SaveSessionAs})
+        m_applicationMenu->addAction(Action(command));
+    m_applicationMenu->addSeparator();
+    m_applicationMenu->addAction(Action(TCommand::ImportSites));
+    m_applicationMenu->addSeparator();
+    // The recent sessions, in a pane of the menu.
+    auto *pane = new QWidget(m_applicationMenu);
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(8, 4, 8, 4);
+    m_recentHeader = new QLabel(pane);
+    QFont bold = m_recentHeader->font();
+    bold.setBold(true);
+    m_recentHeader->setFont(bold);
+    layout->addWidget(m_recentHeader);
+    m_recentSessions = new QListWidget(pane);
+    m_recentSessions->setObjectName(QStringLiteral("RecentSessions"));
+    m_recentSessions->setMinimumWidth(380);
+    m_recentSessions->setMaximumHeight(220);
+    layout->addWidget(m_recentSessions);
+    connect(m_recentSessions, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        m_applicationMenu->close();
+        m_workspace->OpenRecentSession(m_recentSessions->row(item));
+    });
+    connect(m_recentSessions, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        m_applicationMenu->close();
+        m_workspace->OpenRecentSession(m_recentSessions->row(item));
+    });
+    auto *paneAction = new QWidgetAction(m_applicationMenu);
+    paneAction->setDefaultWidget(pane);
+    m_applicationMenu->addAction(paneAction);
+    m_applicationMenu->addAction(Action(TCommand::PurgeRecent));
+    m_applicationMenu->addSeparator();
+    m_applicationMenu->addAction(Action(TCommand::Quit));
+    connect(m_applicationMenu, &QMenu::aboutToShow, this, [this] { RefreshRecentSessions(); });
+    m_ribbon->ApplicationButton()->setMenu(m_applicationMenu);
+    m_ribbon->ApplicationButton()->setIcon(ApplicationIcon());
+}
+
+void TMainWindow::CreateViews()
+{
+    m_siteModel = new TSiteListModel(*m_workspace, this);
+    m_resultModel = new TResultModel(m_workspace->Results(), this);
+    m_resultModel->SetFilter(&m_filter);
+    m_logModel = new TLogModel(m_workspace->Log(), this);
+    m_statisticsModel = new TStatisticsModel(this);
+
+    // The site list: a report and an icon view over one model and one selection.
+    m_siteViews = new QStackedWidget(this);
+    m_siteReport = new QTreeView(m_siteViews);
+    m_siteReport->setObjectName(QStringLiteral("SiteView"));
+    m_siteReport->setModel(m_siteModel);
+    m_siteReport->setRootIsDecorated(false);
+    m_siteReport->setUniformRowHeights(true);
+    m_siteReport->setAlternatingRowColors(true);
+    m_siteReport->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_siteReport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_siteReport->setContextMenuPolicy(Qt::CustomContextMenu);
+    const int widths[] = {250, 40, 60, 100, 60, 60, 60, 60, 150};
+    for (int column = 0; column < 9; ++column)
+        m_siteReport->setColumnWidth(column, widths[column]);
+    m_siteReport->header()->setMinimumSectionSize(40);
+    m_siteIcons = new QListView(m_siteViews);
+    m_siteIcons->setObjectName(QStringLiteral("SiteIconView"));
+    m_siteIcons->setModel(m_siteModel);
+    m_siteIcons->setSelectionModel(m_siteReport->selectionModel());
+    m_siteIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_siteIcons->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_siteIcons->setUniformItemSizes(true);
+    m_siteViews->addWidget(m_siteReport);
+    m_siteViews->addWidget(m_siteIcons);
+    connect(m_siteReport->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { SyncSiteSelectionToWorkspace(); });
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_siteReport),
+                                    static_cast<QAbstractItemView *>(m_siteIcons)}) {
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { Run(TCommand::EditSite); });
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
+            ApplyCommandStates();
+            QMenu menu(this);
+            for (const TCommand command : {TCommand::AddSite, TCommand::EditSite, TCommand::DeleteSite})
+                menu.addAction(Action(command));
+            menu.addSeparator();
+            for (const TCommand command : {TCommand::CutSite, TCommand::CopySite, TCommand::PasteSite,
+                                           TCommand::ReinjectSite})
+                menu.addAction(Action(command));
+            menu.addSeparator();
+            for (const TCommand command : {TCommand::SelectAll, TCommand::SelectNone, TCommand::SelectInvert})
+                menu.addAction(Action(command));
+            menu.addSeparator();
+            menu.addAction(Action(TCommand::Explore));
+            menu.addAction(Action(TCommand::ExplorePage));
+            menu.exec(view->viewport()->mapToGlobal(at));
+        });
+    }
+
+    // The result pager: the results with their filter box, and the statistics.
+    m_resultPager = new QTabWidget(this);
+    m_resultPager->setObjectName(QStringLiteral("ResultPager"));
+    m_resultPage = new QWidget(m_resultPager);
+    auto *resultLayout = new QVBoxLayout(m_resultPage);
+    resultLayout->setContentsMargins(2, 2, 2, 2);
+    resultLayout->setSpacing(2);
+    auto *filterRow = new QHBoxLayout;
+    m_filterBox = new QLineEdit(m_resultPage);
+    m_filterBox->setObjectName(QStringLiteral("FilterBox"));
+    m_filterBox->setClearButtonEnabled(true);
+    m_filterExpression = new QCheckBox(m_resultPage);
+    m_filterError = new QLabel(m_resultPage);
+    m_filterError->setObjectName(QStringLiteral("FilterError"));
+    filterRow->addWidget(m_filterBox, 1);
+    filterRow->addWidget(m_filterExpression);
+    resultLayout->addLayout(filterRow);
+    resultLayout->addWidget(m_filterError);
+    m_filterError->hide();
+    m_resultView = new QTableView(m_resultPage);
+    m_resultView->setObjectName(QStringLiteral("URLView"));
+    m_resultView->setModel(m_resultModel);
+    m_resultView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_resultView->setShowGrid(false);
+    m_resultView->verticalHeader()->hide();
+    m_resultView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_resultView->verticalHeader()->setDefaultSectionSize(20);
+    m_resultView->horizontalHeader()->setStretchLastSection(true);
+    m_resultView->setWordWrap(false);
+    m_resultView->setAlternatingRowColors(true);
+    resultLayout->addWidget(m_resultView, 1);
+    connect(m_resultView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        m_workspace->OpenResultSource(m_resultModel->StoreRow(index.row()));
+    });
+    auto applyFilter = [this] { SetResultFilter(m_filterBox->text(), m_filterExpression->isChecked()); };
+    connect(m_filterBox, &QLineEdit::textChanged, this, applyFilter);
+    connect(m_filterExpression, &QCheckBox::toggled, this, applyFilter);
+    auto *clear = new QShortcut(QKeySequence(Qt::Key_Escape), m_filterBox);
+    clear->setContext(Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, m_filterBox, &QLineEdit::clear);
+    m_resultPager->addTab(m_resultPage, QString());
+
+    m_statView = new QTableView(m_resultPager);
+    m_statView->setObjectName(QStringLiteral("StatView"));
+    m_statView->setModel(m_statisticsModel);
+    m_statView->horizontalHeader()->hide();
+    m_statView->verticalHeader()->hide();
+    m_statView->setShowGrid(false);
+    m_statView->setFrameShape(QFrame::NoFrame);
+    m_statView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_statView->verticalHeader()->setDefaultSectionSize(18);
+    m_statView->setColumnWidth(0, 1);
+    m_statView->setColumnWidth(1, 200);
+    m_statView->setColumnWidth(2, 90);
+    m_resultPager->addTab(m_statView, QString());
+
+    m_logView = new QListView(this);
+    m_logView->setObjectName(QStringLiteral("LogBox"));
+    m_logView->setModel(m_logModel);
+    m_logView->setUniformItemSizes(true);
+    m_logView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_logView->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    m_horizontal = new QSplitter(Qt::Horizontal, this);
+    m_horizontal->addWidget(m_siteViews);
+    m_horizontal->addWidget(m_resultPager);
+    m_horizontal->setStretchFactor(0, 3);
+    m_horizontal->setStretchFactor(1, 2);
+    m_vertical = new QSplitter(Qt::Vertical, this);
+    m_vertical->addWidget(m_horizontal);
+    m_vertical->addWidget(m_logView);
+    m_vertical->setStretchFactor(0, 4);
+    m_vertical->setStretchFactor(1, 1);
+    setCentralWidget(m_vertical);
+}
+
+void TMainWindow::CreateStatusBar()
+{
+    m_statusTime = new QLabel(this);
+    m_statusCount = new QLabel(this);
+    m_statusState = new QLabel(this);
+    m_statusProgress = new QProgressBar(this);
+    m_statusProgress->setRange(0, 100);
+    m_statusProgress->setMaximumWidth(220);
+    m_statusProgress->hide();
+    m_statusTime->setMinimumWidth(80);
+    m_statusCount->setMinimumWidth(160);
+    statusBar()->addWidget(m_statusTime);
+    statusBar()->addWidget(m_statusCount);
+    statusBar()->addWidget(m_statusState, 1);
+    statusBar()->addPermanentWidget(m_statusProgress);
+}
+
+void TMainWindow::SetShellHandlers(std::function<void()> about, std::function<void()> whatsNew,
+                                   std::function<void(int, const QString &)> help)
+{
+    m_about = std::move(about);
+    m_whatsNew = std::move(whatsNew);
+    m_help = std::move(help);
+}
+
+void TMainWindow::Relabel()
+{
+    const int hintMode = m_options.Integer("HintMode");
+    for (const auto &info : kCommands) {
+        QAction *action = Action(info.command);
+        action->setText(Text(info.caption));
+        // Screen-tips: title and description, title only, or none.
+        QString tip;
+        if (hintMode == 0 || hintMode == 1) {
+            tip = QStringLiteral("<b>%1</b>").arg(Text(info.caption).toHtmlEscaped());
+            if (hintMode == 0 && info.hint != 0)
+                tip += QStringLiteral("<br>") + Text(info.hint).toHtmlEscaped();
+        }
+        action->setToolTip(tip);
+    }
+    // The two export groups show the same formats: tell them apart in the menus.
+    for (const auto &[tab, message] : m_tabLabels)
+        m_ribbon->SetTabTitle(tab, Text(message));
+    for (const auto &label : m_groupLabels)
+        label.group->SetTitle(Text(label.message));
+    for (auto &mode : m_modeLists) {
+        mode.label->setText(Text(mode.labelMessage));
+        FillModeList(mode.list, mode.option, mode.messages);
+    }
+    m_ribbon->ApplicationButton()->setToolTip(hintMode == 2 ? QString() : Text(3213) + QStringLiteral("\n") + Text(3214));
+    if (m_recentHeader)
+        m_recentHeader->setText(Text(3208));
+    m_resultPager->setTabText(1, Text(3114));
+    m_filterBox->setPlaceholderText(Text(3290));
+    m_filterBox->setToolTip(Text(3297));
+    m_filterExpression->setText(Text(3291));
+    UpdateResultTabCaption();
+    m_siteModel->Relabel();
+    m_resultModel->Relabel();
+    // A column is never narrower than its caption.
+    const QFontMetrics metrics(m_siteReport->header()->font());
+    for (int column = 0; column < TSiteListModel::kColumnCount - 1; ++column) {
+        const int needed =
+            metrics.horizontalAdvance(m_siteModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + 24;
+        if (m_siteReport->columnWidth(column) < needed)
+            m_siteReport->setColumnWidth(column, needed);
+    }
+    m_workspace->RefreshMainWindow();
+}
+
+void TMainWindow::FillModeList(QComboBox *list, const char *option, std::array<int, 3> messages)
+{
+    list->clear();
+    for (const int message : messages)
+        list->addItem(Text(message));
+    const int value = m_options.Integer(option);
+    list->setCurrentIndex(value >= 0 && value <= 2 ? value : 0);
+}
+
+void TMainWindow::ApplyOptions()
+{
+    // A stored scheme outside the three known ones is the first, and is written back so.
+    int scheme = m_options.Integer("ColorScheme");
+    if (scheme < 0 || scheme > 2) {
+        scheme = 0;
+        m_options.SetParameter("ColorScheme", std::int32_t{0});
+    }
+    static const char *const kSchemes[] = {"blue", "silver", "black"};
+    QFile sheet(QStringLiteral(":/styles/%1.qss").arg(QLatin1String(kSchemes[scheme])));
+    if (sheet.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    // The log box follows the scheme, or is black with silver text.
+    if (m_options.Boolean("LoggingAdaptBox"))
+        m_logView->setStyleSheet(QString());
+    else
+        m_logView->setStyleSheet(QStringLiteral("QListView#LogBox { background: black; color: silver; }"));
+    const bool showLog = m_options.Boolean("LoggingShowBox");
+    const bool showResults = m_options.Boolean("ResultShowBox");
+    Action(TCommand::LogPanel)->setChecked(showLog);
+    Action(TCommand::ResultPanel)->setChecked(showResults);
+    m_logView->setVisible(showLog);
+    m_resultPager->setVisible(showResults);
+    Relabel();
+}
+
+void TMainWindow::Run(TCommand command)
+{
+    TWorkspace &workspace = *m_workspace;
+    switch (command) {
+    case TCommand::NewSession:
+        workspace.NewSession();
+        break;
+    case TCommand::OpenSession:
+        workspace.OpenSession();
+        break;
+    case TCommand::AddSession:
+        workspace.AddSession();
+        break;
+    case TCommand::SaveSession:
+        workspace.SaveSession();
+        break;
+    case TCommand::SaveSessionAs:
+        workspace.SaveSessionAs();
+        break;
+    case TCommand::Quit:
+        close();
+        return;
+    case TCommand::AddSite:
+        workspace.AddSite();
+        break;
+    case TCommand::BulkAdd:
+        BulkAddSites();
+        break;
+    case TCommand::EditSite:
+        workspace.EditSite();
+        break;
+    case TCommand::DeleteSite:
+        workspace.DeleteSite();
+        break;
+    case TCommand::CopySite:
+        workspace.CopySite();
+        break;
+    case TCommand::CutSite:
+        workspace.CutSite();
+        break;
+    case TCommand::PasteSite:
+        workspace.PasteSite();
+        break;
+    case TCommand::ReinjectSite:
+        workspace.ReinjectSite();
+        break;
+    case TCommand::SelectAll:
+        workspace.SelectAll();
+        break;
+    case TCommand::SelectNone:
+        workspace.SelectNone();
+        break;
+    case TCommand::SelectInvert:
+        workspace.SelectInvert();
+        break;
+    case TCommand::Explore:
+        workspace.Explore();
+        break;
+    case TCommand::ExplorePage:
+        workspace.ExplorePage();
+        break;
+    case TCommand::Execute:
+        workspace.ExecuteRun();
+        break;
+    case TCommand::Stop:
+        workspace.StopRun(true);
+        break;
+    case TCommand::ExportSitesText:
+        workspace.ExportSitesAsText();
+        break;
+    case TCommand::ExportSitesClipboard:
+        workspace.ExportSitesToClipboard();
+        break;
+    case TCommand::ExportSitesXls:
+        workspace.ExportSitesAsXLS();
+        break;
+    case TCommand::ExportSitesXml:
+        workspace.ExportSitesAsXML();
+        break;
+    case TCommand::ExportSitesTemplate:
+        workspace.ExportSitesAsHTF(0);
+        break;
+    case TCommand::ExportResultsText:
+        workspace.ExportResultsAsText();
+        break;
+    case TCommand::ExportResultsClipboard:
+        workspace.ExportResultsToClipboard();
+        break;
+    case TCommand::ExportResultsXls:
+        workspace.ExportResultsAsSimpleXLS();
+        break;
+    case TCommand::ExportResultsXml:
+        workspace.ExportResultsAsXML();
+        break;
+    case TCommand::ExportResultsTemplate:
+        workspace.ExportResultsAsHTF(1, 0);
+        break;
+    case TCommand::ExportShownResults:
+        ExportShownResults();
+        break;
+    case TCommand::ImportSites:
+        workspace.ImportSitesFromText();
+        break;
+    case TCommand::ViewReport:
+        SetSiteViewStyle(0);
+        break;
+    case TCommand::ViewTiles:
+        SetSiteViewStyle(1);
+        break;
+    case TCommand::ViewIcons:
+        SetSiteViewStyle(2);
+        break;
+    case TCommand::ViewList:
+        SetSiteViewStyle(3);
+        break;
+    case TCommand::LogPanel:
+        m_options.SetParameter("LoggingShowBox", Action(command)->isChecked());
+        m_logView->setVisible(Action(command)->isChecked());
+        break;
+    case TCommand::ResultPanel:
+        m_options.SetParameter("ResultShowBox", Action(command)->isChecked());
+        m_resultPager->setVisible(Action(command)->isChecked());
+        break;
+    case TCommand::RefreshHigh:
+    case TCommand::RefreshMedium:
+    case TCommand::RefreshLow: {
+        const int period = command == TCommand::RefreshHigh ? 100 : command == TCommand::RefreshMedium ? 300 : 1000;
+        workspace.SetRefreshPeriod(period);
+        m_refreshTimer->start(period);
+        break;
+    }
+    case TCommand::Filter:
+        m_resultPager->setCurrentIndex(0);
+        m_resultPager->show();
+        m_filterBox->setFocus();
+        m_filterBox->selectAll();
+        return;
+    case TCommand::PurgeRecent:
+        m_options.RecentSessions().Purge();
+        RefreshRecentSessions();
+        break;
+    case TCommand::Help:
+        if (m_help)
+            m_help(3218, QStringLiteral("CTRL_MainForm"));
+        return;
+    case TCommand::Support:
+    case TCommand::WebSite:
+    case TCommand::Licence: {
+        const int message = command == TCommand::Support ? 3220 : command == TCommand::WebSite ? 3219 : 3222;
+        std::string address = MessageText(message);
+        if (const auto dollar = address.find('$'); dollar != std::string::npos)
+            address.erase(dollar, 1);
+        m_ui.OpenAddress(address);
+        return;
+    }
+    case TCommand::WhatsNew:
+        if (m_whatsNew)
+            m_whatsNew();
+        return;
+    case TCommand::About:
+        if (m_about)
+            m_about();
+        return;
+    case TCommand::Count:
+        return;
+    }
+    SyncSiteSelectionFromWorkspace();
+    m_workspace->RefreshMainWindow();
+}
+
+void TMainWindow::BulkAddSites()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(Text(3289));
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(Text(3298), &dialog));
+    auto *text = new QPlainTextEdit(&dialog);
+    text->setMinimumSize(480, 260);
+    layout->addWidget(text);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // One address per line, each ended: the list takes only ended lines, and
+    // blank ones would count as refused.
+    std::string lines;
+    for (const QString &line : text->toPlainText().split(QLatin1Char('\n'))) {
+        const QString address = line.trimmed();
+        if (!address.isEmpty())
+            lines += address.toStdString() + "\n";
+    }
+    if (!lines.empty())
+        m_workspace->BulkAddSites(Text(3289).toStdString(), lines, '\n');
+}
+
+void TMainWindow::ExportShownResults()
+{
+    // The rows shown, one per line, as the text export writes them.
+    TFileChoice choice;
+    choice.filter = MessageText(59);
+    choice.save = true;
+    choice.askBeforeOverwrite = true;
+    choice.title = MessageText(3293);
+    const auto target = m_ui.ChooseFile(choice);
+    if (!target)
+        return;
+    std::ofstream file(*target, std::ios::binary | std::ios::trunc);
+    const int rows = m_resultModel->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const std::string_view item = m_workspace->Results().Item(m_resultModel->StoreRow(row));
+        file.write(item.data(), static_cast<std::streamsize>(item.size()));
+        file.write("\r\n", 2);
+    }
+    if (!file) {
+        TTaskDialog failure;
+        failure.icon = TDialogIcon::Error;
+        failure.title = MessageText(3091);
+        failure.instruction = MessageText(3064);
+        m_ui.ShowTaskDialog(failure);
+    }
+}
+
+void TMainWindow::SetSiteViewStyle(int style)
+{
+    m_siteStyle = style;
+    if (style == 0) {
+        m_siteViews->setCurrentWidget(m_siteReport);
+    } else {
+        m_siteViews->setCurrentWidget(m_siteIcons);
+        m_siteIcons->setModelColumn(0);
+        if (style == 1) {  // tiles: large icons with the caption beside, in a grid
+            m_siteIcons->setViewMode(QListView::IconMode);
+            m_siteIcons->setIconSize(QSize(32, 32));
+            m_siteIcons->setGridSize(QSize(260, 56));
+            m_siteIcons->setFlow(QListView::LeftToRight);
+            m_siteIcons->setWrapping(true);
+            m_siteIcons->setWordWrap(true);
+        } else if (style == 2) {  // small icons
+            m_siteIcons->setViewMode(QListView::IconMode);
+            m_siteIcons->setIconSize(QSize(16, 16));
+            m_siteIcons->setGridSize(QSize(220, 24));
+            m_siteIcons->setFlow(QListView::LeftToRight);
+            m_siteIcons->setWrapping(true);
+            m_siteIcons->setWordWrap(false);
+        } else {  // list: columns top to bottom
+            m_siteIcons->setViewMode(QListView::ListMode);
+            m_siteIcons->setIconSize(QSize(16, 16));
+            m_siteIcons->setGridSize(QSize());
+            m_siteIcons->setFlow(QListView::TopToBottom);
+            m_siteIcons->setWrapping(true);
+        }
+        m_siteIcons->setResizeMode(QListView::Adjust);
+    }
+    const TCommand styles[] = {TCommand::ViewReport, TCommand::ViewTiles, TCommand::ViewIcons, TCommand::ViewList};
+    Action(styles[style])->setChecked(true);
+}
+
+void TMainWindow::SyncSiteSelectionToWorkspace()
+{
+    if (m_syncingSelection)
+        return;
+    const QItemSelectionModel *selection = m_siteReport->selectionModel();
+    for (int row = 0; row < m_siteModel->rowCount(); ++row) {
+        if (static_cast<std::size_t>(row) < m_workspace->RowCount())
+            m_workspace->SelectRow(static_cast<std::size_t>(row), selection->isRowSelected(row, {}));
+    }
+    ApplyCommandStates();
+}
+
+void TMainWindow::SyncSiteSelectionFromWorkspace()
+{
+    m_syncingSelection = true;
+    QItemSelection wanted;
+    const int columns = TSiteListModel::kColumnCount - 1;
+    const int rows = std::min<int>(m_siteModel->rowCount(), static_cast<int>(m_workspace->RowCount()));
+    for (int row = 0; row < rows; ++row) {
+        if (m_workspace->Row(static_cast<std::size_t>(row)).selected)
+            wanted.select(m_siteModel->index(row, 0), m_siteModel->index(row, columns));
+    }
+    m_siteReport->selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
+    m_syncingSelection = false;
+}
+
+void TMainWindow::SyncViews()
+{
+    m_siteModel->Sync();
+    SyncSiteSelectionFromWorkspace();
+    AdvanceFilter();
+    m_resultModel->Sync();
+    if (m_logModel->Sync()) {
+        // The last line is the selected, visible one.
+        const QModelIndex last = m_logModel->index(m_logModel->rowCount() - 1);
+        m_logView->setCurrentIndex(last);
+        m_logView->scrollTo(last);
+    }
+    m_statisticsModel->Sync(m_workspace->Statistics());
+    UpdateResultTabCaption();
+    ShowStatusBar(m_workspace->StatusBar());
+    setWindowTitle(QString::fromStdString(m_workspace->Caption()));
+    ApplyCommandStates();
+}
+
+void TMainWindow::ApplyCommandStates()
+{
+    const TCommandStates &states = m_workspace->Commands();
+    auto set = [this](TCommand command, bool enabled) { Action(command)->setEnabled(enabled); };
+    set(TCommand::NewSession, states.NewSession);
+    set(TCommand::OpenSession, states.OpenSession);
+    set(TCommand::AddSession, states.AddSession);
+    set(TCommand::SaveSession, states.SaveSession);
+    set(TCommand::SaveSessionAs, states.SaveSessionAs);
+    set(TCommand::Quit, states.Close);
+    set(TCommand::AddSite, states.AddSite);
+    set(TCommand::BulkAdd, states.AddSite);
+    set(TCommand::PasteSite, states.PasteSite);
+    set(TCommand::DeleteSite, states.DeleteSite);
+    set(TCommand::CutSite, states.CutSite);
+    set(TCommand::CopySite, states.CopySite);
+    set(TCommand::EditSite, states.EditSite);
+    set(TCommand::Explore, states.Explore);
+    set(TCommand::ExplorePage, states.ExplorePage);
+    set(TCommand::ReinjectSite, states.ReinjectSite);
+    set(TCommand::Execute, states.Execute);
+    set(TCommand::Stop, states.Stop);
+    for (const TCommand command : {TCommand::SelectAll, TCommand::SelectNone, TCommand::SelectInvert})
+        set(command, states.Display && m_workspace->RowCount() > 0);
+    for (const TCommand command : {TCommand::ExportSitesText, TCommand::ExportSitesClipboard, TCommand::ExportSitesXls,
+                                   TCommand::ExportSitesXml, TCommand::ExportSitesTemplate})
+        set(command, states.SiteExportMenu);
+    for (const TCommand command : {TCommand::ExportResultsText, TCommand::ExportResultsClipboard,
+                                   TCommand::ExportResultsXls, TCommand::ExportResultsXml,
+                                   TCommand::ExportResultsTemplate})
+        set(command, states.ResultExportMenu);
+    set(TCommand::ExportShownResults, states.ResultExportMenu && m_resultModel->rowCount() > 0);
+    set(TCommand::ImportSites, states.SiteImportMenu);
+    for (const TCommand command : {TCommand::ViewReport, TCommand::ViewTiles, TCommand::ViewIcons, TCommand::ViewList,
+                                   TCommand::LogPanel, TCommand::ResultPanel, TCommand::Filter})
+        set(command, states.Display);
+    for (const TCommand command : {TCommand::RefreshHigh, TCommand::RefreshMedium, TCommand::RefreshLow})
+        set(command, states.RefreshRates);
+    for (const TCommand command : {TCommand::Help, TCommand::Support, TCommand::WebSite, TCommand::Licence})
+        set(command, states.HelpLinks);
+    set(TCommand::About, states.About);
+    set(TCommand::WhatsNew, states.WhatsNew);
+    set(TCommand::PurgeRecent, states.OpenSession);
+    for (auto &mode : m_modeLists)
+        mode.list->setEnabled(states.ModeLists);
+    m_recentSessions->setEnabled(states.OpenSession);
+}
+
+void TMainWindow::ShowStatusBar(const TStatusBar &bar)
+{
+    m_statusTime->setText(QString::fromStdString(bar.time));
+    m_statusTime->setEnabled(bar.timeEnabled);
+    m_statusCount->setText(QString::fromStdString(bar.count));
+    m_statusCount->setEnabled(bar.countEnabled);
+    m_statusState->setText(DialogText(bar.state));
+    m_statusState->setEnabled(bar.stateEnabled);
+    m_statusProgress->setVisible(bar.progressVisible);
+    m_statusProgress->setValue(bar.progress);
+}
+
+void TMainWindow::RefreshRecentSessions()
+{
+    m_recentSessions->clear();
+    const TMRUList &recent = m_options.RecentSessions();
+    for (int i = 0; i < recent.Count(); ++i) {
+        const std::string path = recent.Entries()[static_cast<std::size_t>(i)].path;
+        auto *item = new QListWidgetItem(
+            QStringLiteral("%1  %2").arg(i + 1).arg(QString::fromStdString(std::filesystem::path(path).filename())),
+            m_recentSessions);
+        item->setToolTip(QString::fromStdString(path));
+    }
+}
+
+void TMainWindow::SetResultFilter(const QString &text, bool expression)
+{
+    // Set from outside, the box shows it too.
+    if (m_filterBox->text() != text || m_filterExpression->isChecked() != expression) {
+        const QSignalBlocker boxQuiet(m_filterBox);
+        const QSignalBlocker modeQuiet(m_filterExpression);
+        m_filterBox->setText(text);
+        m_filterExpression->setChecked(expression);
+    }
+    std::string error;
+    const bool ok =
+        m_filter.Set(text.toStdString(), expression ? TResultFilter::TMode::Expression : TResultFilter::TMode::Substring,
+                     &error);
+    m_filterError->setVisible(!ok);
+    m_filterError->setText(QString::fromStdString(error));
+    m_resultModel->FilterChanged();
+    AdvanceFilter();
+}
+
+void TMainWindow::AdvanceFilter()
+{
+    if (!m_filter.Active())
+        return;
+    const bool done = m_filter.Advance(m_workspace->Results(), kFilterSlice);
+    m_resultModel->Sync();
+    UpdateResultTabCaption();
+    if (!done)
+        m_filterTimer->start(0);  // the rest after the window's own events
+}
+
+int TMainWindow::ShownResultCount() const
+{
+    return m_resultModel->rowCount();
+}
+
+void TMainWindow::UpdateResultTabCaption()
+{
+    QString caption = Text(3113);
+    if (m_filter.Active()) {
+        caption += QStringLiteral(" (") +
+                   DialogText(FormatText(MessageText(3292), {static_cast<std::int64_t>(m_resultModel->rowCount()),
+                                                             static_cast<std::int64_t>(m_workspace->Results().Count())})) +
+                   QStringLiteral(")");
+    }
+    m_resultPager->setTabText(0, caption);
+}
+
+void TMainWindow::closeEvent(QCloseEvent *event)
+{
+    const TActivityFlags &flags = m_workspace->Flags();
+    const bool busy = flags.OpeningSession || flags.SavingSession || flags.Exporting || flags.CopyingSites ||
+                      flags.CuttingSites || flags.PastingSites || flags.Stopping;
+    if (busy || m_closing) {
+        event->ignore();  // a long operation ends first; its own loop keeps running
+        return;
+    }
+    if (!m_closeConfirmed) {
+        // Closing a session that holds something asks first.
+        if (m_workspace->RowCount() > 0 || m_workspace->Results().Count() > 0) {
+            TTaskDialog dialog;
+            dialog.title = MessageText(5026);
+            dialog.instruction = MessageText(5024);
+            dialog.content = MessageText(5025);
+            dialog.icon = TDialogIcon::Question;
+            dialog.yesNo = true;
+            if (m_ui.ShowTaskDialog(dialog).button != kAnswerYes) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    m_closing = true;
+    m_tickTimer->stop();
+    m_refreshTimer->stop();
+    if (flags.Running)
+        m_workspace->StopRun(false, false);
+    // Walkers that were let go still end on this thread's calls: serve them.
+    while (TSiteWalker::RunningThreads() > 0)
+        m_sync.LetPendingRun(std::chrono::milliseconds(20));
+    event->accept();
+    emit Closed();
+}
+
+} // namespace skiffmark

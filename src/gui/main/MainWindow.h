@@ -1,0 +1,220 @@
+// The main window: the ribbon, the site list in its four styles, the result
+// view with its filter and the statistics, the log box and the status bar.
+// It shows the workspace and passes the user's commands on to it; every
+// decision is the workspace's.
+#pragma once
+
+#include "platform/QtGuiSync.h"
+#include "platform/QtUserInterface.h"
+#include "results/ResultFilter.h"
+#include "workspace/Workspace.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QTreeView;
+
+namespace skiffmark {
+
+class TLogModel;
+class TResultModel;
+class TRibbonBar;
+class TRibbonGroup;
+class TSiteListModel;
+class TStatisticsModel;
+
+enum class TCommand {
+    NewSession,
+    OpenSession,
+    AddSession,
+    SaveSession,
+    SaveSessionAs,
+    Quit,
+    AddSite,
+    BulkAdd,
+    EditSite,
+    DeleteSite,
+    CopySite,
+    CutSite,
+    PasteSite,
+    ReinjectSite,
+    SelectAll,
+    SelectNone,
+    SelectInvert,
+    Explore,
+    ExplorePage,
+    Execute,
+    Stop,
+    ExportSitesText,
+    ExportSitesClipboard,
+    ExportSitesXls,
+    ExportSitesXml,
+    ExportSitesTemplate,
+    ExportResultsText,
+    ExportResultsClipboard,
+    ExportResultsXls,
+    ExportResultsXml,
+    ExportResultsTemplate,
+    ExportShownResults,
+    ImportSites,
+    ViewReport,
+    ViewTiles,
+    ViewIcons,
+    ViewList,
+    LogPanel,
+    ResultPanel,
+    RefreshHigh,
+    RefreshMedium,
+    RefreshLow,
+    Filter,
+    PurgeRecent,
+    Help,
+    Support,
+    WhatsNew,
+    About,
+    Licence,
+    WebSite,
+    Count
+};
+
+class TMainWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TMainWindow(TOptions &options, QWidget *parent = nullptr);
+    ~TMainWindow() override;
+
+    TWorkspace &Workspace() { return *m_workspace; }
+    TQtUserInterface &UserInterface() { return m_ui; }
+    TQtGuiSync &GuiSync() { return m_sync; }
+    QAction *Action(TCommand command) const { return m_actions[static_cast<std::size_t>(command)]; }
+
+    // Every caption, hint and header from the catalogue, in the current language.
+    void Relabel();
+    // The colour scheme, screen-tip mode and panels of the options.
+    void ApplyOptions();
+    // Brings every view up to the workspace (the refresh listener).
+    void SyncViews();
+
+    // The result view's filter: text and mode, as the filter box would set them.
+    void SetResultFilter(const QString &text, bool expression);
+    int ShownResultCount() const;
+    QTabWidget *ResultPager() const { return m_resultPager; }
+    TSiteListModel *SiteModel() const { return m_siteModel; }
+    TResultModel *ResultModel() const { return m_resultModel; }
+    TLogModel *LogModel() const { return m_logModel; }
+    TStatisticsModel *StatisticsModel() const { return m_statisticsModel; }
+    TRibbonBar *Ribbon() const { return m_ribbon; }
+
+    // What the shell adds: the About and What's-new boxes, and the help pages.
+    void SetShellHandlers(std::function<void()> about, std::function<void()> whatsNew,
+                          std::function<void(int message, const QString &anchor)> help);
+    bool IsClosing() const { return m_closing; }
+    // Closes without asking (the tests' and the shell's last word).
+    void SetCloseConfirmed(bool confirmed) { m_closeConfirmed = confirmed; }
+
+signals:
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateActions();
+    void CreateRibbon();
+    void CreateApplicationMenu();
+    void CreateViews();
+    void CreateStatusBar();
+    void Run(TCommand command);
+    void ApplyCommandStates();
+    void SyncSiteSelectionToWorkspace();
+    void SyncSiteSelectionFromWorkspace();
+    void SetSiteViewStyle(int style);
+    void ShowStatusBar(const TStatusBar &bar);
+    void RefreshRecentSessions();
+    void AdvanceFilter();
+    void UpdateResultTabCaption();
+    void FillModeList(QComboBox *list, const char *option, std::array<int, 3> messages);
+    void BulkAddSites();
+    void ExportShownResults();
+    int ResultRowOfView(int viewRow) const;
+
+    TOptions &m_options;
+    TQtGuiSync m_sync;
+    TQtUserInterface m_ui;
+    std::unique_ptr<TWorkspace> m_workspace;
+    std::array<QAction *, static_cast<std::size_t>(TCommand::Count)> m_actions{};
+
+    TRibbonBar *m_ribbon = nullptr;
+    struct TGroupLabel {
+        TRibbonGroup *group;
+        int message;
+    };
+    std::vector<TGroupLabel> m_groupLabels;
+    std::vector<std::pair<int, int>> m_tabLabels;  // tab, message
+    QMenu *m_applicationMenu = nullptr;
+    QListWidget *m_recentSessions = nullptr;
+    QLabel *m_recentHeader = nullptr;
+    struct TModeList {
+        QComboBox *list;
+        QLabel *label;
+        const char *option;
+        int labelMessage;
+        std::array<int, 3> messages;
+    };
+    std::vector<TModeList> m_modeLists;
+
+    QSplitter *m_vertical = nullptr;
+    QSplitter *m_horizontal = nullptr;
+    QStackedWidget *m_siteViews = nullptr;
+    QTreeView *m_siteReport = nullptr;
+    QListView *m_siteIcons = nullptr;
+    QTabWidget *m_resultPager = nullptr;
+    QWidget *m_resultPage = nullptr;
+    QLineEdit *m_filterBox = nullptr;
+    QCheckBox *m_filterExpression = nullptr;
+    QLabel *m_filterError = nullptr;
+    QTableView *m_resultView = nullptr;
+    QTableView *m_statView = nullptr;
+    QListView *m_logView = nullptr;
+    QLabel *m_statusTime = nullptr;
+    QLabel *m_statusCount = nullptr;
+    QLabel *m_statusState = nullptr;
+    QProgressBar *m_statusProgress = nullptr;
+    QTimer *m_tickTimer = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    QTimer *m_filterTimer = nullptr;
+
+    TSiteListModel *m_siteModel = nullptr;
+    TResultModel *m_resultModel = nullptr;
+    TLogModel *m_logModel = nullptr;
+    TStatisticsModel *m_statisticsModel = nullptr;
+    TResultFilter m_filter;
+    int m_siteStyle = 0;
+    bool m_syncingSelection = false;
+    bool m_closing = false;
+    bool m_closeConfirmed = false;
+
+    std::function<void()> m_about;
+    std::function<void()> m_whatsNew;
+    std::function<void(int, const QString &)> m_help;
+};
+
+} // namespace skiffmark

@@ -1,0 +1,121 @@
+#include "platform/QtUserInterface.h"
+
+#include "i18n/Messages.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QUrl>
+
+namespace skiffmark {
+
+QString QtFileFilter(const std::string &filter)
+{
+    // Pairs of description and pattern, all separated by "|".
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString description = parts[i];
+        // The catalogue's descriptions may already name the pattern in brackets.
+        const int bracket = description.indexOf(QLatin1String(" ("));
+        if (bracket > 0)
+            description.truncate(bracket);
+        filters << QStringLiteral("%1 (%2)").arg(description, patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+TQtUserInterface::TQtUserInterface(QObject *parent) : QObject(parent) {}
+
+TDialogAnswer TQtUserInterface::ShowTaskDialog(const TTaskDialog &dialog)
+{
+    TTaskDialogWindow window(dialog, m_owner);
+    connect(&window, &TTaskDialogWindow::LinkActivated, this,
+            [this](const QString &address) { OpenAddress(address.toStdString()); });
+    window.exec();
+    return window.Answer();
+}
+
+std::optional<std::string> TQtUserInterface::ChooseFile(const TFileChoice &choice)
+{
+    QFileDialog chooser(m_owner, QString::fromStdString(choice.title), QString::fromStdString(choice.initialFolder));
+    chooser.setNameFilter(QtFileFilter(choice.filter));
+    chooser.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    chooser.setFileMode(choice.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!choice.askBeforeOverwrite)
+        chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return std::nullopt;
+    return chooser.selectedFiles().front().toStdString();
+}
+
+bool TQtUserInterface::EditSiteSettings(TSiteDialog &dialog)
+{
+    if (m_siteEditor)
+        return m_siteEditor(dialog);
+    // Until the settings dialog exists, the address alone is asked; the
+    // settings stay those given.
+    bool accepted = false;
+    const QString url = QInputDialog::getText(m_owner, QString::fromStdString(dialog.caption),
+                                              DialogText(MessageText(3052)), QLineEdit::Normal,
+                                              QString::fromStdString(dialog.url), &accepted);
+    if (!accepted || dialog.readOnly)
+        return accepted && !dialog.readOnly;
+    dialog.url = url.trimmed().toStdString();
+    return true;
+}
+
+void TQtUserInterface::OpenOptionsDialog(const std::string &page)
+{
+    if (m_optionsOpener)
+        m_optionsOpener(page);
+}
+
+bool TQtUserInterface::SetClipboardText(const std::string &text)
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    return true;
+}
+
+std::optional<std::string> TQtUserInterface::ClipboardText()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isNull())
+        return std::nullopt;
+    return text.toStdString();
+}
+
+bool TQtUserInterface::OpenAddress(const std::string &address)
+{
+    const QUrl url(QString::fromStdString(address), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    // Only web pages and mail go to the system: anything else taken from a
+    // page could start a program.
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool TQtUserInterface::OpenGuidePage(const QString &path, const QString &anchor)
+{
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setFragment(anchor);
+    return QDesktopServices::openUrl(url);
+}
+
+void TQtUserInterface::SetBusyCursor(bool busy)
+{
+    if (busy) {
+        if (m_busyDepth++ == 0)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_busyDepth > 0 && --m_busyDepth == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+} // namespace skiffmark

@@ -1,0 +1,177 @@
+// Renders the windows into PNG pictures for people to look at: the main
+// window in each colour scheme and language, during and after a walk of a
+// test site on 127.0.0.1, and the splash, About and What's-new boxes.
+//   skiffmark_screenshots FOLDER
+#include "app/AboutBox.h"
+#include "app/ApplicationShell.h"
+#include "app/SplashScreen.h"
+#include "app/WhatsNewBox.h"
+#include "crawl/SiteWalker.h"
+#include "i18n/Messages.h"
+#include "main/MainWindow.h"
+#include "support/TempHive.h"
+#include "support/TestSite.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace skiffmark;
+
+namespace {
+
+void Pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+void Save(QWidget &widget, const QString &folder, const QString &name)
+{
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    std::printf("%s/%s.png\n", folder.toLocal8Bit().constData(), name.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+// A small site to walk: an index of pages with links of every kind.
+void FillSite(test::TTestSite &site)
+{
+    std::string index = "<html><body><h1>Test site</h1>";
+    for (int i = 0; i < 12; ++i)
+        index += "<a href=\"/page" + std::to_string(i) + ".html\">page " + std::to_string(i) + "</a> ";
+    index += "<a href=\"mailto:contact@site.example\">mail</a> <a href=\"/files/report.pdf\">pdf</a> "
+             "<img src=\"/images/logo.png\"> <a href=\"/music/theme.mp3\">mp3</a> <a href=\"ftp://files.example/x.zip\">zip</a>"
+             "<a href=\"skype:someone\">skype</a></body></html>";
+    site.Html("/", index);
+    for (int i = 0; i < 12; ++i) {
+        std::string page = "<html><body>";
+        for (int k = 0; k < 30; ++k)
+            page += "<a href=\"/page" + std::to_string(i) + "/item" + std::to_string(k) + ".html\">item</a> ";
+        page += "<a href=\"/doc" + std::to_string(i) + ".doc\">doc</a></body></html>";
+        site.Html("/page" + std::to_string(i) + ".html", page);
+    }
+    site.Start();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(folder);
+
+    test::TTempDirectory home;
+    TShellStart start;
+    start.hivePath = QString::fromStdString(home.File("registry.sqlite"));
+    start.splash = false;
+    start.startupChecks = false;
+    TApplicationShell shell(start);
+    shell.StartUp();
+    TMainWindow &window = shell.Window();
+    window.resize(1366, 800);
+    window.showNormal();
+    window.SetCloseConfirmed(true);
+    TOptions &options = shell.Options();
+    options.SetParameter("WalkerDefaultDepthSite", std::int32_t{0});
+    options.SetParameter("AgentSpeedFactor", std::int32_t{2});
+
+    test::TTestSite site;
+    FillSite(site);
+    test::TTestSite second;
+    FillSite(second);
+    TWorkspace &workspace = window.Workspace();
+    workspace.InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options), site.URL("/"));
+    workspace.InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options), second.URL("/docs/"));
+    workspace.RefreshMainWindow();
+    Pump(200);
+
+    static const char *const kSchemes[] = {"blue", "silver", "black"};
+    for (int language : {kLanguageEnglish, kLanguageFrench}) {
+        for (int scheme = 0; scheme < 3; ++scheme) {
+            options.SetParameter("Language", std::int32_t{language});
+            SetLanguage(language);
+            options.SetParameter("ColorScheme", std::int32_t{scheme});
+            window.ApplyOptions();
+            Pump(150);
+            Save(window, folder,
+                 QStringLiteral("main-%1-%2").arg(QLatin1String(kSchemes[scheme]),
+                                                  language == kLanguageFrench ? QStringLiteral("fr")
+                                                                              : QStringLiteral("en")));
+        }
+    }
+    // Dialogs that a step opens are pictured once, then answered.
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TTaskDialogWindow *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        static int pictured = 0;
+        Save(*dialog, folder, QStringLiteral("task-dialog-%1").arg(++pictured));
+        dialog->accept();
+    });
+    answering.start(300);
+    // A walk: during, then after.
+    options.SetParameter("Language", std::int32_t{kLanguageEnglish});
+    SetLanguage(kLanguageEnglish);
+    options.SetParameter("ColorScheme", std::int32_t{0});
+    options.SetParameter("LoggingVerbose", std::int32_t{2});
+    window.ApplyOptions();
+    window.Action(TCommand::Execute)->trigger();
+    Pump(900);
+    Save(window, folder, QStringLiteral("main-walking"));
+    QElapsedTimer waited;
+    waited.start();
+    while (workspace.Flags().Running && waited.elapsed() < 60000)
+        Pump(100);
+    Pump(300);
+    Save(window, folder, QStringLiteral("main-after-walk"));
+    window.ResultPager()->setCurrentIndex(1);
+    Pump(100);
+    Save(window, folder, QStringLiteral("main-statistics"));
+    window.ResultPager()->setCurrentIndex(0);
+    window.SetResultFilter(QStringLiteral("item1"), false);
+    Pump(200);
+    Save(window, folder, QStringLiteral("main-filtered"));
+    window.SetResultFilter(QString(), false);
+
+    TSplashScreen splash;
+    splash.SetProgressText(DialogText(MessageText(52)));
+    splash.show();
+    Pump(100);
+    Save(splash, folder, QStringLiteral("splash"));
+    TAboutBox about(&window);
+    about.resize(560, 600);
+    about.show();
+    Pump(100);
+    Save(about, folder, QStringLiteral("about"));
+    TWhatsNewBox whatsNew(true, &window);
+    whatsNew.resize(680, 520);
+    whatsNew.show();
+    Pump(100);
+    Save(whatsNew, folder, QStringLiteral("whats-new"));
+    SetLanguage(kLanguageFrench);
+    TWhatsNewBox whatsNewFrench(true, &window);
+    whatsNewFrench.resize(680, 520);
+    whatsNewFrench.show();
+    Pump(100);
+    Save(whatsNewFrench, folder, QStringLiteral("whats-new-fr"));
+    SetLanguage(kLanguageEnglish);
+    window.close();
+    Pump(100);
+    return 0;
+}
