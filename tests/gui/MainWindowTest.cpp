@@ -245,13 +245,20 @@ private slots:
         application.Window().SetResultFilter(QStringLiteral("("), true);  // does not compile: everything shows
         QCOMPARE(application.Window().ShownResultCount(), 121);
         application.Window().SetResultFilter(QString(), false);
+        // The site list's own filter hides rows, and new rows follow it.
+        application.Window().SetSiteFilter(QStringLiteral("SITE3"));
+        QCOMPARE(application.Window().ShownSiteCount(), 1);
+        application.AddSite("http://www.site30.example/");
+        QCOMPARE(application.Window().ShownSiteCount(), 2);
+        application.Window().SetSiteFilter(QString());
+        QCOMPARE(application.Window().ShownSiteCount(), 6);
         // Rows go: delete the first two, then a whole new session.
         workspace.SelectRow(0, true);
         workspace.SelectRow(1, true);
         workspace.RefreshMainWindow();
         TDialogAnswerer yes(kAnswerYes);
         application.Window().Action(TCommand::DeleteSite)->trigger();
-        QCOMPARE(application.Window().SiteModel()->rowCount(), 3);
+        QCOMPARE(application.Window().SiteModel()->rowCount(), 4);
         workspace.ResetSession();
         QCOMPARE(application.Window().SiteModel()->rowCount(), 0);
         QCOMPARE(application.Window().ResultModel()->rowCount(), 0);

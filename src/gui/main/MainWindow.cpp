@@ -480,7 +480,21 @@ void TMainWindow::CreateViews()
     m_logView->setSelectionMode(QAbstractItemView::SingleSelection);
 
     m_horizontal = new QSplitter(Qt::Horizontal, this);
-    m_horizontal->addWidget(m_siteViews);
+    // The site list with a filter box of its own.
+    auto *sitePane = new QWidget(this);
+    auto *siteLayout = new QVBoxLayout(sitePane);
+    siteLayout->setContentsMargins(2, 2, 2, 2);
+    siteLayout->setSpacing(2);
+    m_siteFilterBox = new QLineEdit(sitePane);
+    m_siteFilterBox->setObjectName(QStringLiteral("FilterBox"));
+    m_siteFilterBox->setClearButtonEnabled(true);
+    siteLayout->addWidget(m_siteFilterBox);
+    siteLayout->addWidget(m_siteViews, 1);
+    connect(m_siteFilterBox, &QLineEdit::textChanged, this, [this] { ApplySiteFilter(); });
+    auto *clearSites = new QShortcut(QKeySequence(Qt::Key_Escape), m_siteFilterBox);
+    clearSites->setContext(Qt::WidgetShortcut);
+    connect(clearSites, &QShortcut::activated, m_siteFilterBox, &QLineEdit::clear);
+    m_horizontal->addWidget(sitePane);
     m_horizontal->addWidget(m_resultPager);
     m_horizontal->setStretchFactor(0, 3);
     m_horizontal->setStretchFactor(1, 2);
@@ -546,6 +560,7 @@ void TMainWindow::Relabel()
         m_recentHeader->setText(Text(3208));
     m_resultPager->setTabText(1, Text(3114));
     m_filterBox->setPlaceholderText(Text(3290));
+    m_siteFilterBox->setPlaceholderText(Text(3290));
     m_filterBox->setToolTip(Text(3297));
     m_filterExpression->setText(Text(3291));
     UpdateResultTabCaption();
@@ -882,9 +897,38 @@ void TMainWindow::SyncSiteSelectionFromWorkspace()
     m_syncingSelection = false;
 }
 
+void TMainWindow::ApplySiteFilter()
+{
+    // Rows stay where they are: those that do not hold the text are hidden.
+    const QString text = m_siteFilterBox->text();
+    for (int row = 0; row < m_siteModel->rowCount(); ++row) {
+        const bool shown =
+            text.isEmpty() ||
+            m_siteModel->index(row, 0).data().toString().contains(text, Qt::CaseInsensitive) ||
+            m_siteModel->index(row, 9).data().toString().contains(text, Qt::CaseInsensitive);
+        m_siteReport->setRowHidden(row, QModelIndex(), !shown);
+        m_siteIcons->setRowHidden(row, !shown);
+    }
+}
+
+int TMainWindow::ShownSiteCount() const
+{
+    int shown = 0;
+    for (int row = 0; row < m_siteModel->rowCount(); ++row)
+        shown += m_siteReport->isRowHidden(row, QModelIndex()) ? 0 : 1;
+    return shown;
+}
+
+void TMainWindow::SetSiteFilter(const QString &text)
+{
+    m_siteFilterBox->setText(text);
+}
+
 void TMainWindow::SyncViews()
 {
     m_siteModel->Sync();
+    if (!m_siteFilterBox->text().isEmpty())
+        ApplySiteFilter();
     SyncSiteSelectionFromWorkspace();
     AdvanceFilter();
     m_resultModel->Sync();

@@ -116,6 +116,9 @@ public:
     // The result view's filter: text and mode, as the filter box would set them.
     void SetResultFilter(const QString &text, bool expression);
     int ShownResultCount() const;
+    // The site list's filter: rows whose address or progress holds the text.
+    void SetSiteFilter(const QString &text);
+    int ShownSiteCount() const;
     QTabWidget *ResultPager() const { return m_resultPager; }
     TSiteListModel *SiteModel() const { return m_siteModel; }
     TResultModel *ResultModel() const { return m_resultModel; }
@@ -150,6 +153,7 @@ private:
     void ShowStatusBar(const TStatusBar &bar);
     void RefreshRecentSessions();
     void AdvanceFilter();
+    void ApplySiteFilter();
     void UpdateResultTabCaption();
     void FillModeList(QComboBox *list, const char *option, std::array<int, 3> messages);
     void BulkAddSites();
@@ -189,6 +193,7 @@ private:
     QTabWidget *m_resultPager = nullptr;
     QWidget *m_resultPage = nullptr;
     QLineEdit *m_filterBox = nullptr;
+    QLineEdit *m_siteFilterBox = nullptr;
     QCheckBox *m_filterExpression = nullptr;
     QLabel *m_filterError = nullptr;
     QTableView *m_resultView = nullptr;
