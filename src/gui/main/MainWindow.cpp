@@ -1048,6 +1048,11 @@ void TMainWindow::AdvanceFilter()
         m_filterTimer->start(0);  // the rest after the window's own events
 }
 
+bool TMainWindow::ResultFilterRunning() const
+{
+    return m_filterTimer->isActive();
+}
+
 int TMainWindow::ShownResultCount() const
 {
     return m_resultModel->rowCount();

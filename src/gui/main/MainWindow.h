@@ -116,6 +116,8 @@ public:
     // The result view's filter: text and mode, as the filter box would set them.
     void SetResultFilter(const QString &text, bool expression);
     int ShownResultCount() const;
+    // True while the result filter still has rows to look at.
+    bool ResultFilterRunning() const;
     // The site list's filter: rows whose address or progress holds the text.
     void SetSiteFilter(const QString &text);
     int ShownSiteCount() const;
