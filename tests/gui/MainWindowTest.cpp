@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -30,6 +31,7 @@
 
 #include <httplib.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -335,6 +337,36 @@ private slots:
         QCOMPARE(application.Workspace().Row(0).site->Status, kStatusCanceled);
     }
 
+    void languageSwitchDuringARunRelabelsAndTheRunGoesOn()
+    {
+        test::TTestSite site;
+        test::TGate gate;
+        site.Handler("/", [wait = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
+            wait();
+            response.set_content("<a href=\"/next.html\">next</a>", "text/html");
+        });
+        site.Html("/next.html", "<img src=\"/i.png\">");
+        site.Start();
+        TApplication application;
+        TMainWindow &window = application.Window();
+        application.AddSite(site.URL("/"));
+        TDialogAnswerer answerer;
+        window.Action(TCommand::Execute)->trigger();
+        QVERIFY(ServeUntil([&] { return !site.Requests().empty(); }));
+        // As the options dialog applies another language.
+        SetLanguage(kLanguageFrench);
+        window.Relabel();
+        QCOMPARE(window.Action(TCommand::Stop)->text(), DialogText(MessageText(3019, kLanguageFrench)));
+        QVERIFY(window.Action(TCommand::Stop)->isEnabled());
+        gate.Open();
+        QVERIFY(ServeUntil([&] { return application.Workspace().Flags().RunEnded; }));
+        QCOMPARE(application.Workspace().Row(0).site->Status, kStatusTerminated);
+        QCOMPARE(window.ResultModel()->rowCount(), 2);
+        QCOMPARE(window.SiteModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 DialogText(MessageText(3052, kLanguageFrench)));
+        SetLanguage(kLanguageEnglish);
+    }
+
     void closingDuringARunEndsItAndSavesTheOptions()
     {
         test::TTestSite site;
@@ -371,6 +403,54 @@ private slots:
         const auto stored = reopened->ReadInteger(TOptions::kProductKey, "HintMode");
         QVERIFY(stored.Ok());
         QCOMPARE(stored.value, 1);
+    }
+
+    void sessionThatCannotBeReadIsReportedAndNothingIsAdded()
+    {
+        test::TTempDirectory folder;
+        const std::string broken = folder.File("broken.zolx");
+        {
+            std::ofstream file(broken, std::ios::binary);
+            file << "<?xml version=\"1.0\"?><ZOLX><Sites><Site URL=\"http://a.example/\"";  // cut short
+        }
+        TShellStart start;
+        start.hivePath = QString::fromStdString(folder.File("registry.sqlite"));
+        start.sessionFile = QString::fromStdString(broken);  // as `skiffmark broken.zolx`
+        start.splash = false;
+        start.startupChecks = false;
+        TDialogAnswerer answerer;
+        TApplicationShell shell(start);
+        QVERIFY(shell.StartUp());
+        shell.Window().SetCloseConfirmed(true);
+        QVERIFY(ServeUntil([&] { return !answerer.instructions.isEmpty(); }));
+        QCOMPARE(answerer.instructions.front(), DialogText(MessageText(5033)));
+        QCOMPARE(shell.Window().SiteModel()->rowCount(), 0);
+        QVERIFY(shell.Window().isVisible());
+        QVERIFY(shell.Window().Action(TCommand::AddSite)->isEnabled());
+    }
+
+    void clipboardWithoutSitesIsReportedWhateverItsSize_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << QStringLiteral("no sites in here");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("huge") << QString(16 * 1024 * 1024, QLatin1Char('x'));
+        QTest::newRow("huge after a signature")
+            << QStringLiteral("<?xml version=\"1.0\"?><ZOLX>") + QString(16 * 1024 * 1024, QLatin1Char('<'));
+    }
+
+    void clipboardWithoutSitesIsReportedWhateverItsSize()
+    {
+        QFETCH(QString, text);
+        TApplication application;
+        application.AddSite("http://www.kept.example/");
+        QGuiApplication::clipboard()->setText(text);
+        TDialogAnswerer answerer;
+        application.Window().Action(TCommand::PasteSite)->trigger();
+        QVERIFY(ServeUntil([&] { return !answerer.instructions.isEmpty(); }));
+        QCOMPARE(answerer.instructions.front(), DialogText(MessageText(5046)));
+        QCOMPARE(application.Window().SiteModel()->rowCount(), 1);
+        QVERIFY(application.Window().Action(TCommand::Execute)->isEnabled());
     }
 
     void switchingToFrenchLeavesNoEnglishCaption()
