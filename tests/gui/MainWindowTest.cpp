@@ -468,7 +468,7 @@ private slots:
         }
         TRibbonBar *ribbon = application.Window().Ribbon();
         QStringList english;
-        for (const int message : {3149, 3006, 3299, 3151, 3154, 3295, 3201, 3294, 3148, 3016, 3017, 3019, 3011})
+        for (const int message : {3149, 3006, 6019, 3151, 3154, 6015, 3201, 6014, 3148, 3016, 3017, 3019, 3011})
             english << DialogText(MessageText(message, kLanguageEnglish));
         for (int tab = 0; tab < ribbon->TabCount(); ++tab)
             QVERIFY2(!english.contains(ribbon->TabTitle(tab)) || ribbon->TabTitle(tab) == QStringLiteral("Session"),

@@ -1,4 +1,5 @@
 #include "support/HostileWeb.h"
+#include "support/TestSite.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -104,21 +105,7 @@ long QueryNumber(const std::string &query, const std::string &name)
 
 THostileWeb::THostileWeb()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int yes = 1;
-    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
-        ::listen(m_listener, 64) != 0) {
-        ::close(m_listener);
-        throw std::runtime_error("the hostile web server cannot listen on 127.0.0.1");
-    }
-    socklen_t length = sizeof(address);
-    getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = ListenOnLoopback(m_port, 64);
     m_acceptor = std::thread([this] { AcceptLoop(); });
 }
 

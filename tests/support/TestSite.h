@@ -121,4 +121,8 @@ private:
     std::vector<TRequestRecord> m_requests;
 };
 
+// A socket listening on 127.0.0.1 at a port the kernel picks (set in port);
+// throws when it cannot listen.
+int ListenOnLoopback(int &port, int backlog = 16);
+
 } // namespace skiffmark::test

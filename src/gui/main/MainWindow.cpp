@@ -68,16 +68,16 @@ constexpr TCommandInfo kCommands[] = {
     {TCommand::SaveSessionAs, 3203, 3204, "save-session-as"},
     {TCommand::Quit, 3029, 3207, "quit"},
     {TCommand::AddSite, 3011, 0, "add-site"},
-    {TCommand::BulkAdd, 3289, 0, "bulk-add"},
+    {TCommand::BulkAdd, 6009, 0, "bulk-add"},
     {TCommand::EditSite, 3032, 0, "edit-site"},
     {TCommand::DeleteSite, 3031, 0, "delete-site"},
     {TCommand::CopySite, 3024, 3227, "copy"},
     {TCommand::CutSite, 3022, 0, "cut"},
     {TCommand::PasteSite, 231, 0, "paste"},
     {TCommand::ReinjectSite, 3023, 0, "reinject"},
-    {TCommand::SelectAll, 3281, 0, "select-all"},
-    {TCommand::SelectNone, 3282, 0, "select-none"},
-    {TCommand::SelectInvert, 3283, 0, "select-invert"},
+    {TCommand::SelectAll, 6001, 0, "select-all"},
+    {TCommand::SelectNone, 6002, 0, "select-none"},
+    {TCommand::SelectInvert, 6003, 0, "select-invert"},
     {TCommand::Explore, 3033, 3200, "explore-site"},
     {TCommand::ExplorePage, 3143, 0, "explore-page"},
     {TCommand::Execute, 3017, 3205, "execute"},
@@ -92,18 +92,18 @@ constexpr TCommandInfo kCommands[] = {
     {TCommand::ExportResultsXls, 3234, 3264, "export-xls"},
     {TCommand::ExportResultsXml, 3240, 3249, "export-xml"},
     {TCommand::ExportResultsTemplate, 3244, 3250, "export-template"},
-    {TCommand::ExportShownResults, 3293, 0, "filter"},
+    {TCommand::ExportShownResults, 6013, 0, "filter"},
     {TCommand::ImportSites, 3216, 3076, "import"},
-    {TCommand::ViewReport, 3284, 0, "view-report"},
-    {TCommand::ViewTiles, 3285, 0, "view-tiles"},
-    {TCommand::ViewIcons, 3286, 0, "view-icons"},
-    {TCommand::ViewList, 3287, 0, "view-list"},
+    {TCommand::ViewReport, 6004, 0, "view-report"},
+    {TCommand::ViewTiles, 6005, 0, "view-tiles"},
+    {TCommand::ViewIcons, 6006, 0, "view-icons"},
+    {TCommand::ViewList, 6007, 0, "view-list"},
     {TCommand::LogPanel, 3025, 0, "log-panel"},
-    {TCommand::ResultPanel, 3288, 0, "result-panel"},
+    {TCommand::ResultPanel, 6008, 0, "result-panel"},
     {TCommand::RefreshHigh, 3026, 0, "speed-high"},
     {TCommand::RefreshMedium, 3027, 0, "speed-medium"},
     {TCommand::RefreshLow, 3028, 0, "speed-low"},
-    {TCommand::Filter, 3290, 3297, "filter"},
+    {TCommand::Filter, 6010, 6017, "filter"},
     {TCommand::PurgeRecent, 3003, 0, "recent"},
     {TCommand::Help, 3047, 3077, "help"},
     {TCommand::Support, 3048, 3164, "support"},
@@ -223,7 +223,7 @@ void TMainWindow::CreateRibbon()
     };
 
     const int home = tab(3149);
-    TRibbonGroup *session = group(home, 3295);
+    TRibbonGroup *session = group(home, 6015);
     session->AddLargeButton(Action(TCommand::NewSession));
     session->AddLargeButton(Action(TCommand::OpenSession));
     session->AddLargeButton(Action(TCommand::SaveSession));
@@ -240,7 +240,7 @@ void TMainWindow::CreateRibbon()
     sites->AddSmallButton(Action(TCommand::ReinjectSite));
     sites->AddSmallButton(Action(TCommand::Explore));
     sites->AddSmallButton(Action(TCommand::ExplorePage));
-    TRibbonGroup *selection = group(home, 3294);
+    TRibbonGroup *selection = group(home, 6014);
     selection->AddSmallButton(Action(TCommand::SelectAll));
     selection->AddSmallButton(Action(TCommand::SelectNone));
     selection->AddSmallButton(Action(TCommand::SelectInvert));
@@ -274,7 +274,7 @@ void TMainWindow::CreateRibbon()
         });
     }
 
-    const int display = tab(3299);
+    const int display = tab(6019);
     TRibbonGroup *styles = group(display, 3201);
     styles->AddLargeButton(Action(TCommand::ViewReport));
     styles->AddSmallButton(Action(TCommand::ViewTiles));
@@ -559,10 +559,10 @@ void TMainWindow::Relabel()
     if (m_recentHeader)
         m_recentHeader->setText(Text(3208));
     m_resultPager->setTabText(1, Text(3114));
-    m_filterBox->setPlaceholderText(Text(3290));
-    m_siteFilterBox->setPlaceholderText(Text(3290));
-    m_filterBox->setToolTip(Text(3297));
-    m_filterExpression->setText(Text(3291));
+    m_filterBox->setPlaceholderText(Text(6010));
+    m_siteFilterBox->setPlaceholderText(Text(6010));
+    m_filterBox->setToolTip(Text(6017));
+    m_filterExpression->setText(Text(6011));
     UpdateResultTabCaption();
     m_siteModel->Relabel();
     m_resultModel->Relabel();
@@ -785,9 +785,9 @@ void TMainWindow::Run(TCommand command)
 void TMainWindow::BulkAddSites()
 {
     QDialog dialog(this);
-    dialog.setWindowTitle(Text(3289));
+    dialog.setWindowTitle(Text(6009));
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(Text(3298), &dialog));
+    layout->addWidget(new QLabel(Text(6018), &dialog));
     auto *text = new QPlainTextEdit(&dialog);
     text->setMinimumSize(480, 260);
     layout->addWidget(text);
@@ -806,7 +806,7 @@ void TMainWindow::BulkAddSites()
             lines += address.toStdString() + "\n";
     }
     if (!lines.empty())
-        m_workspace->BulkAddSites(Text(3289).toStdString(), lines, '\n');
+        m_workspace->BulkAddSites(Text(6009).toStdString(), lines, '\n');
 }
 
 void TMainWindow::ExportShownResults()
@@ -816,7 +816,7 @@ void TMainWindow::ExportShownResults()
     choice.filter = MessageText(59);
     choice.save = true;
     choice.askBeforeOverwrite = true;
-    choice.title = MessageText(3293);
+    choice.title = MessageText(6013);
     const auto target = m_ui.ChooseFile(choice);
     if (!target)
         return;
@@ -1063,7 +1063,7 @@ void TMainWindow::UpdateResultTabCaption()
     QString caption = Text(3113);
     if (m_filter.Active()) {
         caption += QStringLiteral(" (") +
-                   DialogText(FormatText(MessageText(3292), {static_cast<std::int64_t>(m_resultModel->rowCount()),
+                   DialogText(FormatText(MessageText(6012), {static_cast<std::int64_t>(m_resultModel->rowCount()),
                                                              static_cast<std::int64_t>(m_workspace->Results().Count())})) +
                    QStringLiteral(")");
     }

@@ -36,15 +36,7 @@ class TSilentPort {
 public:
     TSilentPort()
     {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-        listen(m_socket, 16);
-        socklen_t length = sizeof(address);
-        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_socket = ListenOnLoopback(m_port);
     }
     ~TSilentPort() { close(m_socket); }
     int Port() const { return m_port; }

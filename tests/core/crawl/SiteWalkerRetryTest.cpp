@@ -189,15 +189,7 @@ class TClosingPort {
 public:
     TClosingPort()
     {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-        listen(m_socket, 16);
-        socklen_t length = sizeof(address);
-        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_socket = ListenOnLoopback(m_port);
         m_thread = std::thread([this] {
             while (true) {
                 const int connection = accept(m_socket, nullptr, nullptr);
