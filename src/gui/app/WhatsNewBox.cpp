@@ -145,6 +145,8 @@ void TWhatsNewBox::Relabel()
             addRow(nullptr, change, tip);
         }
     }
+    // The change takes the width, the version only what it needs.
+    m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 }
