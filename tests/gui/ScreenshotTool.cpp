@@ -1,12 +1,14 @@
 // Renders the windows into PNG pictures for people to look at: the main
 // window in each colour scheme and language, during and after a walk of a
-// test site on 127.0.0.1, and the splash, About and What's-new boxes.
+// test site on 127.0.0.1, the splash, About and What's-new boxes, and the
+// export wizard in each of its modes.
 //   skiffmark_screenshots FOLDER
 #include "app/AboutBox.h"
 #include "app/ApplicationShell.h"
 #include "app/SplashScreen.h"
 #include "app/WhatsNewBox.h"
 #include "crawl/SiteWalker.h"
+#include "dialogs/ExportWizardDialog.h"
 #include "i18n/Messages.h"
 #include "main/MainWindow.h"
 #include "support/TempHive.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QThread>
@@ -170,6 +173,29 @@ int main(int argc, char **argv)
     whatsNewFrench.show();
     Pump(100);
     Save(whatsNewFrench, folder, QStringLiteral("whats-new-fr"));
+
+    for (const int language : {kLanguageEnglish, kLanguageFrench}) {
+        SetLanguage(language);
+        const QString suffix = language == kLanguageFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
+        const struct {
+            TExportWizardMode mode;
+            const char *name;
+        } kModes[] = {{TExportWizardMode::ReportOnly, "wizard-report"},
+                      {TExportWizardMode::ReportAndTemplate, "wizard-both"},
+                      {TExportWizardMode::TemplateOnly, "wizard-template"}};
+        for (const auto &mode : kModes) {
+            TExportWizardDialog wizard(mode.mode, options.Templates(), true, &window);
+            wizard.show();
+            if (mode.mode != TExportWizardMode::TemplateOnly)
+                wizard.SelectRow(wizard.ReportList(), 2);
+            if (mode.mode == TExportWizardMode::ReportAndTemplate)
+                wizard.NextButton()->click();
+            if (mode.mode != TExportWizardMode::ReportOnly)
+                wizard.SelectRow(wizard.TemplateList(), 0);
+            Pump(100);
+            Save(wizard, folder, QString::fromLatin1(mode.name) + suffix);
+        }
+    }
     SetLanguage(kLanguageEnglish);
     window.close();
     Pump(100);

@@ -3,6 +3,7 @@
 #include "config/MRUList.h"
 #include "config/Options.h"
 #include "crawl/SiteWalker.h"
+#include "dialogs/ExportWizardDialog.h"
 #include "i18n/Messages.h"
 #include "text/Format.h"
 #include "main/Icons.h"
@@ -90,6 +91,7 @@ constexpr TCommandInfo kCommands[] = {
     {TCommand::ExportResultsText, 3015, 3014, "export-text"},
     {TCommand::ExportResultsClipboard, 3226, 3225, "export-clipboard"},
     {TCommand::ExportResultsXls, 3234, 3264, "export-xls"},
+    {TCommand::ExportResultsReport, 3234, 3248, "export-xls"},
     {TCommand::ExportResultsXml, 3240, 3249, "export-xml"},
     {TCommand::ExportResultsTemplate, 3244, 3250, "export-template"},
     {TCommand::ExportShownResults, 6013, 0, "filter"},
@@ -299,9 +301,11 @@ void TMainWindow::CreateRibbon()
     exportResults->AddSmallButton(Action(TCommand::ExportResultsText));
     exportResults->AddSmallButton(Action(TCommand::ExportResultsClipboard));
     exportResults->AddSmallButton(Action(TCommand::ExportResultsXls));
-    exportResults->AddSmallButton(Action(TCommand::ExportResultsXml));
-    exportResults->AddSmallButton(Action(TCommand::ExportResultsTemplate));
     exportResults->AddSmallButton(Action(TCommand::ExportShownResults));
+    TRibbonGroup *reportResults = group(tools, 3252);
+    reportResults->AddSmallButton(Action(TCommand::ExportResultsReport));
+    reportResults->AddSmallButton(Action(TCommand::ExportResultsXml));
+    reportResults->AddSmallButton(Action(TCommand::ExportResultsTemplate));
     TRibbonGroup *import = group(tools, 3217);
     import->AddLargeButton(Action(TCommand::ImportSites));
 
@@ -692,7 +696,8 @@ void TMainWindow::Run(TCommand command)
         workspace.ExportSitesAsXML();
         break;
     case TCommand::ExportSitesTemplate:
-        workspace.ExportSitesAsHTF(0);
+        if (int report = -1, layout = -1; RunExportWizard(TExportWizardMode::TemplateOnly, report, layout))
+            workspace.ExportSitesAsHTF(layout);
         break;
     case TCommand::ExportResultsText:
         workspace.ExportResultsAsText();
@@ -703,11 +708,16 @@ void TMainWindow::Run(TCommand command)
     case TCommand::ExportResultsXls:
         workspace.ExportResultsAsSimpleXLS();
         break;
+    case TCommand::ExportResultsReport:
+        if (int report = -1, layout = -1; RunExportWizard(TExportWizardMode::ReportOnly, report, layout))
+            workspace.ExportResultsAsXLS(report);
+        break;
     case TCommand::ExportResultsXml:
         workspace.ExportResultsAsXML();
         break;
     case TCommand::ExportResultsTemplate:
-        workspace.ExportResultsAsHTF(1, 0);
+        if (int report = -1, layout = -1; RunExportWizard(TExportWizardMode::ReportAndTemplate, report, layout))
+            workspace.ExportResultsAsHTF(report, layout);
         break;
     case TCommand::ExportShownResults:
         ExportShownResults();
@@ -807,6 +817,20 @@ void TMainWindow::BulkAddSites()
     }
     if (!lines.empty())
         m_workspace->BulkAddSites(Text(6009).toStdString(), lines, '\n');
+}
+
+bool TMainWindow::RunExportWizard(TExportWizardMode mode, int &report, int &layout)
+{
+    TExportWizardDialog wizard(mode, m_options.Templates(), m_options.Boolean("GroupedViews"), this);
+    wizard.SetHelpHandler([this] {
+        if (m_help)
+            m_help(3247, QStringLiteral("CTRL_ExportWizard"));
+    });
+    if (wizard.exec() != QDialog::Accepted)
+        return false;
+    report = wizard.Report();
+    layout = wizard.Template();
+    return true;
 }
 
 void TMainWindow::ExportShownResults()
@@ -973,7 +997,8 @@ void TMainWindow::ApplyCommandStates()
                                    TCommand::ExportSitesXml, TCommand::ExportSitesTemplate})
         set(command, states.SiteExportMenu);
     for (const TCommand command : {TCommand::ExportResultsText, TCommand::ExportResultsClipboard,
-                                   TCommand::ExportResultsXls, TCommand::ExportResultsXml,
+                                   TCommand::ExportResultsXls, TCommand::ExportResultsReport,
+                                   TCommand::ExportResultsXml,
                                    TCommand::ExportResultsTemplate})
         set(command, states.ResultExportMenu);
     set(TCommand::ExportShownResults, states.ResultExportMenu && m_resultModel->rowCount() > 0);

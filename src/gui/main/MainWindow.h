@@ -7,6 +7,7 @@
 #include "platform/QtGuiSync.h"
 #include "platform/QtUserInterface.h"
 #include "results/ResultFilter.h"
+#include "workspace/ExportWizard.h"
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>
@@ -70,6 +71,7 @@ enum class TCommand {
     ExportResultsText,
     ExportResultsClipboard,
     ExportResultsXls,
+    ExportResultsReport,
     ExportResultsXml,
     ExportResultsTemplate,
     ExportShownResults,
@@ -160,6 +162,8 @@ private:
     void FillModeList(QComboBox *list, const char *option, std::array<int, 3> messages);
     void BulkAddSites();
     void ExportShownResults();
+    // The export wizard in mode; false when the user cancels it.
+    bool RunExportWizard(TExportWizardMode mode, int &report, int &layout);
     int ResultRowOfView(int viewRow) const;
 
     TOptions &m_options;
