@@ -1,12 +1,20 @@
 // The dialogs on Qt's offscreen platform: the export wizard as the main
-// window's exports open it.
+// window's exports open it, and the per-site settings dialog in its modes,
+// for one site and for several.
 #include "WindowTestSupport.h"
 
 #include "config/Options.h"
 #include "dialogs/ExportWizardDialog.h"
+#include "dialogs/SiteSettingsDialog.h"
 #include "i18n/Messages.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QListWidget>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -60,6 +68,39 @@ public:
 private:
     std::function<void(TExportWizardDialog &)> m_wizard;
     QString m_path;
+    QTimer m_timer;
+};
+
+TSiteDialog SiteRequest(TOptions &options, TSiteDialogMode mode, const std::string &url = "http://")
+{
+    TSiteDialog request;
+    request.mode = mode;
+    request.caption = MessageText(mode == TSiteDialogMode::Add ? 3011 : 3032);
+    request.url = url;
+    request.settings = TSiteWalkerCapabilities::Create(options);
+    return request;
+}
+
+// Drives the site settings dialog when it opens: sets the URL and presses OK.
+class TSiteDialogDriver : public QObject {
+public:
+    explicit TSiteDialogDriver(QString url) : m_url(std::move(url))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<TSiteSettingsDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++shown;
+            dialog->UrlField()->setEditText(m_url);
+            dialog->SpinBox(TSiteField::Retry)->setValue(7);
+            dialog->OkButton()->click();
+        });
+        m_timer.start(30);
+    }
+    int shown = 0;
+
+private:
+    QString m_url;
     QTimer m_timer;
 };
 
@@ -159,6 +200,123 @@ private slots:
         app.Window().Action(TCommand::ExportSitesTemplate)->trigger();
         QVERIFY(driver.wizardSeen);
         QVERIFY(!QFile::exists(path));
+    }
+
+    void siteDialogButtonsFollowTheMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("url");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("controls");
+        QTest::newRow("add") << int(TSiteDialogMode::Add) << false << true << true << true << true;
+        QTest::newRow("edit") << int(TSiteDialogMode::Edit) << false << true << true << true << true;
+        QTest::newRow("import") << int(TSiteDialogMode::MultiSite) << false << false << true << false << true;
+        QTest::newRow("read only") << int(TSiteDialogMode::Edit) << true << false << false << true << false;
+    }
+    void siteDialogButtonsFollowTheMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, url);
+        QFETCH(bool, ok);
+        QFETCH(bool, cancel);
+        QFETCH(bool, controls);
+        TApplication app;
+        TSiteDialog request = SiteRequest(app.Options(), static_cast<TSiteDialogMode>(mode), "http://www.site.example/");
+        request.readOnly = readOnly;
+        TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
+        QCOMPARE(dialog.UrlField()->isEnabled(), url);
+        QCOMPARE(dialog.OkButton()->isEnabled(), ok);
+        QCOMPARE(dialog.CancelButton()->isEnabled(), cancel);
+        QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->isEnabled(), controls);
+        QCOMPARE(dialog.ProtocolList()->parentWidget()->isEnabled(), controls);
+        const QString shown = dialog.UrlField()->currentText();
+        QCOMPARE(shown.toStdString(), mode == int(TSiteDialogMode::MultiSite) ? MessageText(3066)
+                                                                              : std::string("http://www.site.example/"));
+    }
+
+    void siteDialogWritesWhatTheUserLeftAndDropsThePlaceholder()
+    {
+        TApplication app;
+        app.Options().SetParameter("WalkerAllowedMaxSite", std::int32_t{50});
+        TSiteDialog request = SiteRequest(app.Options(), TSiteDialogMode::Add);
+        request.settings.WalkerDefaultMaxSite = 80;
+        request.settings.AgentHandleRedirects = true;
+        TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
+        QCOMPARE(dialog.TrackBar(TSiteField::MaxSite)->maximum(), 50);
+        QCOMPARE(dialog.TrackBar(TSiteField::MaxSite)->value(), 50);
+        QCOMPARE(app.Options().UrlHistory().Item(0), std::string("http://"));
+
+        dialog.TrackBar(TSiteField::DepthPage)->setValue(3);
+        QCOMPARE(dialog.TrackLabel(TSiteField::DepthPage)->text(), QStringLiteral("Width : 3 pages level(s)"));
+        QVERIFY(dialog.SpinBox(TSiteField::MaxRedirects)->isEnabled());
+        dialog.CheckBox(TSiteField::Redirects)->click();
+        QVERIFY(!dialog.SpinBox(TSiteField::MaxRedirects)->isEnabled());
+        dialog.ProtocolList()->item(0)->setCheckState(Qt::Unchecked);   // "[ unknown protocol ]"
+        dialog.UrlField()->setEditText(QStringLiteral("http://typed.example/"));
+        dialog.Finish(true, request);
+
+        QCOMPARE(request.url, std::string("http://typed.example/"));
+        QCOMPARE(request.settings.WalkerDefaultMaxSite, 50);
+        QCOMPARE(request.settings.WalkerDefaultDepthPage, 3);
+        QVERIFY(!request.settings.AgentHandleRedirects);
+        QVERIFY(request.settings.AcceptedPrototypes != "all");
+        QVERIFY(request.settings.AcceptedPrototypes.find("unknown") == std::string::npos);
+        QVERIFY(app.Options().UrlHistory().Count() == 0 || app.Options().UrlHistory().Item(0) != "http://");
+    }
+
+    void siteDialogShowsDifferingValuesAndWritesOnlyChanges()
+    {
+        TApplication app;
+        TSiteDialog request = SiteRequest(app.Options(), TSiteDialogMode::Edit);
+        TSiteWalkerCapabilities a = request.settings;
+        TSiteWalkerCapabilities b = request.settings;
+        a.AgentRetry = 2;
+        b.AgentRetry = 6;
+        a.AgentCookiesManagerUse = true;
+        b.AgentCookiesManagerUse = false;
+        a.WalkerDefaultDepthSite = 1;
+        b.WalkerDefaultDepthSite = 3;
+        request.group = {a, b};
+        TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
+        QVERIFY(!dialog.UrlField()->isEnabled());
+        QCOMPARE(dialog.UrlField()->currentText().toStdString(), MessageText(3066));
+        QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(dialog.SpinBox(TSiteField::Retry)->text(), QStringLiteral("\u2013"));
+        QVERIFY(dialog.TrackLabel(TSiteField::DepthSite)->text().contains(QStringLiteral("\u2013")));
+
+        dialog.CheckBox(TSiteField::Cookies)->click();   // from "differs" to checked
+        QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->checkState(), Qt::Checked);
+        dialog.Finish(true, request);
+        QCOMPARE(request.group.size(), std::size_t{2});
+        QVERIFY(request.group[0].AgentCookiesManagerUse && request.group[1].AgentCookiesManagerUse);
+        QCOMPARE(request.group[0].AgentRetry, 2);
+        QCOMPARE(request.group[1].AgentRetry, 6);
+        QCOMPARE(request.group[1].WalkerDefaultDepthSite, 3);
+    }
+
+    void siteDialogIsInFrenchWhenTheInterfaceIs()
+    {
+        TApplication app;
+        SetLanguage(kLanguageFrench);
+        TSiteDialog request = SiteRequest(app.Options(), TSiteDialogMode::Add);
+        TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
+        QCOMPARE(dialog.Pages()->tabText(0).toStdString(), MessageText(405, kLanguageFrench));
+        QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->text().toStdString(), MessageText(2010, kLanguageFrench));
+        QCOMPARE(dialog.OkButton()->text().toStdString(), MessageText(1, kLanguageFrench));
+    }
+
+    void addSiteGoesThroughTheSettingsDialog()
+    {
+        TApplication app;
+        TSiteDialogDriver driver(QStringLiteral("http://added.example/"));
+        app.Window().Action(TCommand::AddSite)->trigger();
+        QCOMPARE(driver.shown, 1);
+        QCOMPARE(app.Workspace().RowCount(), std::size_t{1});
+        QCOMPARE(app.Workspace().Row(0).site->URL, std::string("http://added.example/"));
+        QCOMPARE(app.Workspace().Row(0).site->Capabilities.AgentRetry, 7);
     }
 };
 

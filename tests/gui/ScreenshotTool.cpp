@@ -1,7 +1,8 @@
 // Renders the windows into PNG pictures for people to look at: the main
 // window in each colour scheme and language, during and after a walk of a
 // test site on 127.0.0.1, the splash, About and What's-new boxes, and the
-// export wizard in each of its modes.
+// export wizard in each of its modes, and the site settings dialog for one
+// site and for several.
 //   skiffmark_screenshots FOLDER
 #include "app/AboutBox.h"
 #include "app/ApplicationShell.h"
@@ -9,6 +10,7 @@
 #include "app/WhatsNewBox.h"
 #include "crawl/SiteWalker.h"
 #include "dialogs/ExportWizardDialog.h"
+#include "dialogs/SiteSettingsDialog.h"
 #include "i18n/Messages.h"
 #include "main/MainWindow.h"
 #include "support/TempHive.h"
@@ -194,6 +196,33 @@ int main(int argc, char **argv)
                 wizard.SelectRow(wizard.TemplateList(), 0);
             Pump(100);
             Save(wizard, folder, QString::fromLatin1(mode.name) + suffix);
+        }
+        // One site, then two whose values differ, on each page.
+        TSiteDialog one;
+        one.mode = TSiteDialogMode::Edit;
+        one.caption = MessageText(3032);
+        one.url = "http://www.site.example/index.html";
+        one.settings = TSiteWalkerCapabilities::Create(options);
+        TSiteDialog several = one;
+        several.group = {one.settings, one.settings};
+        several.group[1].AgentRetry = 7;
+        several.group[1].AgentCookiesManagerUse = !several.group[0].AgentCookiesManagerUse;
+        several.group[1].WalkerDefaultDepthPage = several.group[0].WalkerDefaultDepthPage + 2;
+        several.group[1].AcceptedPrototypes = "http|https|ftp";
+        const struct {
+            const TSiteDialog *request;
+            const char *name;
+        } kSiteForms[] = {{&one, "site-settings"}, {&several, "site-settings-group"}};
+        for (const auto &form : kSiteForms) {
+            TSiteSettingsDialog dialog(options, window.UserInterface(), *form.request, &window);
+            dialog.show();
+            const char *pages[] = {"misc", "collecting", "advanced"};
+            for (int page = 0; page < 3; ++page) {
+                dialog.Pages()->setCurrentIndex(page);
+                Pump(100);
+                Save(dialog, folder, QString::fromLatin1(form.name) + QLatin1Char('-') + QLatin1String(pages[page]) + suffix);
+            }
+            dialog.reject();
         }
     }
     SetLanguage(kLanguageEnglish);

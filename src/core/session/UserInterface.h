@@ -57,6 +57,9 @@ struct TSiteDialog {
     bool readOnly = false;
     std::string url;
     TSiteWalkerCapabilities settings;
+    // Several sites edited at once: each one's settings, in and, on OK, out;
+    // empty when the dialog edits settings alone.
+    std::vector<TSiteWalkerCapabilities> group;
 };
 
 class TUserInterface {

@@ -17,7 +17,9 @@ TCommandStates CommandAvailability(const TWorkspaceFacts &facts)
     states.AddSite = states.PasteSite = open;
     states.DeleteSite = states.CutSite = open && anySelected;
     states.CopySite = idle && anySelected;
-    states.EditSite = states.Explore = oneSelected;
+    // Several selected sites are edited as a group.
+    states.EditSite = anySelected;
+    states.Explore = oneSelected;
     states.ExplorePage = oneSelected && facts.selectedRowHasScannedPage;
     states.ReinjectSite = idle && facts.siteRows > 0;
     states.Execute = open && facts.siteRows > 0;

@@ -178,6 +178,10 @@ void TWorkspace::AddSite()
 
 void TWorkspace::EditSite()
 {
+    if (SelectedCount() > 1) {
+        EditSelectedSites();
+        return;
+    }
     const auto selected = std::find_if(m_rows.begin(), m_rows.end(), [](const auto &row) { return row->selected; });
     if (selected == m_rows.end())
         return;
@@ -202,6 +206,32 @@ void TWorkspace::EditSite()
         ++m_siteRoots[old->site->SiteRoot];
         m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(index), std::move(old));
     }
+    RefreshSiteRows();
+    RefreshMainWindow();
+}
+
+void TWorkspace::EditSelectedSites()
+{
+    std::vector<TSiteItem *> sites;
+    TSiteDialog dialog;
+    for (const auto &row : m_rows) {
+        if (row->selected) {
+            sites.push_back(row->site.get());
+            dialog.group.push_back(row->site->Capabilities.Clone());
+        }
+    }
+    dialog.mode = TSiteDialogMode::Edit;
+    dialog.caption = MessageText(3032);
+    dialog.readOnly = m_flags.Running || m_flags.RunEnded;
+    if (dialog.readOnly)
+        dialog.caption += MessageText(413);
+    dialog.url = MessageText(3066);
+    dialog.settings = dialog.group.front();
+    // The addresses stay; only the settings change, so no row is rebuilt.
+    if (!m_ui.EditSiteSettings(dialog) || dialog.readOnly || dialog.group.size() != sites.size())
+        return;
+    for (std::size_t site = 0; site < sites.size(); ++site)
+        sites[site]->Capabilities = dialog.group[site];
     RefreshSiteRows();
     RefreshMainWindow();
 }

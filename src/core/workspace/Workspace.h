@@ -70,6 +70,7 @@ public:
     bool InsertSite(bool interactive, bool force, bool select, int position, std::uint8_t level,
                     const TSiteWalkerCapabilities &settings, const std::string &url);
     void AddSite();
+    // One selected site: its address and settings; several: their settings as a group.
     void EditSite();
     void DeleteSite();
     void CopySite();
@@ -185,6 +186,7 @@ public:
     TOptions &Options() { return m_options; }
 
 private:
+    void EditSelectedSites();
     // Long operations: busy flag, ribbon off, progress from 0 to 100.
     void RunBusy(bool TActivityFlags::*flag, const std::function<void()> &work);
     void ReportProgress(int progress);

@@ -4,6 +4,7 @@
 #include "config/Options.h"
 #include "crawl/SiteWalker.h"
 #include "dialogs/ExportWizardDialog.h"
+#include "dialogs/SiteSettingsDialog.h"
 #include "i18n/Messages.h"
 #include "text/Format.h"
 #include "main/Icons.h"
@@ -131,6 +132,7 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
     setObjectName(QStringLiteral("MainForm"));
     setWindowIcon(ApplicationIcon());
     m_ui.SetOwner(this);
+    m_ui.SetSiteSettingsEditor([this](TSiteDialog &request) { return RunSiteSettingsDialog(request); });
     m_workspace = std::make_unique<TWorkspace>(options, m_ui, m_sync, m_sync);
     CreateActions();
     CreateRibbon();
@@ -817,6 +819,19 @@ void TMainWindow::BulkAddSites()
     }
     if (!lines.empty())
         m_workspace->BulkAddSites(Text(6009).toStdString(), lines, '\n');
+}
+
+bool TMainWindow::RunSiteSettingsDialog(TSiteDialog &request)
+{
+    TSiteSettingsDialog dialog(m_options, m_ui, request, this);
+    dialog.SetHelpHandler([this] {
+        if (m_help)
+            m_help(3230, QStringLiteral("CTRL_SiteForm"));
+    });
+    dialog.ShowMultiSiteNotice();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    dialog.Finish(accepted, request);
+    return accepted;
 }
 
 bool TMainWindow::RunExportWizard(TExportWizardMode mode, int &report, int &layout)

@@ -162,6 +162,7 @@ private:
     void FillModeList(QComboBox *list, const char *option, std::array<int, 3> messages);
     void BulkAddSites();
     void ExportShownResults();
+    bool RunSiteSettingsDialog(TSiteDialog &request);
     // The export wizard in mode; false when the user cancels it.
     bool RunExportWizard(TExportWizardMode mode, int &report, int &layout);
     int ResultRowOfView(int viewRow) const;

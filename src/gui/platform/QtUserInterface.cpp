@@ -56,18 +56,7 @@ std::optional<std::string> TQtUserInterface::ChooseFile(const TFileChoice &choic
 
 bool TQtUserInterface::EditSiteSettings(TSiteDialog &dialog)
 {
-    if (m_siteEditor)
-        return m_siteEditor(dialog);
-    // Until the settings dialog exists, the address alone is asked; the
-    // settings stay those given.
-    bool accepted = false;
-    const QString url = QInputDialog::getText(m_owner, QString::fromStdString(dialog.caption),
-                                              DialogText(MessageText(3052)), QLineEdit::Normal,
-                                              QString::fromStdString(dialog.url), &accepted);
-    if (!accepted || dialog.readOnly)
-        return accepted && !dialog.readOnly;
-    dialog.url = url.trimmed().toStdString();
-    return true;
+    return m_siteEditor && m_siteEditor(dialog);
 }
 
 void TQtUserInterface::OpenOptionsDialog(const std::string &page)

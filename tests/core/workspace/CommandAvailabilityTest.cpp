@@ -22,7 +22,7 @@ TEST(CommandAvailabilityTest, FollowsTheStateOfTheSession)
          false, true, true, true, false, true},
         {"one selected, walked page", {true, false, false, 3, 1, 2, true}, true, false, true, true, true, true, true,
          true, true, true, true, true},
-        {"two selected", {true, false, false, 3, 2, 0, true}, true, false, true, true, true, false, false, true, true,
+        {"two selected", {true, false, false, 3, 2, 0, true}, true, false, true, true, true, true, false, true, true,
          true, false, true},
         {"running", {true, true, false, 3, 1, 5, true}, false, true, false, false, false, true, true, false, false,
          true, true, false},

@@ -1,5 +1,6 @@
 #include "config/Options.h"
 #include "crawl/SiteStatus.h"
+#include "i18n/Messages.h"
 #include "support/WorkspaceHarness.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,38 @@ TEST(SiteListTest, EditKeepsTheRowWhenTheNewAddressIsRefused)
     EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://edited.example/"}));
     // Refused, then accepted on the second try: nothing was lost in between.
     EXPECT_EQ(shown, 2);
+}
+
+TEST(SiteListTest, SeveralSelectedSitesAreEditedAsAGroup)
+{
+    TWorkspaceHarness harness;
+    for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/"})
+        harness.Add(url);
+    harness.Workspace().SelectRow(0, true);
+    harness.Workspace().SelectRow(2, true);
+    harness.UI().siteDialogScript = [](TSiteDialog &dialog) {
+        for (TSiteWalkerCapabilities &settings : dialog.group)
+            settings.AgentRetry = 9;
+        dialog.url = "http://ignored.example/";
+        return true;
+    };
+    harness.Workspace().EditSite();
+    ASSERT_EQ(harness.UI().siteDialogs.size(), 1u);
+    EXPECT_EQ(harness.UI().siteDialogs[0].group.size(), 2u);
+    EXPECT_EQ(harness.UI().siteDialogs[0].url, MessageText(3066));
+    // The addresses and the order stay; only the chosen sites take the settings.
+    EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://c.example/"}));
+    EXPECT_EQ(harness.Workspace().Row(0).site->Capabilities.AgentRetry, 9);
+    EXPECT_NE(harness.Workspace().Row(1).site->Capabilities.AgentRetry, 9);
+    EXPECT_EQ(harness.Workspace().Row(2).site->Capabilities.AgentRetry, 9);
+
+    harness.UI().siteDialogScript = [](TSiteDialog &dialog) {
+        for (TSiteWalkerCapabilities &settings : dialog.group)
+            settings.AgentRetry = 1;
+        return false;
+    };
+    harness.Workspace().EditSite();
+    EXPECT_EQ(harness.Workspace().Row(0).site->Capabilities.AgentRetry, 9) << "cancelled: nothing written";
 }
 
 TEST(SiteListTest, PasteKeepsTheClipboardOrderBeforeTheSelectedRow)

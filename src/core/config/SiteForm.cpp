@@ -1,0 +1,391 @@
+#include "config/SiteForm.h"
+
+#include "config/Options.h"
+#include "rules/ExtensionManager.h"
+#include "rules/ProtocolCatalogue.h"
+#include "text/StringUtil.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace skiffmark {
+
+namespace {
+
+using K = TSiteFieldKind;
+using F = TSiteField;
+
+const std::vector<TSiteFieldSpec> kFields = {
+    {F::DepthSite, K::Track, 401, 407},
+    {F::MaxSite, K::Track, 402, 407},
+    {F::DepthPage, K::Track, 403, 408},
+    {F::MaxPage, K::Track, 404, 408},
+    {F::Redirects, K::Check, 2079, 409},
+    {F::MaxRedirects, K::Spin, 2027, 409, 1, 40},
+    {F::ScriptedRedirects, K::Check, 2080, 409},
+    {F::MetaRedirects, K::Check, 2056, 409},
+    {F::NoEvasion, K::Check, 2083, 409},
+    {F::Retry, K::Spin, 2046, 409, 0, 20},
+    {F::PreClean, K::Check, 2093, 410},
+    {F::LimitMimeType, K::Check, 2100, 410},
+    {F::ExtensionFilter, K::Check, 2101, 410},
+    {F::LimitSize, K::Check, 2099, 410},
+    {F::MaxSize, K::Spin, 2098, 410, 5, 2000, 5},
+    {F::SSL, K::Check, 2121, 411},
+    {F::Cookies, K::Check, 2010, 411},
+    {F::Compressed, K::Check, 2017, 411},
+    {F::ForceEncode, K::Check, 2156, 411},
+    {F::Frames, K::Check, 2078, 411},
+    {F::XML, K::Check, 2081, 411},
+    {F::CDATA, K::Check, 2082, 411},
+};
+
+// The base letter of a Latin-1 letter written in UTF-8 as C3 xx, or 0.
+char LatinBase(unsigned char second)
+{
+    static const char kBases[] = "aaaaaaaceeeeiiii" "dnooooo.ouuuuyts"   // C3 80..9F
+                                 "aaaaaaaceeeeiiii" "dnooooo.ouuuuyty";  // C3 A0..BF
+    if (second < 0x80 || second > 0xBF)
+        return 0;
+    const char base = kBases[second - 0x80];
+    return base == '.' ? 0 : base;
+}
+
+// Case and Latin accents folded, punctuation and spaces before digits and
+// letters, so that the bracketed entries come first and "Émulateurs" sorts
+// among the e's, as in a sorted list box.
+std::string SortKey(const std::string &caption)
+{
+    std::string key;
+    key.reserve(caption.size());
+    for (std::size_t at = 0; at < caption.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(caption[at]);
+        if (byte == 0xC3 && at + 1 < caption.size()) {
+            if (const char base = LatinBase(static_cast<unsigned char>(caption[at + 1]))) {
+                key.push_back(base);
+                ++at;
+                continue;
+            }
+        }
+        const bool alphanumeric = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+                                  (byte >= 'A' && byte <= 'Z') || byte >= 0x80;
+        key.push_back(alphanumeric ? ToLowerAscii(caption[at]) : static_cast<char>(1 + (byte & 0x1F)));
+    }
+    return key;
+}
+
+void SortByCaption(std::vector<TCheckItem> &items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const TCheckItem &a, const TCheckItem &b) { return SortKey(a.caption) < SortKey(b.caption); });
+}
+
+std::vector<bool> WithUserChoices(std::vector<bool> checks, const std::vector<std::optional<bool>> &set)
+{
+    for (std::size_t item = 0; item < checks.size() && item < set.size(); ++item) {
+        if (set[item])
+            checks[item] = *set[item];
+    }
+    return checks;
+}
+
+bool AnySet(const std::vector<std::optional<bool>> &set)
+{
+    return std::any_of(set.begin(), set.end(), [](const auto &choice) { return choice.has_value(); });
+}
+
+} // namespace
+
+const std::vector<TSiteFieldSpec> &SiteFormFields()
+{
+    return kFields;
+}
+
+const TSiteFieldSpec &SiteFieldSpec(TSiteField field)
+{
+    for (const TSiteFieldSpec &spec : kFields) {
+        if (spec.field == field)
+            return spec;
+    }
+    throw std::out_of_range("no such site field");
+}
+
+int FieldValue(const TSiteWalkerCapabilities &s, TSiteField field)
+{
+    switch (field) {
+    case F::DepthSite: return s.WalkerDefaultDepthSite;
+    case F::MaxSite: return s.WalkerDefaultMaxSite;
+    case F::DepthPage: return s.WalkerDefaultDepthPage;
+    case F::MaxPage: return s.WalkerDefaultMaxPage;
+    case F::ScriptedRedirects: return s.AgentHandleScriptedRedirects;
+    case F::MetaRedirects: return s.AgentHandleMetaRedirects;
+    case F::Redirects: return s.AgentHandleRedirects;
+    case F::MaxRedirects: return s.AgentMaxRedirects;
+    case F::SSL: return s.AgentHandleSSL;
+    case F::NoEvasion: return s.WalkerNoEvasion;
+    case F::PreClean: return s.ScannerPreClean;
+    case F::LimitMimeType: return s.ScannerLimitMimeType;
+    case F::ExtensionFilter: return s.ScannerExtensionFilter;
+    case F::LimitSize: return s.ScannerLimitSize;
+    case F::MaxSize: return s.ScannerMaxSize;
+    case F::Retry: return s.AgentRetry;
+    case F::Cookies: return s.AgentCookiesManagerUse;
+    case F::Compressed: return s.AgentHandleCompressed;
+    case F::ForceEncode: return s.AgentForceEncode;
+    case F::Frames: return s.AgentHandleFrames;
+    case F::XML: return s.AgentHandleXML;
+    case F::CDATA: return s.AgentHandleCDATA;
+    case F::Count: break;
+    }
+    return 0;
+}
+
+void SetFieldValue(TSiteWalkerCapabilities &s, TSiteField field, int value)
+{
+    const TSiteFieldSpec &spec = SiteFieldSpec(field);
+    if (spec.kind == K::Spin)
+        value = std::clamp(value, spec.minimum, spec.maximum);
+    else if (spec.kind == K::Track)
+        value = std::max(value, 0);
+    const bool on = value != 0;
+    switch (field) {
+    case F::DepthSite: s.WalkerDefaultDepthSite = value; break;
+    case F::MaxSite: s.WalkerDefaultMaxSite = value; break;
+    case F::DepthPage: s.WalkerDefaultDepthPage = value; break;
+    case F::MaxPage: s.WalkerDefaultMaxPage = value; break;
+    case F::ScriptedRedirects: s.AgentHandleScriptedRedirects = on; break;
+    case F::MetaRedirects: s.AgentHandleMetaRedirects = on; break;
+    case F::Redirects: s.AgentHandleRedirects = on; break;
+    case F::MaxRedirects: s.AgentMaxRedirects = static_cast<std::uint8_t>(value); break;
+    case F::SSL: s.AgentHandleSSL = on; break;
+    case F::NoEvasion: s.WalkerNoEvasion = on; break;
+    case F::PreClean: s.ScannerPreClean = on; break;
+    case F::LimitMimeType: s.ScannerLimitMimeType = on; break;
+    case F::ExtensionFilter: s.ScannerExtensionFilter = on; break;
+    case F::LimitSize: s.ScannerLimitSize = on; break;
+    case F::MaxSize: s.ScannerMaxSize = value; break;
+    case F::Retry: s.AgentRetry = value; break;
+    case F::Cookies: s.AgentCookiesManagerUse = on; break;
+    case F::Compressed: s.AgentHandleCompressed = on; break;
+    case F::ForceEncode: s.AgentForceEncode = on; break;
+    case F::Frames: s.AgentHandleFrames = on; break;
+    case F::XML: s.AgentHandleXML = on; break;
+    case F::CDATA: s.AgentHandleCDATA = on; break;
+    case F::Count: break;
+    }
+}
+
+TSiteFormLimits TSiteFormLimits::FromOptions(const TOptions &options)
+{
+    return {options.Integer("WalkerAllowedDepthSite"), options.Integer("WalkerAllowedMaxSite"),
+            options.Integer("WalkerAllowedDepthPage"), options.Integer("WalkerAllowedMaxPage")};
+}
+
+int TSiteFormLimits::MaximumOf(TSiteField field) const
+{
+    switch (field) {
+    case F::DepthSite: return depthSite;
+    case F::MaxSite: return maxSite;
+    case F::DepthPage: return depthPage;
+    case F::MaxPage: return maxPage;
+    default: return SiteFieldSpec(field).maximum;
+    }
+}
+
+int TrackTickSpacing(int maximum)
+{
+    if (maximum <= 10) return 1;
+    if (maximum <= 100) return 10;
+    if (maximum <= 1000) return 100;
+    if (maximum <= 10000) return 1000;
+    if (maximum <= 100000) return 10000;
+    if (maximum > 1000000) return 1;
+    return 100000;
+}
+
+int TrackPageStep(int maximum)
+{
+    if (maximum <= 10) return 1;
+    if (maximum <= 100) return 2;
+    if (maximum <= 1000) return 5;
+    if (maximum <= 10000) return 10;
+    if (maximum <= 100000) return 20;
+    if (maximum > 1000000) return 1;
+    return 50;
+}
+
+void ClampToLimits(TSiteWalkerCapabilities &settings, const TSiteFormLimits &limits)
+{
+    for (const TSiteField field : {F::DepthSite, F::MaxSite, F::DepthPage, F::MaxPage}) {
+        const int maximum = limits.MaximumOf(field);
+        if (FieldValue(settings, field) > maximum)
+            SetFieldValue(settings, field, maximum);
+    }
+}
+
+std::vector<TCheckItem> ProtocolItems()
+{
+    std::vector<TCheckItem> items;
+    for (const TSchemeChoice &choice : SchemeChoices())
+        items.push_back({choice.scheme, choice.description});
+    SortByCaption(items);
+    return items;
+}
+
+std::vector<TCheckItem> FileTypeItems()
+{
+    std::vector<TCheckItem> items;
+    if (const TExtensionManager *manager = ExtensionManager()) {
+        for (const TTypeChoice &choice : manager->TypeChoices())
+            items.push_back({choice.name, choice.label});
+    }
+    SortByCaption(items);
+    return items;
+}
+
+std::vector<bool> CheckedItems(const std::vector<TCheckItem> &items, const std::string &accepted)
+{
+    std::vector<bool> checked(items.size(), accepted == "all");
+    if (accepted == "all")
+        return checked;
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= accepted.size()) {
+        const std::size_t bar = std::min(accepted.find('|', start), accepted.size());
+        if (bar > start)
+            names.push_back(accepted.substr(start, bar - start));
+        start = bar + 1;
+    }
+    for (std::size_t item = 0; item < items.size(); ++item)
+        checked[item] = std::find(names.begin(), names.end(), items[item].name) != names.end();
+    return checked;
+}
+
+std::string AcceptedValue(const std::vector<TCheckItem> &items, const std::vector<bool> &checked)
+{
+    if (!items.empty() && std::all_of(checked.begin(), checked.end(), [](bool on) { return on; }))
+        return "all";
+    std::string value;
+    for (std::size_t item = 0; item < items.size() && item < checked.size(); ++item) {
+        if (!checked[item])
+            continue;
+        if (!value.empty())
+            value += '|';
+        value += items[item].name;
+    }
+    return value;
+}
+
+TSiteFormButtons SiteFormButtons(TSiteFormMode mode)
+{
+    switch (mode) {
+    case TSiteFormMode::Add:
+    case TSiteFormMode::Edit:
+        return {true, true, true, true};
+    case TSiteFormMode::MultiSite:
+        return {false, true, false, true};
+    case TSiteFormMode::ReadOnly:
+        return {false, false, true, false};
+    }
+    return {};
+}
+
+TSiteFormValues::TSiteFormValues(std::vector<TSiteWalkerCapabilities> sites, std::vector<TCheckItem> protocols,
+                                 std::vector<TCheckItem> types)
+    : m_sites(std::move(sites)),
+      m_protocols(std::move(protocols)),
+      m_types(std::move(types)),
+      m_values(static_cast<std::size_t>(F::Count)),
+      m_changed(static_cast<std::size_t>(F::Count), false),
+      m_protocolSet(m_protocols.size()),
+      m_typeSet(m_types.size())
+{
+    if (m_sites.empty())
+        throw std::invalid_argument("a site form needs at least one site");
+    for (const TSiteWalkerCapabilities &site : m_sites) {
+        m_protocolChecks.push_back(CheckedItems(m_protocols, site.AcceptedPrototypes));
+        m_typeChecks.push_back(CheckedItems(m_types, site.AcceptedTypes));
+    }
+    for (const TSiteFieldSpec &spec : kFields) {
+        const int first = FieldValue(m_sites.front(), spec.field);
+        const bool shared = std::all_of(m_sites.begin(), m_sites.end(), [&](const TSiteWalkerCapabilities &site) {
+            return FieldValue(site, spec.field) == first;
+        });
+        if (shared)
+            m_values[Index(spec.field)] = first;
+    }
+}
+
+std::optional<int> TSiteFormValues::Value(TSiteField field) const
+{
+    return m_values[Index(field)];
+}
+
+void TSiteFormValues::Set(TSiteField field, int value)
+{
+    TSiteWalkerCapabilities probe;
+    SetFieldValue(probe, field, value);
+    m_values[Index(field)] = FieldValue(probe, field);
+    m_changed[Index(field)] = true;
+}
+
+TCheckState TSiteFormValues::StateOf(const std::vector<std::vector<bool>> &bySite, std::size_t item)
+{
+    std::size_t checked = 0;
+    for (const std::vector<bool> &site : bySite)
+        checked += site[item] ? 1 : 0;
+    if (checked == 0)
+        return TCheckState::Unchecked;
+    return checked == bySite.size() ? TCheckState::Checked : TCheckState::Mixed;
+}
+
+TCheckState TSiteFormValues::ProtocolState(std::size_t item) const
+{
+    if (m_protocolSet.at(item))
+        return *m_protocolSet[item] ? TCheckState::Checked : TCheckState::Unchecked;
+    return StateOf(m_protocolChecks, item);
+}
+
+TCheckState TSiteFormValues::TypeState(std::size_t item) const
+{
+    if (m_typeSet.at(item))
+        return *m_typeSet[item] ? TCheckState::Checked : TCheckState::Unchecked;
+    return StateOf(m_typeChecks, item);
+}
+
+void TSiteFormValues::SetProtocol(std::size_t item, bool checked)
+{
+    m_protocolSet.at(item) = checked;
+}
+
+void TSiteFormValues::SetType(std::size_t item, bool checked)
+{
+    m_typeSet.at(item) = checked;
+}
+
+bool TSiteFormValues::DependentEnabled(TSiteField field) const
+{
+    const TSiteField governor = field == F::MaxRedirects ? F::Redirects : field == F::MaxSize ? F::LimitSize : field;
+    if (governor == field)
+        return true;
+    const std::optional<int> value = Value(governor);
+    return !value || *value != 0;
+}
+
+TSiteWalkerCapabilities TSiteFormValues::Result(std::size_t site) const
+{
+    TSiteWalkerCapabilities result = m_sites.at(site);
+    const bool alone = m_sites.size() == 1;
+    for (const TSiteFieldSpec &spec : kFields) {
+        const std::optional<int> value = m_values[Index(spec.field)];
+        if (value && (alone || m_changed[Index(spec.field)]))
+            SetFieldValue(result, spec.field, *value);
+    }
+    if (alone || AnySet(m_protocolSet))
+        result.AcceptedPrototypes = AcceptedValue(m_protocols, WithUserChoices(m_protocolChecks[site], m_protocolSet));
+    if (alone || AnySet(m_typeSet))
+        result.AcceptedTypes = AcceptedValue(m_types, WithUserChoices(m_typeChecks[site], m_typeSet));
+    return result;
+}
+
+} // namespace skiffmark

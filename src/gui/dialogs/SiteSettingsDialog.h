@@ -1,0 +1,94 @@
+// The per-site settings dialog: a site's start URL and crawl settings, or the
+// settings of several sites at once. What it decides is TSiteFormValues's;
+// this window shows the values and forwards what the user changes.
+#pragma once
+
+#include "config/SiteForm.h"
+#include "session/UserInterface.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+
+namespace skiffmark {
+
+class TOptions;
+
+class TSiteSettingsDialog final : public QDialog {
+    Q_OBJECT
+
+public:
+    // The dialog shows request; Finish() writes the user's answer back into it.
+    TSiteSettingsDialog(TOptions &options, TUserInterface &ui, const TSiteDialog &request, QWidget *parent = nullptr);
+    ~TSiteSettingsDialog() override;
+
+    void SetHelpHandler(std::function<void()> help) { m_help = std::move(help); }
+    // The information shown before a multi-site setting (once per show).
+    void ShowMultiSiteNotice();
+    // After exec(): the URL text and, on OK, the settings into request.
+    void Finish(bool accepted, TSiteDialog &request);
+
+    TSiteFormMode Mode() const { return m_mode; }
+    const TSiteFormValues &Values() const { return *m_values; }
+
+    // For tests and screenshots.
+    QTabWidget *Pages() const { return m_pages; }
+    QComboBox *UrlField() const { return m_url; }
+    QCheckBox *CheckBox(TSiteField field) const;
+    QSpinBox *SpinBox(TSiteField field) const;
+    QSlider *TrackBar(TSiteField field) const;
+    QLabel *TrackLabel(TSiteField field) const;
+    QListWidget *ProtocolList() const { return m_protocols; }
+    QListWidget *TypeList() const { return m_types; }
+    QPushButton *OkButton() const { return m_ok; }
+    QPushButton *CancelButton() const { return m_cancel; }
+
+private:
+    QWidget *MakeMiscPage();
+    QWidget *MakeCollectingPage();
+    QWidget *MakeAdvancedPage();
+    QWidget *MakeControl(const TSiteFieldSpec &spec, QWidget *parent);
+    void Relabel();
+    void Load();
+    void ShowTrackLabel(TSiteField field);
+    void ApplyEnabling();
+    void FillCheckList(QListWidget *list, const std::vector<TCheckItem> &items, bool protocols);
+
+    TOptions &m_options;
+    TUserInterface &m_ui;
+    TSiteFormMode m_mode;
+    bool m_group;
+    std::string m_startUrl;
+    std::string m_caption;
+    TSiteFormLimits m_limits;
+    std::unique_ptr<TSiteFormValues> m_values;
+    std::function<void()> m_help;
+
+    QTabWidget *m_pages = nullptr;
+    QLabel *m_picture = nullptr;
+    QLabel *m_urlLabel = nullptr;
+    QComboBox *m_url = nullptr;
+    std::map<int, QWidget *> m_sections;   // by message id
+    std::map<TSiteField, QWidget *> m_controls;
+    std::map<TSiteField, QLabel *> m_labels;
+    QLabel *m_protocolLabel = nullptr;
+    QLabel *m_typeLabel = nullptr;
+    QListWidget *m_protocols = nullptr;
+    QListWidget *m_types = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_helpButton = nullptr;
+};
+
+} // namespace skiffmark
