@@ -28,10 +28,10 @@ TTempHive::TTempHive() : m_filePath(m_directory.File("registry.sqlite"))
     m_hive = THive::Open(m_filePath);
 }
 
-THive &TTempHive::Reopen()
+THive &TTempHive::Reopen(int busyTimeoutMs)
 {
     m_hive.reset();
-    m_hive = THive::Open(m_filePath);
+    m_hive = THive::Open(m_filePath, busyTimeoutMs);
     return *m_hive;
 }
 

@@ -28,8 +28,9 @@ public:
 
     THive &Hive() { return *m_hive; }
     const std::string &FilePath() const { return m_filePath; }
-    // Closes and opens the file again, as a second start of the program does.
-    THive &Reopen();
+    // Closes and opens the file again, as a second start of the program does;
+    // busyTimeoutMs bounds the wait for a lock another connection holds.
+    THive &Reopen(int busyTimeoutMs = 5000);
     void Close() { m_hive.reset(); }
 
 private:

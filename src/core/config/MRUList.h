@@ -40,6 +40,8 @@ public:
     // Set whenever the list was loaded or saved; the menu clears it after a rebuild.
     bool Changed() const { return m_changed; }
     void ClearChanged() { m_changed = false; }
+    // The menu is built again at the next refresh (after the options changed how it shows).
+    void MarkChanged() { m_changed = true; }
     // Called after Remember and Purge so the main window can rebuild its menu.
     void SetRefreshRequest(std::function<void()> request) { m_refreshRequest = std::move(request); }
 

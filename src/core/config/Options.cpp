@@ -231,7 +231,7 @@ void TOptions::SetParameter(std::string_view name, TOptionValue value)
     FindParameter(name).SetValue(std::move(value));
 }
 
-void TOptions::SaveAll(bool withLists)
+bool TOptions::SaveAll(bool withLists)
 {
     THive::TTransaction transaction(m_hive);
     // Earlier versions kept a "Proxy" subkey: their whole product key goes,
@@ -245,7 +245,7 @@ void TOptions::SaveAll(bool withLists)
     if (productKeyDeleted)
         m_recentSessions->Save();
     m_urlHistory->Save();
-    transaction.Commit();
+    return transaction.Commit();
 }
 
 void TOptions::LoadLists()
@@ -266,14 +266,25 @@ void TOptions::ResetAllOptions()
         parameter->RestoreDefault();
 }
 
+const std::vector<const char *> &TOptions::NotificationOptions()
+{
+    static const std::vector<const char *> names = {"AlertOnDataFormat",   "AlertOnDeletion",        "AlertOnThreads",
+                                                    "AlertOnRuleDeletion", "AlertOnCorrectZOLX",     "AlertOnIncompleteImport",
+                                                    "AlertOnPastedDatas"};
+    return names;
+}
+
 void TOptions::ResetNotifications()
 {
-    for (const char *name : {"AlertOnDataFormat", "AlertOnDeletion", "AlertOnThreads", "AlertOnRuleDeletion",
-                             "AlertOnCorrectZOLX", "AlertOnIncompleteImport", "AlertOnPastedDatas"}) {
+    for (const char *name : NotificationOptions())
         SetParameter(name, true);
-    }
     SetParameter("AlertOnAffinity", m_systemMask > 1);
     SetParameter("AlertOnMonoProcessor", m_systemMask == 1);
+}
+
+bool TOptions::SecretsPersistent() const
+{
+    return m_secrets.Persistent();
 }
 
 bool TOptions::UpdateVersion(const std::string &runningVersion)

@@ -78,8 +78,9 @@ public:
 
     const std::vector<std::unique_ptr<TOptionParameter>> &Parameters() const { return m_parameters; }
 
-    // Writes every option (one transaction), then the lists when asked, then the URL history.
-    void SaveAll(bool withLists);
+    // Writes every option (one transaction), then the lists when asked, then the
+    // URL history; false when the transaction could not be committed (nothing written).
+    bool SaveAll(bool withLists);
     void LoadLists();
     void SaveLists();
 
@@ -87,6 +88,9 @@ public:
     void ResetAllOptions();
     // The Options dialog's "Reset notifications": the alerts shown again.
     void ResetNotifications();
+    static const std::vector<const char *> &NotificationOptions();
+    // Whether the proxy password outlives the process (a desktop secret store answers).
+    bool SecretsPersistent() const;
 
     // Compares the stored Version with the running version, stores the running
     // one and returns true when they differed (first start of this version).

@@ -134,6 +134,11 @@ struct THive::TImpl {
         const bool ownTransaction = transactionDepth == 0;
         if (ownTransaction && !Execute("BEGIN IMMEDIATE"))
             return false;
+        // A transaction that could not begin (the file held by another
+        // process) will be rolled back: its writes fail at once instead of
+        // each waiting for the lock.
+        if (!ownTransaction && transactionFailed)
+            return false;
         bool ok = InsertKeyChain(key);
         if (ok) {
             sqlite3_stmt *statement = Statement(kUpsert);
@@ -450,6 +455,8 @@ bool THive::DeleteKey(std::string_view keyPath)
     const bool ownTransaction = m_impl->transactionDepth == 0;
     if (ownTransaction && !m_impl->Execute("BEGIN IMMEDIATE"))
         return false;
+    if (!ownTransaction && m_impl->transactionFailed)
+        return false;
     bool ok = true;
     for (const char *sql : {kDeleteValues, kDeleteKeys}) {
         sqlite3_stmt *statement = m_impl->Statement(sql);
@@ -520,6 +527,8 @@ bool THive::DeleteValue(std::string_view keyPath, std::string_view name)
 {
     static const char *const kDelete = "DELETE FROM hive_values WHERE key = ?1 AND name = ?2";
     std::lock_guard guard(m_impl->lock);
+    if (m_impl->transactionDepth > 0 && m_impl->transactionFailed)
+        return false;
     sqlite3_stmt *statement = m_impl->Statement(kDelete);
     if (!statement)
         return false;

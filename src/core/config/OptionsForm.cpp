@@ -1,0 +1,411 @@
+#include "config/OptionsForm.h"
+
+#include "config/Options.h"
+#include "i18n/Messages.h"
+#include "rules/ProtocolCatalogue.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace skiffmark {
+
+namespace {
+
+using C = TOptionControlKind;
+
+const std::vector<TOptionsPage> kPages = {
+    {1, 2003, 2123, 2124, 2200, false},   {12, 2003, 2145, 2146, 2211, false},
+    {13, 2003, 2154, 2155, 2212, false},  {2, 2003, 2125, 2126, 2201, false},
+    {3, 2003, 2127, 2128, 2202, false},   {4, 2003, 2129, 6020, 6021, false},
+    {5, 2000, 2131, 2132, 2204, false},   {6, 2000, 2133, 2134, 2205, false},
+    {7, 2000, 2135, 2136, 2206, false},   {8, 2004, 2137, 2138, 2207, false},
+    {9, 2004, 2139, 2140, 2208, false},   {10, 2004, 2141, 2142, 2209, false},
+    {11, 2004, 2143, 0, 2210, true},      {14, 2004, 2233, 0, 2215, true},
+    {15, 2004, 2243, 2244, 2217, false},
+};
+
+std::vector<TOptionControl> MakeControls()
+{
+    return {
+        // View
+        {1, 2300, C::Language, "Language", 2119},
+        {1, 2300, C::Choice, "ColorScheme", 2023, 0, 0, 1, {2113, 2114, 2115}},
+        {1, 2300, C::Choice, "HintMode", 2117, 0, 0, 1, {2118, 2147, 2148}},
+        {1, 2300, C::Check, "GroupedViews", 2357},
+        {1, 2301, C::Check, "ExtendedErrors", 2032},
+        {1, 2333, C::DateFormat, "FormatCompleteDate", 2334},
+        {1, 2149, C::Check, "CheckForAlert", 2150},
+        {1, 2149, C::Command, "ResetNotifications", 2151},
+        // Sessions
+        {12, 2342, C::Choice, "OpenWarningMode", 2335, 0, 0, 1, {2336, 2337, 2338}},
+        {12, 2342, C::Choice, "SaveWarningMode", 2339, 0, 0, 1, {2336, 2340, 2341}},
+        {12, 2342, C::Check, "TryToCorrectZOLX", 2349},
+        {12, 2342, C::Check, "AlertOnCorrectZOLX", 2350},
+        {12, 2330, C::Check, "AutoOpenSession", 2331},
+        {12, 2330, C::Check, "ShowDateSession", 2332},
+        {12, 2330, C::Command, "PurgeRecentSessions", 3003},
+        {12, 2330, C::Check, "AlertOnDataFormat", 2343},
+        {12, 2330, C::Check, "AddToMRU", 2356},
+        {12, 2344, C::Check, "AlertOnDeletion", 2345},
+        {12, 2344, C::Check, "AlertOnMultiSite", 2353},
+        {12, 2351, C::Check, "AlertOnIncompleteImport", 2352},
+        // Rules
+        {13, 2213, C::Check, "AlertOnRuleDeletion", 2346},
+        {13, 2213, C::Check, "CreateDisabled", 2347},
+        {13, 2213, C::Check, "DuplicateDisabled", 2348},
+        // Activity
+        {2, 2302, C::Choice, "LoggingVerbose", 2033, 0, 0, 1, {2034, 2035, 2036}},
+        {2, 2302, C::Check, "LoggingShowBox", 2037},
+        {2, 2302, C::Check, "LoggingAdaptBox", 2116},
+        // Resources
+        {3, 2303, C::Processors, "AffinityMask", 2030, 0, 15, 1, {2058}},
+        {3, 2303, C::Check, "AlertOnAffinity", 2152},
+        {3, 2304, C::ArrowSpin, "ThreadsMax", 2075, 5, 200},
+        {3, 2304, C::Check, "ThreadsBooster", 2122},
+        {3, 2304, C::Check, "ThreadsForce", 2077},
+        {3, 2304, C::Check, "AlertOnThreads", 2153},
+        // Product
+        {4, 2307, C::Note, "Version", 2005},
+        {4, 2307, C::Command, "About", 2076},
+        {4, 2305, C::Check, "AutoUpdate", 2044},
+        {4, 2305, C::Spin, "AutoUpdateRT", 2019, 5, 30},
+        {4, 2305, C::Command, "Update", 2031},
+        // Network
+        {5, 2308, C::Check, "ProxyUse", 2042},
+        {5, 2308, C::Check, "ProxyBasicAuthentication", 2043},
+        {5, 2308, C::Text, "ProxyServer", 2038},
+        {5, 2308, C::PortText, "ProxyPort", 2039},
+        {5, 2308, C::Text, "ProxyUserName", 2040},
+        {5, 2308, C::Password, "ProxyPassword", 2041},
+        // Web agent
+        {6, 2309, C::Spin, "AgentReadTimeOut", 2045, 1000, 20000, 1000},
+        {6, 2309, C::Spin, "AgentMaxPause", 2057, 100, 20000, 100},
+        {6, 2309, C::Spin, "AgentRetry", 2046, 0, 20},
+        {6, 2309, C::Check, "AgentFurtiveMode", 2047},
+        {6, 2309, C::Track, "AgentSpeedFactor", 2016, 0, 10, 1, {2054, 2055}},
+        {6, 2310, C::Check, "AgentHumanBehaviour", 2053},
+        {6, 2310, C::Spin, "AgentHumanMaxWait", 2052, 1000, 20000, 1000},
+        {6, 2310, C::Adaptive, "AgentAdaptativeUse", 2014, 0, 0, 1, {2050, 2051, 2049, 2048}},
+        {6, 2311, C::Check, "AgentCookiesManagerUse", 2010},
+        {6, 2312, C::Check, "SiteSlow", 2011},
+        {6, 2312, C::Check, "SiteSlowAdapt", 2012},
+        {6, 2312, C::Track, "SiteSlowAdaptMaxFactor", 2013, 1, 10, 1, {2054, 2055}},
+        {6, 2313, C::Note, "RobotVersion", 2009},
+        // Technologies
+        {7, 2314, C::Check, "AgentHandleRedirects", 2079},
+        {7, 2314, C::Check, "AgentHandleScriptedRedirects", 2080},
+        {7, 2314, C::Check, "AgentHandleMetaRedirects", 2056},
+        {7, 2314, C::Spin, "AgentMaxRedirects", 2027, 1, 40},
+        {7, 2315, C::Check, "AgentHandleFrames", 2078},
+        {7, 2315, C::Check, "AgentHandleCDATA", 2082},
+        {7, 2315, C::Check, "AgentHandleXML", 2081},
+        {7, 2316, C::Check, "AgentHandleSSL", 2121},
+        {7, 2316, C::Check, "AgentHandleCompressed", 2017},
+        {7, 2317, C::Check, "AgentForceEncode", 2015},
+        // Walking
+        {8, 2318, C::Spin, "WalkerDefaultDepthSite", 2085, 1, 10},
+        {8, 2318, C::Spin, "WalkerDefaultMaxSite", 2086, 1, 100, 5},
+        {8, 2318, C::Spin, "WalkerAllowedDepthSite", 2087, 5, 20},
+        {8, 2318, C::Spin, "WalkerAllowedMaxSite", 2088, 1, 10000, 10},
+        {8, 2319, C::Check, "WalkerNoEvasion", 2083},
+        {8, 2319, C::Check, "WalkerUseBlackList", 2084},
+        // Exploring
+        {9, 2320, C::Spin, "WalkerDefaultDepthPage", 2094, 1, 10},
+        {9, 2320, C::Spin, "WalkerDefaultMaxPage", 2095, 1, 100, 5},
+        {9, 2320, C::Spin, "WalkerAllowedDepthPage", 2096, 5, 20},
+        {9, 2320, C::Spin, "WalkerAllowedMaxPage", 2097, 1, 10000, 10},
+        // Scanning
+        {10, 2321, C::Choice, "ScannerLinkIEMode", 2006, 0, 0, 1, {2103, 2104, 2102}},
+        {10, 2322, C::Choice, "ScannerMailIEMode", 2018, 0, 0, 1, {2103, 2104, 2102}},
+        {10, 2323, C::Check, "ScannerPreClean", 2093},
+        {10, 2323, C::Check, "ScannerLimitSize", 2099},
+        {10, 2323, C::Spin, "ScannerMaxSize", 2098, 5, 2000, 5},
+        {10, 2323, C::Check, "ScannerLimitMimeType", 2100},
+        {10, 2323, C::Check, "ScannerExtensionFilter", 2101},
+        // Collecting URLs
+        {15, 2218, C::Choice, "FinderURLIEMode", 2007, 0, 0, 1, {2240, 2241, 2242}},
+        {15, 2219, C::Protocols, "AcceptedPrototypes", 2224},
+        {15, 2225, C::Types, "AcceptedTypes", 2226},
+    };
+}
+
+bool IsProxyDetail(const std::string &option)
+{
+    return option == "ProxyBasicAuthentication" || option == "ProxyServer" || option == "ProxyPort" ||
+           option == "ProxyUserName" || option == "ProxyPassword";
+}
+
+} // namespace
+
+const std::vector<TOptionsPage> &OptionsPages()
+{
+    return kPages;
+}
+
+const std::vector<TOptionControl> &OptionsControls()
+{
+    static const std::vector<TOptionControl> controls = MakeControls();
+    return controls;
+}
+
+const TOptionsPage *FindOptionsPage(int tag)
+{
+    const auto found = std::find_if(kPages.begin(), kPages.end(), [tag](const TOptionsPage &page) { return page.tag == tag; });
+    return found == kPages.end() ? nullptr : &*found;
+}
+
+TOptionsOpening OptionsOpeningFor(const std::string &name)
+{
+    if (name == "processors")
+        return {3, TBlinkTarget::Processors, true};
+    if (name == "threads")
+        return {3, TBlinkTarget::Threads, true};
+    if (name == "scanning")
+        return {10, TBlinkTarget::None, true};
+    if (name == "collecting")
+        return {15, TBlinkTarget::None, true};
+    return {};
+}
+
+int AdaptiveIndex(bool use, std::int32_t factor)
+{
+    return use ? std::clamp(factor / 20, 0, 3) : 0;
+}
+
+bool ValidPortText(const std::string &text)
+{
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return false;
+    const int port = std::stoi(text);
+    return port >= 1 && port <= 65535;
+}
+
+bool ValidProxyHost(const std::string &text)
+{
+    std::string host = text;
+    if (const std::size_t scheme = host.find("://"); scheme != std::string::npos) {
+        const std::string name = host.substr(0, scheme);
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) != 0; }))
+            return false;
+        host.erase(0, scheme + 3);
+    }
+    if (!host.empty() && host.back() == '/')
+        host.pop_back();
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](unsigned char c) {
+        return std::isalnum(c) != 0 || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
+    });
+}
+
+TOptionsFormValues::TOptionsFormValues(const TOptions &options, std::uint32_t systemMask, bool tlsAvailable)
+    : m_systemMask(systemMask), m_tlsAvailable(tlsAvailable), m_protocols(ProtocolItems()), m_types(FileTypeItems())
+{
+    for (const auto &parameter : options.Parameters())
+        m_values[parameter->ValueName()] = parameter->Value();
+    // The secret never enters the working copy: only whether there is one.
+    m_hasStoredPassword = !options.String("ProxyPassword").empty();
+    m_values.erase("ProxyPassword");
+    m_portText = std::to_string(Integer("ProxyPort"));
+    Normalise();
+}
+
+void TOptionsFormValues::Normalise()
+{
+    // What the controls can show: Apply writes it back as shown.
+    for (const TOptionControl &control : OptionsControls()) {
+        const std::string &option = control.option;
+        switch (control.kind) {
+        case C::Spin:
+        case C::ArrowSpin:
+        case C::Track:
+            m_values[option] = std::clamp(Integer(option), static_cast<std::int32_t>(control.minimum),
+                                          static_cast<std::int32_t>(control.maximum));
+            break;
+        case C::Choice:
+            m_values[option] = std::clamp(Integer(option), 0, static_cast<std::int32_t>(control.choices.size()) - 1);
+            break;
+        case C::Language:
+            m_values[option] = std::clamp(Integer(option), 0, 1);
+            break;
+        case C::DateFormat:
+            m_values[option] = std::clamp(Integer(option), 0, 3);
+            break;
+        case C::Adaptive: {
+            const int index = AdaptiveChoice();
+            m_values["AgentAdaptativeUse"] = index > 0;
+            m_values["AgentAdaptativeFactor"] = std::int32_t{index * 20};
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+TOptionValue TOptionsFormValues::Value(const std::string &option) const
+{
+    const auto found = m_values.find(option);
+    return found == m_values.end() ? TOptionValue{} : found->second;
+}
+
+std::int32_t TOptionsFormValues::Integer(const std::string &option) const
+{
+    const TOptionValue value = Value(option);
+    if (const auto *number = std::get_if<std::int32_t>(&value))
+        return *number;
+    if (const auto *flag = std::get_if<bool>(&value))
+        return *flag ? 1 : 0;
+    return 0;
+}
+
+bool TOptionsFormValues::Boolean(const std::string &option) const
+{
+    return Integer(option) != 0;
+}
+
+std::string TOptionsFormValues::String(const std::string &option) const
+{
+    const TOptionValue value = Value(option);
+    const auto *text = std::get_if<std::string>(&value);
+    return text ? *text : std::string();
+}
+
+void TOptionsFormValues::Set(const std::string &option, TOptionValue value)
+{
+    if (option == "ProxyPassword") {
+        SetPassword(std::get_if<std::string>(&value) ? std::get<std::string>(value) : std::string());
+        return;
+    }
+    m_values[option] = std::move(value);
+    m_changed.insert(option);
+    if (option == "SiteSlow" && !Boolean("SiteSlow") && Boolean("SiteSlowAdapt"))
+        Set("SiteSlowAdapt", false);
+}
+
+bool TOptionsFormValues::ProcessorChecked(int cpu) const
+{
+    return cpu >= 0 && cpu < 16 && (static_cast<std::uint32_t>(Integer("AffinityMask")) >> cpu & 1U) != 0;
+}
+
+bool TOptionsFormValues::ProcessorEnabled(int cpu) const
+{
+    return cpu >= 0 && cpu < 16 && (m_systemMask >> cpu & 1U) != 0;
+}
+
+void TOptionsFormValues::SetProcessor(int cpu, bool checked)
+{
+    if (cpu < 0 || cpu >= 16)
+        return;
+    auto mask = static_cast<std::uint32_t>(Integer("AffinityMask"));
+    mask = checked ? (mask | 1U << cpu) : (mask & ~(1U << cpu));
+    Set("AffinityMask", static_cast<std::int32_t>(mask));
+}
+
+int TOptionsFormValues::AdaptiveChoice() const
+{
+    return AdaptiveIndex(Boolean("AgentAdaptativeUse"), Integer("AgentAdaptativeFactor"));
+}
+
+void TOptionsFormValues::SetAdaptiveChoice(int index)
+{
+    index = std::clamp(index, 0, 3);
+    Set("AgentAdaptativeUse", index > 0);
+    Set("AgentAdaptativeFactor", std::int32_t{index * 20});
+}
+
+bool TOptionsFormValues::SetPortText(const std::string &text)
+{
+    if (!ValidPortText(text))
+        return false;
+    m_portText = text;
+    Set("ProxyPort", static_cast<std::int32_t>(std::stoi(text)));
+    return true;
+}
+
+void TOptionsFormValues::SetPassword(const std::string &password)
+{
+    if (password.empty())
+        m_newPassword.reset();
+    else
+        m_newPassword = password;
+}
+
+std::vector<bool> TOptionsFormValues::CheckedProtocols() const
+{
+    return CheckedItems(m_protocols, String("AcceptedPrototypes"));
+}
+
+std::vector<bool> TOptionsFormValues::CheckedTypes() const
+{
+    return CheckedItems(m_types, String("AcceptedTypes"));
+}
+
+void TOptionsFormValues::SetProtocols(const std::vector<bool> &checked)
+{
+    Set("AcceptedPrototypes", AcceptedValue(m_protocols, checked));
+}
+
+void TOptionsFormValues::SetTypes(const std::vector<bool> &checked)
+{
+    Set("AcceptedTypes", AcceptedValue(m_types, checked));
+}
+
+bool TOptionsFormValues::Enabled(const TOptionControl &control) const
+{
+    const std::string &option = control.option;
+    if (IsProxyDetail(option))
+        return Boolean("ProxyUse");
+    if (option == "AgentHumanMaxWait")
+        return Boolean("AgentHumanBehaviour");
+    if (option == "SiteSlowAdapt")
+        return Boolean("SiteSlow");
+    if (option == "SiteSlowAdaptMaxFactor")
+        return Boolean("SiteSlow") && Boolean("SiteSlowAdapt");
+    if (option == "ScannerMaxSize")
+        return Boolean("ScannerLimitSize");
+    if (option == "AgentMaxRedirects")
+        return Boolean("AgentHandleRedirects");
+    if (option == "AntiPoisonerLimit")
+        return Boolean("AntiPoisonerUse");
+    if (option == "ResetNotifications" || option == "AlertOnDataFormat")
+        return Boolean("CheckForAlert");
+    if (option == "AlertOnAffinity")
+        return m_systemMask > 1;
+    if (option == "AgentHandleSSL")
+        return m_tlsAvailable;
+    return true;
+}
+
+TApplyResult TOptionsFormValues::Apply(TOptions &options)
+{
+    if (Boolean("ProxyUse") && !ValidProxyHost(String("ProxyServer")))
+        return TApplyResult::BadProxyHost;
+    for (const auto &[option, value] : m_values)
+        options.SetParameter(option, value);
+    if (m_newPassword) {
+        options.SetParameter("ProxyPassword", *m_newPassword);
+        m_hasStoredPassword = true;
+    }
+    const bool languageChanged = m_changed.count("Language") > 0 && Integer("Language") != CurrentLanguage();
+    m_changed.clear();
+    m_newPassword.reset();
+    if (languageChanged) {
+        SetLanguage(options.Integer("Language"));
+        ApplyLanguageToSchemes();
+        // The lists show captions of the new language.
+        m_protocols = ProtocolItems();
+        m_types = FileTypeItems();
+    }
+    options.RecentSessions().MarkChanged();
+    return options.SaveAll(false) ? TApplyResult::Applied : TApplyResult::NotSaved;
+}
+
+void TOptionsFormValues::ResetNotifications()
+{
+    for (const char *option : TOptions::NotificationOptions())
+        Set(option, true);
+    Set("AlertOnAffinity", m_systemMask > 1);
+    Set("AlertOnMonoProcessor", m_systemMask == 1);
+}
+
+} // namespace skiffmark

@@ -1,0 +1,148 @@
+// The Options dialog's decisions, without any window: its pages and their
+// controls, a working copy of the option values that the controls edit,
+// which controls are enabled, what the proxy fields accept, and Apply, which
+// writes what the user changed in one transaction.
+#pragma once
+
+#include "config/OptionParameter.h"
+#include "config/SiteForm.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace skiffmark {
+
+class TOptions;
+
+struct TOptionsPage {
+    int tag;        // 1...15
+    int panel;      // message id of its navigation panel
+    int caption;    // button caption
+    int note;       // text under the caption
+    int header;     // the page's big label
+    bool hidden;    // pages 11 and 14 are never shown
+};
+
+enum class TOptionControlKind {
+    Check,          // a boolean option
+    Spin,           // an integer in [minimum, maximum] by step
+    ArrowSpin,      // the same, typing disabled
+    Choice,         // an integer index into choices (message ids)
+    Track,          // an integer track bar between the labels of choices[0] and choices[1]
+    Text,           // a string option
+    PortText,       // the proxy port, typed as text
+    Password,       // the proxy password, never shown back
+    Language,       // "English", "Français"
+    DateFormat,     // four examples of the complete date
+    Adaptive,       // AgentAdaptativeUse and AgentAdaptativeFactor as one list
+    Processors,     // AffinityMask as sixteen boxes
+    Protocols,      // AcceptedPrototypes check list
+    Types,          // AcceptedTypes check list
+    Command,        // a button that runs a command of the main window
+    Note            // a text without an option
+};
+
+struct TOptionControl {
+    int page;
+    int section;                    // message id of its section title
+    TOptionControlKind kind;
+    std::string option;             // option name; the command's name for Command
+    int label = 0;                  // message id; 0 none
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
+    std::vector<int> choices = {};  // message ids
+};
+
+const std::vector<TOptionsPage> &OptionsPages();
+const std::vector<TOptionControl> &OptionsControls();
+const TOptionsPage *FindOptionsPage(int tag);
+
+// The blink targets of the resources page.
+enum class TBlinkTarget { None = 0, Processors = 1, Threads = 2 };
+
+// Where a caller opens the dialog: page, blink target, collapsed bar.
+struct TOptionsOpening {
+    int page = 0;   // 0: the page shown last
+    TBlinkTarget blink = TBlinkTarget::None;
+    bool collapsed = false;
+};
+// The opening for a page name of the run warnings ("processors", "threads")
+// or of a ribbon launcher ("scanning", "collecting").
+TOptionsOpening OptionsOpeningFor(const std::string &name);
+
+// The name of "adaptive" list entry index: 0 none ... 3 fast.
+int AdaptiveIndex(bool use, std::int32_t factor);
+
+// A port text the proxy accepts: a whole number 1...65535.
+bool ValidPortText(const std::string &text);
+// A proxy host: not empty, an optional "scheme://", then letters, digits and
+// ".-_:[]" only (a name, an IPv4 or a bracketed IPv6 address).
+bool ValidProxyHost(const std::string &text);
+
+enum class TApplyResult { Applied, BadProxyHost, BadProxyPort, NotSaved };
+
+class TOptionsFormValues {
+public:
+    TOptionsFormValues(const TOptions &options, std::uint32_t systemMask, bool tlsAvailable);
+
+    // The value the dialog shows for an option.
+    TOptionValue Value(const std::string &option) const;
+    std::int32_t Integer(const std::string &option) const;
+    bool Boolean(const std::string &option) const;
+    std::string String(const std::string &option) const;
+    // The user's change; dependent values follow (SiteSlow off clears SiteSlowAdapt).
+    void Set(const std::string &option, TOptionValue value);
+    bool Changed(const std::string &option) const { return m_changed.count(option) > 0; }
+    const std::set<std::string> &ChangedOptions() const { return m_changed; }
+
+    // Processor boxes: bit n of AffinityMask, enabled with bit n of the system mask.
+    bool ProcessorChecked(int cpu) const;
+    bool ProcessorEnabled(int cpu) const;
+    void SetProcessor(int cpu, bool checked);
+
+    int AdaptiveChoice() const;
+    void SetAdaptiveChoice(int index);
+
+    // The port as typed; the stored integer changes when it is valid.
+    std::string PortText() const { return m_portText; }
+    bool SetPortText(const std::string &text);   // false: refused, the old text stays
+
+    // A new password typed by the user (empty: keep the stored one).
+    void SetPassword(const std::string &password);
+    bool HasStoredPassword() const { return m_hasStoredPassword; }
+
+    const std::vector<TCheckItem> &Protocols() const { return m_protocols; }
+    const std::vector<TCheckItem> &Types() const { return m_types; }
+    std::vector<bool> CheckedProtocols() const;
+    std::vector<bool> CheckedTypes() const;
+    void SetProtocols(const std::vector<bool> &checked);
+    void SetTypes(const std::vector<bool> &checked);
+
+    bool Enabled(const TOptionControl &control) const;
+
+    // Writes every value as the dialog shows it into the store and saves the
+    // store in one transaction. Nothing is written when a proxy field is refused.
+    TApplyResult Apply(TOptions &options);
+    // "Reset notifications": the alerts on again, in this copy only.
+    void ResetNotifications();
+
+private:
+    void Normalise();
+
+    std::map<std::string, TOptionValue> m_values;
+    std::set<std::string> m_changed;
+    std::uint32_t m_systemMask;
+    bool m_tlsAvailable;
+    std::string m_portText;
+    std::optional<std::string> m_newPassword;
+    bool m_hasStoredPassword = false;
+    std::vector<TCheckItem> m_protocols;
+    std::vector<TCheckItem> m_types;
+};
+
+} // namespace skiffmark

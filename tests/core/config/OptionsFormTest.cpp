@@ -1,0 +1,283 @@
+#include "config/OptionsForm.h"
+
+#include "config/Options.h"
+#include "i18n/Messages.h"
+#include "platform/Hive.h"
+#include "platform/SecretStore.h"
+#include "rules/ExtensionManager.h"
+#include "rules/ProtocolCatalogue.h"
+#include "support/TempHive.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace skiffmark {
+namespace {
+
+class OptionsFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        SetExtensionManager(std::make_unique<TExtensionManager>(m_temp.Hive()));
+        ApplyLanguageToSchemes();
+        Start();
+    }
+    void TearDown() override { SetLanguage(kLanguageEnglish); }
+
+    void Start() { m_options = std::make_unique<TOptions>(m_temp.Hive(), m_secrets, Machine()); }
+    void Restart()
+    {
+        m_options.reset();
+        m_temp.Reopen();
+        Start();
+    }
+    static TOptionEnvironment Machine()
+    {
+        TOptionEnvironment machine;
+        machine.processMask = machine.systemMask = 0b1111;
+        return machine;
+    }
+    TOptionsFormValues Form(std::uint32_t systemMask = 0b1111) { return TOptionsFormValues(*m_options, systemMask, true); }
+    const TOptionControl &Control(const std::string &option)
+    {
+        for (const TOptionControl &control : OptionsControls()) {
+            if (control.option == option)
+                return control;
+        }
+        throw std::runtime_error("no control for " + option);
+    }
+
+    test::TTempHive m_temp;
+    TMemorySecretStore m_secrets;
+    std::unique_ptr<TOptions> m_options;
+};
+
+TEST(OptionsPagesTest, ThirteenPagesShowAndEveryControlBelongsToOne)
+{
+    int shown = 0;
+    for (const TOptionsPage &page : OptionsPages())
+        shown += page.hidden ? 0 : 1;
+    EXPECT_EQ(shown, 13);
+    EXPECT_TRUE(FindOptionsPage(11)->hidden);
+    EXPECT_TRUE(FindOptionsPage(14)->hidden);
+    for (const TOptionControl &control : OptionsControls()) {
+        ASSERT_NE(FindOptionsPage(control.page), nullptr) << control.option;
+        EXPECT_FALSE(FindOptionsPage(control.page)->hidden) << control.option;
+    }
+}
+
+TEST(OptionsPagesTest, CallersOpenTheirPage)
+{
+    const struct {
+        const char *name;
+        int page;
+        TBlinkTarget blink;
+        bool collapsed;
+    } cases[] = {{"processors", 3, TBlinkTarget::Processors, true},
+                 {"threads", 3, TBlinkTarget::Threads, true},
+                 {"scanning", 10, TBlinkTarget::None, true},
+                 {"collecting", 15, TBlinkTarget::None, true},
+                 {"", 0, TBlinkTarget::None, false}};
+    for (const auto &c : cases) {
+        const TOptionsOpening opening = OptionsOpeningFor(c.name);
+        EXPECT_EQ(opening.page, c.page) << c.name;
+        EXPECT_EQ(opening.blink, c.blink) << c.name;
+        EXPECT_EQ(opening.collapsed, c.collapsed) << c.name;
+    }
+}
+
+TEST(OptionsPagesTest, ProxyFieldsAcceptWhatAProxyCanBe)
+{
+    const struct {
+        const char *text;
+        bool port, host;
+    } cases[] = {
+        {"8080", true, true},   {"80a", false, true},       {"", false, false},        {"0", false, true},
+        {"65535", true, true},  {"65536", false, true},     {"-1", false, true},       {"8 080", false, false},
+        {"proxy.example.org", false, true}, {"http://proxy.example.org/", false, true}, {"[::1]", false, true},
+        {"192.168.1.10", false, true},      {"proxy example", false, false},           {"://x", false, false},
+        {"a;rm -rf", false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ValidPortText(c.text), c.port) << c.text;
+        EXPECT_EQ(ValidProxyHost(c.text), c.host) << c.text;
+    }
+}
+
+TEST_F(OptionsFormTest, ProcessorBoxesFollowTheMasks)
+{
+    m_options->SetParameter("AffinityMask", std::int32_t{14});
+    TOptionsFormValues form = Form(0b1111);
+    for (int cpu = 0; cpu < 16; ++cpu) {
+        EXPECT_EQ(form.ProcessorEnabled(cpu), cpu < 4) << cpu;
+        EXPECT_EQ(form.ProcessorChecked(cpu), cpu >= 1 && cpu <= 3) << cpu;
+    }
+    form.SetProcessor(0, true);
+    form.SetProcessor(3, false);
+    EXPECT_EQ(form.Integer("AffinityMask"), 7);
+    EXPECT_TRUE(form.Enabled(Control("AlertOnAffinity")));
+    EXPECT_FALSE(Form(0b1).Enabled(Control("AlertOnAffinity")));
+}
+
+TEST_F(OptionsFormTest, AdaptiveListShowsTheFactorAndWritesItsStep)
+{
+    m_options->SetParameter("AgentAdaptativeUse", true);
+    m_options->SetParameter("AgentAdaptativeFactor", std::int32_t{50});
+    TOptionsFormValues form = Form();
+    EXPECT_EQ(form.AdaptiveChoice(), 2);
+    ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
+    EXPECT_EQ(m_options->Integer("AgentAdaptativeFactor"), 40);
+
+    form.SetAdaptiveChoice(0);
+    ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
+    EXPECT_FALSE(m_options->Boolean("AgentAdaptativeUse"));
+    EXPECT_EQ(m_options->Integer("AgentAdaptativeFactor"), 0);
+}
+
+TEST_F(OptionsFormTest, DependentControlsFollowTheirCheckBox)
+{
+    TOptionsFormValues form = Form();
+    const struct {
+        const char *governor;
+        const char *dependent;
+    } pairs[] = {{"ProxyUse", "ProxyServer"},          {"ProxyUse", "ProxyPassword"},
+                 {"AgentHumanBehaviour", "AgentHumanMaxWait"}, {"ScannerLimitSize", "ScannerMaxSize"},
+                 {"AgentHandleRedirects", "AgentMaxRedirects"}, {"CheckForAlert", "AlertOnDataFormat"},
+                 {"CheckForAlert", "ResetNotifications"},        {"SiteSlow", "SiteSlowAdapt"}};
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(pair.dependent);
+        form.Set(pair.governor, true);
+        EXPECT_TRUE(form.Enabled(Control(pair.dependent)));
+        form.Set(pair.governor, false);
+        EXPECT_FALSE(form.Enabled(Control(pair.dependent)));
+    }
+}
+
+TEST_F(OptionsFormTest, UncheckingSlowSitesUnchecksTheirAdaptation)
+{
+    TOptionsFormValues form = Form();
+    form.Set("SiteSlow", true);
+    form.Set("SiteSlowAdapt", true);
+    EXPECT_TRUE(form.Enabled(Control("SiteSlowAdaptMaxFactor")));
+    form.Set("SiteSlow", false);
+    EXPECT_FALSE(form.Boolean("SiteSlowAdapt"));
+    EXPECT_FALSE(form.Enabled(Control("SiteSlowAdaptMaxFactor")));
+    form.Set("SiteSlow", true);
+    EXPECT_FALSE(form.Enabled(Control("SiteSlowAdaptMaxFactor"))) << "adaptation stays off until checked again";
+}
+
+TEST_F(OptionsFormTest, PortTextRefusedKeepsTheOldOne)
+{
+    TOptionsFormValues form = Form();
+    ASSERT_TRUE(form.SetPortText("3128"));
+    EXPECT_FALSE(form.SetPortText("80a"));
+    EXPECT_EQ(form.PortText(), "3128");
+    EXPECT_EQ(form.Integer("ProxyPort"), 3128);
+}
+
+TEST_F(OptionsFormTest, ApplyWritesWhatIsShownAndItSurvivesARestart)
+{
+    const std::int32_t retryBefore = m_options->Integer("AgentRetry");
+    TOptionsFormValues form = Form();
+    form.Set("AgentReadTimeOut", std::int32_t{9000});
+    form.Set("LoggingShowBox", false);
+    form.Set("ColorScheme", std::int32_t{2});
+    std::vector<bool> protocols = form.CheckedProtocols();
+    protocols[0] = false;
+    form.SetProtocols(protocols);
+    EXPECT_EQ(form.ChangedOptions().size(), 4u);
+    ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
+
+    Restart();
+    EXPECT_EQ(m_options->Integer("AgentReadTimeOut"), 9000);
+    EXPECT_FALSE(m_options->Boolean("LoggingShowBox"));
+    EXPECT_EQ(m_options->Integer("ColorScheme"), 2);
+    EXPECT_NE(m_options->String("AcceptedPrototypes"), "all");
+    EXPECT_EQ(m_options->Integer("AgentRetry"), retryBefore);
+    EXPECT_EQ(Form().CheckedProtocols(), protocols);
+}
+
+TEST_F(OptionsFormTest, ProxyPasswordNeverReachesTheSettingsFile)
+{
+    const std::string secret = "s3cret-Proxy-Pass";
+    TOptionsFormValues form = Form();
+    EXPECT_FALSE(form.HasStoredPassword());
+    form.Set("ProxyUse", true);
+    form.Set("ProxyServer", std::string("proxy.example.org"));
+    form.SetPassword(secret);
+    ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
+    EXPECT_EQ(m_options->String("ProxyPassword"), secret);
+    EXPECT_FALSE(form.Value("ProxyPassword").index() == 2 && std::get<std::string>(form.Value("ProxyPassword")) == secret);
+
+    // A second form knows there is one, without holding it.
+    const TOptionsFormValues again = Form();
+    EXPECT_TRUE(again.HasStoredPassword());
+    EXPECT_TRUE(again.String("ProxyPassword").empty());
+
+    m_options.reset();
+    m_temp.Close();
+    std::ifstream file(m_temp.FilePath(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    EXPECT_EQ(bytes.str().find(secret), std::string::npos);
+    m_temp.Reopen();
+    Start();
+}
+
+TEST_F(OptionsFormTest, BadProxyHostWritesNothing)
+{
+    TOptionsFormValues form = Form();
+    form.Set("ProxyUse", true);
+    form.Set("ProxyServer", std::string("not a host"));
+    form.Set("AgentRetry", std::int32_t{11});
+    EXPECT_EQ(form.Apply(*m_options), TApplyResult::BadProxyHost);
+    EXPECT_FALSE(m_options->Boolean("ProxyUse"));
+    EXPECT_NE(m_options->Integer("AgentRetry"), 11);
+}
+
+TEST_F(OptionsFormTest, ASettingsFileThatCannotBeWrittenIsReportedAndKeepsItsValues)
+{
+    const std::int32_t before = m_options->Integer("AgentMaxPause");
+    // Another process holds the file for writing.
+    auto other = THive::Open(m_temp.FilePath(), 50);
+    auto holder = std::make_unique<THive::TTransaction>(*other);
+    other->WriteInteger("\\Software\\Orvendel\\Other", "x", 1);
+    m_temp.Reopen(50);
+    Start();
+    TOptionsFormValues form = Form();
+    form.Set("AgentMaxPause", std::int32_t{before + 100});
+    EXPECT_EQ(form.Apply(*m_options), TApplyResult::NotSaved);
+    holder->Commit();
+    holder.reset();
+    other.reset();
+
+    Restart();
+    EXPECT_EQ(m_options->Integer("AgentMaxPause"), before);
+}
+
+TEST_F(OptionsFormTest, ResetNotificationsTouchesOnlyTheCopyUntilApply)
+{
+    m_options->SetParameter("AlertOnDeletion", false);
+    TOptionsFormValues form = Form();
+    form.ResetNotifications();
+    EXPECT_TRUE(form.Boolean("AlertOnDeletion"));
+    EXPECT_FALSE(m_options->Boolean("AlertOnDeletion"));
+    ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
+    EXPECT_TRUE(m_options->Boolean("AlertOnDeletion"));
+}
+
+TEST_F(OptionsFormTest, LanguageChangeSwitchesTheCatalogueOnApply)
+{
+    TOptionsFormValues form = Form();
+    form.Set("Language", std::int32_t{kLanguageFrench});
+    EXPECT_EQ(CurrentLanguage(), kLanguageEnglish);
+    ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
+    EXPECT_EQ(CurrentLanguage(), kLanguageFrench);
+    EXPECT_EQ(form.Protocols().front().caption, MessageText(2227, kLanguageFrench));
+}
+
+} // namespace
+} // namespace skiffmark
