@@ -1,16 +1,17 @@
 // The dialogs on Qt's offscreen platform: the export wizard as the main
-// window's exports open it, and the per-site settings dialog in its modes,
-// for one site and for several.
+// window's exports open it, the per-site settings dialog in its modes, for
+// one site and for several, and the Options dialog.
 #include "WindowTestSupport.h"
 
 #include "config/Options.h"
 #include "dialogs/ExportWizardDialog.h"
+#include "dialogs/OptionsDialog.h"
 #include "dialogs/SiteSettingsDialog.h"
 #include "i18n/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
 #include <QSpinBox>
@@ -44,21 +45,18 @@ std::string ReadFile(const std::string &path)
     return text.str();
 }
 
-// Drives the modal dialogs an export opens: the wizard by the given script,
-// then the file chooser with path.
+// Drives the wizard an export opens by the given script; the file choice
+// that follows answers path.
 class TExportDriver : public QObject {
 public:
-    TExportDriver(std::function<void(TExportWizardDialog &)> wizard, QString path)
-        : m_wizard(std::move(wizard)), m_path(std::move(path))
+    TExportDriver(TMainWindow &window, std::function<void(TExportWizardDialog &)> wizard, QString path)
+        : m_wizard(std::move(wizard))
     {
+        window.UserInterface().SetFileChooser([path](const TFileChoice &) { return std::optional(path.toStdString()); });
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *dialog = qobject_cast<TExportWizardDialog *>(modal)) {
+            if (auto *dialog = qobject_cast<TExportWizardDialog *>(QApplication::activeModalWidget())) {
                 wizardSeen = true;
                 m_wizard(*dialog);
-            } else if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
-                chooser->selectFile(m_path);
-                static_cast<QDialog *>(chooser)->accept();
             }
         });
         m_timer.start(30);
@@ -67,7 +65,6 @@ public:
 
 private:
     std::function<void(TExportWizardDialog &)> m_wizard;
-    QString m_path;
     QTimer m_timer;
 };
 
@@ -181,7 +178,7 @@ private slots:
         TApplication app;
         app.AddSite("http://127.0.0.1:9/only-site");
         const QString path = QString::fromStdString(app.folder.File("sites.csv"));
-        TExportDriver driver([](TExportWizardDialog &wizard) {
+        TExportDriver driver(app.Window(), [](TExportWizardDialog &wizard) {
             wizard.SelectRow(wizard.TemplateList(), 0);
             wizard.OkButton()->click();
         }, path);
@@ -196,7 +193,7 @@ private slots:
         TApplication app;
         app.AddSite("http://127.0.0.1:9/only-site");
         const QString path = QString::fromStdString(app.folder.File("never.csv"));
-        TExportDriver driver([](TExportWizardDialog &wizard) { wizard.reject(); }, path);
+        TExportDriver driver(app.Window(), [](TExportWizardDialog &wizard) { wizard.reject(); }, path);
         app.Window().Action(TCommand::ExportSitesTemplate)->trigger();
         QVERIFY(driver.wizardSeen);
         QVERIFY(!QFile::exists(path));
@@ -306,6 +303,155 @@ private slots:
         QCOMPARE(dialog.Pages()->tabText(0).toStdString(), MessageText(405, kLanguageFrench));
         QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->text().toStdString(), MessageText(2010, kLanguageFrench));
         QCOMPARE(dialog.OkButton()->text().toStdString(), MessageText(1, kLanguageFrench));
+    }
+
+    void optionsOpenWhereTheCallerAsks_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("blink");
+        QTest::addColumn<bool>("collapsed");
+        QTest::newRow("affinity warning") << "processors" << 3 << int(TBlinkTarget::Processors) << true;
+        QTest::newRow("thread warning") << "threads" << 3 << int(TBlinkTarget::Threads) << true;
+        QTest::newRow("scanning launcher") << "scanning" << 10 << int(TBlinkTarget::None) << true;
+        QTest::newRow("collecting launcher") << "collecting" << 15 << int(TBlinkTarget::None) << true;
+    }
+    void optionsOpenWhereTheCallerAsks()
+    {
+        QFETCH(QString, caller);
+        QFETCH(int, page);
+        QFETCH(int, blink);
+        QFETCH(bool, collapsed);
+        TApplication app;
+        int seenPage = 0;
+        int seenBlink = -1;
+        bool seenCollapsed = false;
+        QTimer::singleShot(0, &app.Window(), [&] {
+            QTimer::singleShot(50, &app.Window(), [&] {
+                auto *dialog = qobject_cast<TOptionsDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                seenPage = dialog->CurrentPage();
+                seenBlink = int(dialog->Blink());
+                seenCollapsed = dialog->Collapsed();
+                dialog->CloseButton()->click();
+            });
+            app.Window().UserInterface().OpenOptionsDialog(caller.toStdString());
+        });
+        QVERIFY(ServeUntil([&] { return seenPage != 0; }));
+        QCOMPARE(seenPage, page);
+        QCOMPARE(seenBlink, blink);
+        QCOMPARE(seenCollapsed, collapsed);
+    }
+
+    void optionsDependentControlsFollowTheirBox()
+    {
+        TApplication app;
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        dialog.show();
+        auto *proxy = qobject_cast<QCheckBox *>(dialog.Control("ProxyUse"));
+        QVERIFY(proxy);
+        QVERIFY(!proxy->isChecked());
+        QVERIFY(!dialog.Control("ProxyServer")->isEnabled());
+        proxy->click();
+        QVERIFY(dialog.Control("ProxyServer")->isEnabled());
+        QVERIFY(dialog.Control("ProxyPassword")->isEnabled());
+
+        auto *slow = qobject_cast<QCheckBox *>(dialog.Control("SiteSlow"));
+        auto *adapt = qobject_cast<QCheckBox *>(dialog.Control("SiteSlowAdapt"));
+        if (!slow->isChecked())
+            slow->click();
+        if (!adapt->isChecked())
+            adapt->click();
+        QVERIFY(dialog.Control("SiteSlowAdaptMaxFactor:group")->isEnabled());
+        slow->click();
+        QVERIFY(!adapt->isChecked());
+        QVERIFY(!adapt->isEnabled());
+        QVERIFY(!dialog.Control("SiteSlowAdaptMaxFactor:group")->isEnabled());
+    }
+
+    void optionsProcessorBoxesNameTheirBit()
+    {
+        TApplication app;
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        for (int cpu = 0; cpu < 16; ++cpu) {
+            auto *box = qobject_cast<QCheckBox *>(dialog.Control("AffinityMask", cpu));
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("CPU %1").arg(cpu));
+        }
+    }
+
+    void optionsRefuseAPortThatIsNotANumber()
+    {
+        TApplication app;
+        TDialogAnswerer answerer;
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        dialog.show();
+        auto *port = qobject_cast<QLineEdit *>(dialog.Control("ProxyPort"));
+        const QString before = port->text();
+        port->setText(QStringLiteral("80a"));
+        emit port->editingFinished();
+        QCOMPARE(port->text(), before);
+        QCOMPARE(answerer.instructions.value(0).toStdString(), MessageText(2002));
+    }
+
+    void optionsApplyWritesAndTheWindowFollowsTheLanguage()
+    {
+        TApplication app;
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        bool applied = false;
+        dialog.SetAppliedHandler([&] {
+            applied = true;
+            app.Window().Relabel();
+        });
+        dialog.show();
+        qobject_cast<QSpinBox *>(dialog.Control("AgentRetry"))->setValue(9);
+        qobject_cast<QComboBox *>(dialog.Control("Language"))->setCurrentIndex(kLanguageFrench);
+        QCOMPARE(app.Options().Integer("AgentRetry") == 9, false);
+        dialog.ApplyButton()->click();
+        QVERIFY(applied);
+        QCOMPARE(app.Options().Integer("AgentRetry"), 9);
+        QCOMPARE(CurrentLanguage(), kLanguageFrench);
+        QCOMPARE(dialog.windowTitle().toStdString(), MessageText(2120, kLanguageFrench));
+        QCOMPARE(dialog.ApplyButton()->text().toStdString(), MessageText(4, kLanguageFrench));
+        QCOMPARE(app.Window().Action(TCommand::AddSite)->text().toStdString(), MessageText(3011, kLanguageFrench));
+    }
+
+    void optionsNeverShowThePasswordBack()
+    {
+        TApplication app;
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        dialog.show();
+        qobject_cast<QCheckBox *>(dialog.Control("ProxyUse"))->click();
+        auto *host = qobject_cast<QLineEdit *>(dialog.Control("ProxyServer"));
+        host->setText(QStringLiteral("proxy.example.org"));
+        emit host->textEdited(host->text());
+        auto *password = qobject_cast<QLineEdit *>(dialog.Control("ProxyPassword"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        password->setText(QStringLiteral("hidden-one"));
+        emit password->textEdited(password->text());
+        dialog.ApplyButton()->click();
+        QCOMPARE(app.Options().String("ProxyPassword"), std::string("hidden-one"));
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(password->placeholderText().toStdString(), MessageText(6028));
+    }
+
+    void optionsResetAsksFirst()
+    {
+        TApplication app;
+        app.Options().SetParameter("AgentRetry", std::int32_t{17});
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        dialog.show();
+        {
+            TDialogAnswerer no(kAnswerNo);
+            dialog.ResetOptions();
+            QCOMPARE(app.Options().Integer("AgentRetry"), 17);
+        }
+        TDialogAnswerer yes(kAnswerYes);
+        dialog.ResetOptions();
+        QCOMPARE(app.Options().Integer("AgentRetry"), 3);
+        QCOMPARE(app.Options().String("Version"), std::string(TOptions::kFirstLaunchVersion));
+        QVERIFY(yes.instructions.contains(QString::fromStdString(MessageText(5050))));
     }
 
     void addSiteGoesThroughTheSettingsDialog()

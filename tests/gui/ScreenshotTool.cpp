@@ -2,7 +2,7 @@
 // window in each colour scheme and language, during and after a walk of a
 // test site on 127.0.0.1, the splash, About and What's-new boxes, and the
 // export wizard in each of its modes, and the site settings dialog for one
-// site and for several.
+// site and for several, and every page of the Options dialog.
 //   skiffmark_screenshots FOLDER
 #include "app/AboutBox.h"
 #include "app/ApplicationShell.h"
@@ -10,6 +10,7 @@
 #include "app/WhatsNewBox.h"
 #include "crawl/SiteWalker.h"
 #include "dialogs/ExportWizardDialog.h"
+#include "dialogs/OptionsDialog.h"
 #include "dialogs/SiteSettingsDialog.h"
 #include "i18n/Messages.h"
 #include "main/MainWindow.h"
@@ -224,6 +225,19 @@ int main(int argc, char **argv)
             }
             dialog.reject();
         }
+        TOptionsDialog optionsDialog(options, window.UserInterface(), &window);
+        optionsDialog.show();
+        for (const TOptionsPage &page : OptionsPages()) {
+            if (page.hidden)
+                continue;
+            optionsDialog.ShowPage(page.tag);
+            Pump(80);
+            Save(optionsDialog, folder, QStringLiteral("options-%1").arg(page.tag, 2, 10, QLatin1Char('0')) + suffix);
+        }
+        optionsDialog.Prepare(OptionsOpeningFor("threads"));
+        Pump(300);
+        Save(optionsDialog, folder, QStringLiteral("options-collapsed") + suffix);
+        optionsDialog.reject();
     }
     SetLanguage(kLanguageEnglish);
     window.close();

@@ -386,7 +386,8 @@ TApplyResult TOptionsFormValues::Apply(TOptions &options)
         options.SetParameter("ProxyPassword", *m_newPassword);
         m_hasStoredPassword = true;
     }
-    const bool languageChanged = m_changed.count("Language") > 0 && Integer("Language") != CurrentLanguage();
+    // Also after a reset, which changes the language without the list.
+    const bool languageChanged = Integer("Language") != CurrentLanguage();
     m_changed.clear();
     m_newPassword.reset();
     if (languageChanged) {

@@ -19,4 +19,9 @@ TDateTime Now();
 std::vector<std::uint8_t> DateTimeBytes(TDateTime value);
 bool DateTimeFromBytes(const std::vector<std::uint8_t> &bytes, TDateTime &value);
 
+// The date and time as the complete-date format shows it: 0 short date and
+// short time, 1 short date and long time, 2 long date and short time, 3 long
+// date and long time; in English (language 0) or French (1).
+std::string CompleteDateText(std::time_t moment, int format, int language);
+
 } // namespace skiffmark

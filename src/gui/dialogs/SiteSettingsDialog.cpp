@@ -36,6 +36,11 @@ QString Text(int message)
     return DialogText(MessageText(message));
 }
 
+QString Button(int message)
+{
+    return MnemonicText(MessageText(message));
+}
+
 TSiteFormMode ModeOf(const TSiteDialog &request)
 {
     if (request.readOnly)
@@ -307,19 +312,19 @@ QLabel *TSiteSettingsDialog::TrackLabel(TSiteField field) const
 void TSiteSettingsDialog::Relabel()
 {
     setWindowTitle(QString::fromStdString(m_caption));
-    m_pages->setTabText(0, Text(405));
-    m_pages->setTabText(1, Text(412));
-    m_pages->setTabText(2, Text(400));
-    m_urlLabel->setText(Text(406));
+    m_pages->setTabText(0, Button(405));
+    m_pages->setTabText(1, Button(412));
+    m_pages->setTabText(2, Button(400));
+    m_urlLabel->setText(Button(406));
     for (const auto &[message, section] : m_sections)
-        static_cast<QGroupBox *>(section)->setTitle(Text(message) + QLatin1Char(' '));
+        static_cast<QGroupBox *>(section)->setTitle(Button(message) + QLatin1Char(' '));
     m_protocolLabel->setText(Text(2224));
     m_typeLabel->setText(Text(2226));
     for (const TSiteFieldSpec &spec : SiteFormFields()) {
         if (spec.kind == TSiteFieldKind::Check)
-            CheckBox(spec.field)->setText(Text(spec.label));
+            CheckBox(spec.field)->setText(Button(spec.label));
         else if (spec.kind == TSiteFieldKind::Spin)
-            m_labels[spec.field]->setText(Text(spec.label));
+            m_labels[spec.field]->setText(Button(spec.label));
     }
     m_ok->setText(Text(1));
     m_cancel->setText(Text(2));
@@ -380,7 +385,7 @@ void TSiteSettingsDialog::ShowTrackLabel(TSiteField field)
 {
     const std::optional<int> value = m_values->Value(field);
     const std::string shown = value ? std::to_string(*value) : kDiffers.toStdString();
-    m_labels[field]->setText(DialogText(FormatText(MessageText(SiteFieldSpec(field).label), {shown})));
+    m_labels[field]->setText(MnemonicText(FormatText(MessageText(SiteFieldSpec(field).label), {shown})));
 }
 
 void TSiteSettingsDialog::ApplyEnabling()

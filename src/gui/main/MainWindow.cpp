@@ -4,8 +4,10 @@
 #include "config/Options.h"
 #include "crawl/SiteWalker.h"
 #include "dialogs/ExportWizardDialog.h"
+#include "dialogs/OptionsDialog.h"
 #include "dialogs/SiteSettingsDialog.h"
 #include "i18n/Messages.h"
+#include "platform/DateTime.h"
 #include "text/Format.h"
 #include "main/Icons.h"
 #include "main/LogModel.h"
@@ -108,6 +110,7 @@ constexpr TCommandInfo kCommands[] = {
     {TCommand::RefreshLow, 3028, 0, "speed-low"},
     {TCommand::Filter, 6010, 6017, "filter"},
     {TCommand::PurgeRecent, 3003, 0, "recent"},
+    {TCommand::Options, 2120, 0, "options"},
     {TCommand::Help, 3047, 3077, "help"},
     {TCommand::Support, 3048, 3164, "support"},
     {TCommand::WhatsNew, 3051, 3158, "whats-new"},
@@ -133,6 +136,7 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
     setWindowIcon(ApplicationIcon());
     m_ui.SetOwner(this);
     m_ui.SetSiteSettingsEditor([this](TSiteDialog &request) { return RunSiteSettingsDialog(request); });
+    m_ui.SetOptionsOpener([this](const std::string &page) { OpenOptions(OptionsOpeningFor(page)); });
     m_workspace = std::make_unique<TWorkspace>(options, m_ui, m_sync, m_sync);
     CreateActions();
     CreateRibbon();
@@ -272,11 +276,22 @@ void TMainWindow::CreateRibbon()
         modeGroup->AddSmallWidget(label);
         modeGroup->AddSmallWidget(list);
         m_modeLists.push_back({list, label, mode.option, mode.label, mode.messages});
+        // The scanning and URL collecting groups open their page of the options.
+        if (mode.title == 3007 || mode.title == 3228) {
+            const std::string page = mode.title == 3007 ? "scanning" : "collecting";
+            auto *launcher = new QAction(CommandIcon(QStringLiteral("options")), QString(), this);
+            connect(launcher, &QAction::triggered, this, [this, page] { OpenOptions(OptionsOpeningFor(page)); });
+            m_launchers.push_back(launcher);
+            modeGroup->SetLauncher(launcher);
+        }
         const char *option = mode.option;
         connect(list, QOverload<int>::of(&QComboBox::activated), this, [this, option](int index) {
             m_options.SetParameter(option, std::int32_t{index});
         });
     }
+
+    TRibbonGroup *optionsGroup = group(settings, 2120);
+    optionsGroup->AddLargeButton(Action(TCommand::Options));
 
     const int display = tab(6019);
     TRibbonGroup *styles = group(display, 3201);
@@ -332,6 +347,7 @@ void TMainWindow::CreateApplicationMenu()
         m_applicationMenu->addAction(Action(command));
     m_applicationMenu->addSeparator();
     m_applicationMenu->addAction(Action(TCommand::ImportSites));
+    m_applicationMenu->addAction(Action(TCommand::Options));
     m_applicationMenu->addSeparator();
     // The recent sessions, in a pane of the menu.
     auto *pane = new QWidget(m_applicationMenu);
@@ -539,6 +555,8 @@ void TMainWindow::SetShellHandlers(std::function<void()> about, std::function<vo
 
 void TMainWindow::Relabel()
 {
+    for (QAction *launcher : m_launchers)
+        launcher->setToolTip(Text(2120));
     const int hintMode = m_options.Integer("HintMode");
     for (const auto &info : kCommands) {
         QAction *action = Action(info.command);
@@ -765,6 +783,9 @@ void TMainWindow::Run(TCommand command)
         m_options.RecentSessions().Purge();
         RefreshRecentSessions();
         break;
+    case TCommand::Options:
+        OpenOptions({});
+        return;
     case TCommand::Help:
         if (m_help)
             m_help(3218, QStringLiteral("CTRL_MainForm"));
@@ -832,6 +853,33 @@ bool TMainWindow::RunSiteSettingsDialog(TSiteDialog &request)
     const bool accepted = dialog.exec() == QDialog::Accepted;
     dialog.Finish(accepted, request);
     return accepted;
+}
+
+void TMainWindow::OpenOptions(const TOptionsOpening &opening)
+{
+    // One dialog for the life of the window: it keeps the page shown last.
+    if (!m_optionsDialog) {
+        m_optionsDialog = new TOptionsDialog(m_options, m_ui, this);
+        m_optionsDialog->SetHelpHandler([this] {
+            if (m_help)
+                m_help(3231, QStringLiteral("CTRL_OptionForm"));
+        });
+        m_optionsDialog->SetCommandHandler([this](const std::string &command) {
+            if (command == "About")
+                Run(TCommand::About);
+            else if (command == "PurgeRecentSessions")
+                Run(TCommand::PurgeRecent);
+        });
+        m_optionsDialog->SetCommandEnabled("Update", false);   // no update check in this build yet
+        m_optionsDialog->SetAppliedHandler([this] {
+            Relabel();
+            ApplyOptions();
+            RefreshRecentSessions();
+            m_workspace->RefreshMainWindow();
+        });
+    }
+    m_optionsDialog->Prepare(opening);
+    m_optionsDialog->exec();
 }
 
 bool TMainWindow::RunExportWizard(TExportWizardMode mode, int &report, int &layout)
@@ -1018,6 +1066,9 @@ void TMainWindow::ApplyCommandStates()
         set(command, states.ResultExportMenu);
     set(TCommand::ExportShownResults, states.ResultExportMenu && m_resultModel->rowCount() > 0);
     set(TCommand::ImportSites, states.SiteImportMenu);
+    set(TCommand::Options, states.Options);
+    for (QAction *launcher : m_launchers)
+        launcher->setEnabled(states.Options);
     for (const TCommand command : {TCommand::ViewReport, TCommand::ViewTiles, TCommand::ViewIcons, TCommand::ViewList,
                                    TCommand::LogPanel, TCommand::ResultPanel, TCommand::Filter})
         set(command, states.Display);
@@ -1048,14 +1099,19 @@ void TMainWindow::ShowStatusBar(const TStatusBar &bar)
 void TMainWindow::RefreshRecentSessions()
 {
     m_recentSessions->clear();
-    const TMRUList &recent = m_options.RecentSessions();
+    TMRUList &recent = m_options.RecentSessions();
+    const bool dated = m_options.Boolean("ShowDateSession");
+    const int format = m_options.Integer("FormatCompleteDate");
     for (int i = 0; i < recent.Count(); ++i) {
-        const std::string path = recent.Entries()[static_cast<std::size_t>(i)].path;
-        auto *item = new QListWidgetItem(
-            QStringLiteral("%1  %2").arg(i + 1).arg(QString::fromStdString(std::filesystem::path(path).filename())),
-            m_recentSessions);
-        item->setToolTip(QString::fromStdString(path));
+        const TMRU &entry = recent.Entries()[static_cast<std::size_t>(i)];
+        std::string caption = RecentSessionCaption(entry.path);
+        if (dated && entry.date != 0)
+            caption += " - " + CompleteDateText(TimeTFromDateTime(entry.date), format, CurrentLanguage());
+        auto *item = new QListWidgetItem(QStringLiteral("%1  %2").arg(i + 1).arg(QString::fromStdString(caption)),
+                                         m_recentSessions);
+        item->setToolTip(QString::fromStdString(entry.path));
     }
+    recent.ClearChanged();
 }
 
 void TMainWindow::SetResultFilter(const QString &text, bool expression)

@@ -7,6 +7,7 @@
 #include "platform/QtGuiSync.h"
 #include "platform/QtUserInterface.h"
 #include "results/ResultFilter.h"
+#include "config/OptionsForm.h"
 #include "workspace/ExportWizard.h"
 #include "workspace/Workspace.h"
 
@@ -37,6 +38,7 @@ namespace skiffmark {
 class TLogModel;
 class TResultModel;
 class TRibbonBar;
+class TOptionsDialog;
 class TRibbonGroup;
 class TSiteListModel;
 class TStatisticsModel;
@@ -87,6 +89,7 @@ enum class TCommand {
     RefreshLow,
     Filter,
     PurgeRecent,
+    Options,
     Help,
     Support,
     WhatsNew,
@@ -163,6 +166,7 @@ private:
     void BulkAddSites();
     void ExportShownResults();
     bool RunSiteSettingsDialog(TSiteDialog &request);
+    void OpenOptions(const TOptionsOpening &opening);
     // The export wizard in mode; false when the user cancels it.
     bool RunExportWizard(TExportWizardMode mode, int &report, int &layout);
     int ResultRowOfView(int viewRow) const;
@@ -191,6 +195,8 @@ private:
         std::array<int, 3> messages;
     };
     std::vector<TModeList> m_modeLists;
+    std::vector<QAction *> m_launchers;
+    TOptionsDialog *m_optionsDialog = nullptr;
 
     QSplitter *m_vertical = nullptr;
     QSplitter *m_horizontal = nullptr;

@@ -43,6 +43,8 @@ TDialogAnswer TQtUserInterface::ShowTaskDialog(const TTaskDialog &dialog)
 
 std::optional<std::string> TQtUserInterface::ChooseFile(const TFileChoice &choice)
 {
+    if (m_fileChooser)
+        return m_fileChooser(choice);
     QFileDialog chooser(m_owner, QString::fromStdString(choice.title), QString::fromStdString(choice.initialFolder));
     chooser.setNameFilter(QtFileFilter(choice.filter));
     chooser.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -23,6 +23,11 @@ public:
     // The windows that edit site settings and options, once they exist.
     void SetSiteSettingsEditor(std::function<bool(TSiteDialog &)> editor) { m_siteEditor = std::move(editor); }
     void SetOptionsOpener(std::function<void(const std::string &)> opener) { m_optionsOpener = std::move(opener); }
+    // Replaces the file dialog (tests answer file choices without one).
+    void SetFileChooser(std::function<std::optional<std::string>(const TFileChoice &)> chooser)
+    {
+        m_fileChooser = std::move(chooser);
+    }
 
     TDialogAnswer ShowTaskDialog(const TTaskDialog &dialog) override;
     std::optional<std::string> ChooseFile(const TFileChoice &choice) override;
@@ -40,6 +45,7 @@ private:
     QPointer<QWidget> m_owner;
     std::function<bool(TSiteDialog &)> m_siteEditor;
     std::function<void(const std::string &)> m_optionsOpener;
+    std::function<std::optional<std::string>(const TFileChoice &)> m_fileChooser;
     int m_busyDepth = 0;
 };
 

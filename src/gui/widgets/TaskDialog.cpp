@@ -24,6 +24,11 @@ QString DialogText(const std::string &text)
     return result;
 }
 
+QString MnemonicText(const std::string &text)
+{
+    return DialogText(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 namespace {
 
 // Rich text for a label: line breaks become <br>, links stay links.

@@ -23,6 +23,9 @@ namespace skiffmark {
 // A catalogue text for a label: "\n" written as two characters is a line
 // break, "&&" one ampersand; HTML links are kept.
 QString DialogText(const std::string &text);
+// The same for a button, check box, tab or labelled field, where Qt would take
+// a lone ampersand for a keyboard shortcut: the ampersands stay visible.
+QString MnemonicText(const std::string &text);
 
 class TTaskDialogWindow final : public QDialog {
     Q_OBJECT

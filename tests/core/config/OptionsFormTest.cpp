@@ -2,6 +2,7 @@
 
 #include "config/Options.h"
 #include "i18n/Messages.h"
+#include "platform/DateTime.h"
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
 #include "rules/ExtensionManager.h"
@@ -67,6 +68,32 @@ TEST(OptionsPagesTest, ThirteenPagesShowAndEveryControlBelongsToOne)
         ASSERT_NE(FindOptionsPage(control.page), nullptr) << control.option;
         EXPECT_FALSE(FindOptionsPage(control.page)->hidden) << control.option;
     }
+}
+
+TEST(OptionsPagesTest, CompleteDateFormatsInBothLanguages)
+{
+    std::tm parts{};
+    parts.tm_year = 2026 - 1900;
+    parts.tm_mon = 1;
+    parts.tm_mday = 3;
+    parts.tm_hour = 5;
+    parts.tm_min = 4;
+    parts.tm_sec = 9;
+    parts.tm_isdst = -1;
+    const std::time_t moment = std::mktime(&parts);
+    const struct {
+        int format, language;
+        const char *text;
+    } cases[] = {
+        {0, 0, "2/3/2026 05:04"},
+        {1, 0, "2/3/2026 05:04:09"},
+        {2, 0, "Tuesday, February 3, 2026 05:04"},
+        {3, 0, "Tuesday, February 3, 2026 05:04:09"},
+        {0, 1, "03/02/2026 05:04"},
+        {3, 1, "mardi 3 f\xC3\xA9vrier 2026 05:04:09"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CompleteDateText(moment, c.format, c.language), c.text) << c.format << " " << c.language;
 }
 
 TEST(OptionsPagesTest, CallersOpenTheirPage)
