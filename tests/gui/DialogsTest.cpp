@@ -344,6 +344,23 @@ private slots:
         QCOMPARE(seenCollapsed, collapsed);
     }
 
+    void optionsBlinkTheFrameOfTheWarningUntilClosed()
+    {
+        TApplication app;
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        dialog.Prepare(OptionsOpeningFor("threads"));
+        dialog.show();
+        QWidget *frame = dialog.BlinkFrame(TBlinkTarget::Threads);
+        QVERIFY(frame);
+        QVERIFY(ServeUntil([&] { return !frame->styleSheet().isEmpty(); }));
+        QVERIFY(ServeUntil([&] { return frame->styleSheet().isEmpty(); }));
+        QVERIFY(dialog.BlinkFrame(TBlinkTarget::Processors)->styleSheet().isEmpty());
+        // Closed in the middle of a visible blink: the frame goes.
+        QVERIFY(ServeUntil([&] { return !frame->styleSheet().isEmpty(); }));
+        dialog.CloseButton()->click();
+        QVERIFY(frame->styleSheet().isEmpty());
+    }
+
     void optionsDependentControlsFollowTheirBox()
     {
         TApplication app;

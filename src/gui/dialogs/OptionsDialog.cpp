@@ -656,12 +656,17 @@ void TOptionsDialog::CheckPortText()
     // The saved text comes back before the message, so that leaving the field
     // again does not ask twice.
     edit->setText(QString::fromStdString(m_values->PortText()));
-    TTaskDialog refusal;
-    refusal.title = MessageText(2002);
-    refusal.instruction = MessageText(2002);
-    refusal.content = MessageText(2001);
-    refusal.icon = TDialogIcon::Warning;
-    m_ui.ShowTaskDialog(refusal);
+    Tell(2002, 2002, 2001, TDialogIcon::Warning);
+}
+
+void TOptionsDialog::Tell(int title, int instruction, int content, TDialogIcon icon)
+{
+    TTaskDialog dialog;
+    dialog.title = MessageText(title);
+    dialog.instruction = MessageText(instruction);
+    dialog.content = MessageText(content);
+    dialog.icon = icon;
+    m_ui.ShowTaskDialog(dialog);
 }
 
 bool TOptionsDialog::ApplyChanges()
@@ -670,12 +675,7 @@ bool TOptionsDialog::ApplyChanges()
     const TApplyResult result = m_values->Apply(m_options);
     if (result == TApplyResult::BadProxyHost) {
         ShowPage(5);
-        TTaskDialog refusal;
-        refusal.title = MessageText(2120);
-        refusal.instruction = MessageText(6026);
-        refusal.content = MessageText(6027);
-        refusal.icon = TDialogIcon::Warning;
-        m_ui.ShowTaskDialog(refusal);
+        Tell(2120, 6026, 6027, TDialogIcon::Warning);
         if (QWidget *host = Control("ProxyServer"))
             host->setFocus();
         return false;
@@ -685,14 +685,8 @@ bool TOptionsDialog::ApplyChanges()
     Load();
     if (m_applied)
         m_applied();
-    if (result == TApplyResult::NotSaved) {
-        TTaskDialog failure;
-        failure.title = MessageText(2120);
-        failure.instruction = MessageText(6024);
-        failure.content = MessageText(6025);
-        failure.icon = TDialogIcon::Error;
-        m_ui.ShowTaskDialog(failure);
-    }
+    if (result == TApplyResult::NotSaved)
+        Tell(2120, 6024, 6025, TDialogIcon::Error);
     return true;
 }
 
@@ -714,11 +708,7 @@ void TOptionsDialog::ResetOptions()
     Load();
     if (!ApplyChanges())
         return;
-    TTaskDialog done;
-    done.title = MessageText(2120);
-    done.instruction = MessageText(5050);
-    done.content = MessageText(5051);
-    m_ui.ShowTaskDialog(done);
+    Tell(2120, 5050, 5051, TDialogIcon::Information);
 }
 
 void TOptionsDialog::ShowPage(int tag)

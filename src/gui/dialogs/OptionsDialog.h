@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/OptionsForm.h"
+#include "session/UserInterface.h"
 
 #include <QDialog>
 
@@ -27,7 +28,6 @@ class QToolButton;
 namespace skiffmark {
 
 class TOptions;
-class TUserInterface;
 
 class TOptionsDialog final : public QDialog {
     Q_OBJECT
@@ -78,6 +78,8 @@ private:
     void CheckPortText();
     void ToggleBlink();
     void Changed(const std::string &option);
+    // A task dialog of catalogue texts, owned by this window.
+    void Tell(int title, int instruction, int content, TDialogIcon icon);
 
     TOptions &m_options;
     TUserInterface &m_ui;

@@ -1,6 +1,9 @@
 #include "workspace/ExportWizard.h"
 
+#include "export/HTFSpec.h"
 #include "i18n/Messages.h"
+#include "platform/Hive.h"
+#include "support/TempHive.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,37 @@ TEST(ExportWizardTest, DoubleClickFinishesSwitchesOrDoesNothing)
     EXPECT_EQ(both.DoubleClick(), TWizardDoubleClick::Nothing) << "no template chosen yet";
     both.SelectTemplate(1);
     EXPECT_EQ(both.DoubleClick(), TWizardDoubleClick::Finish);
+}
+
+TEST(ExportWizardTest, UserTemplatesFollowTheBuiltInOnesAndOneThatDoesNotLoadIsLeftOut)
+{
+    test::TTempHive temp;
+    THive &hive = temp.Hive();
+    const std::string key = "\\Software\\Orvendel\\Common Settings\\Hybrid TextFile";
+    auto writeTemplate = [&](const std::string &name, const std::string &title, bool complete) {
+        const std::string userKey = key + "\\" + name;
+        hive.WriteString(userKey, "HTFName", title);
+        for (const char *value : {"FileBegin", "FileEnd", "RecordBegin", "RecordEnd", "FieldBegin", "FieldEnd",
+                                  "FieldSeparator", "FieldTrim"})
+            hive.WriteString(userKey, value, "");
+        for (const char *value : {"FieldJustify", "FieldLength"})
+            hive.WriteInteger(userKey, value, 0);
+        if (complete)
+            hive.WriteInteger(userKey, "Encode", 0);
+    };
+    writeTemplate("filter-00", "Mine", true);
+    writeTemplate("filter-01", "Broken", false);
+    writeTemplate("filter-02", "Yours", true);
+    const THTFSpecList list(hive, key);
+    SetLanguage(kLanguageEnglish);
+    const TExportWizardState wizard(TExportWizardMode::TemplateOnly, BuiltInTemplateCount(),
+                                    TemplateNames(list, kLanguageEnglish));
+    const std::vector<TWizardRow> &rows = wizard.TemplateRows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(BuiltInTemplateCount() + 2));
+    EXPECT_EQ(rows[rows.size() - 2].text, "Mine");
+    EXPECT_EQ(rows.back().text, "Yours");
+    EXPECT_EQ(rows.back().group, 1);
+    EXPECT_EQ(rows.front().group, 0);
 }
 
 TEST(ExportWizardTest, RowsFollowTheLanguage)
