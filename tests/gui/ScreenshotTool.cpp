@@ -2,7 +2,8 @@
 // window in each colour scheme and language, during and after a walk of a
 // test site on 127.0.0.1, the splash, About and What's-new boxes, and the
 // export wizard in each of its modes, and the site settings dialog for one
-// site and for several, and every page of the Options dialog.
+// site and for several, every page of the Options dialog, and the rule
+// list window and the rule editor with a coloured expression and its tester.
 //   skiffmark_screenshots FOLDER
 #include "app/AboutBox.h"
 #include "app/ApplicationShell.h"
@@ -12,6 +13,9 @@
 #include "dialogs/ExportWizardDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/SiteSettingsDialog.h"
+#include "rules/RuleEditor.h"
+#include "rules/RuleListWindow.h"
+#include "rules/RuleLists.h"
 #include "i18n/Messages.h"
 #include "main/MainWindow.h"
 #include "support/TempHive.h"
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -238,6 +243,36 @@ int main(int argc, char **argv)
         Pump(300);
         Save(optionsDialog, folder, QStringLiteral("options-collapsed") + suffix);
         optionsDialog.reject();
+
+        TRuleListWindow rules(options, window.UserInterface(), &window);
+        rules.SetList(RuleList(TRuleListId::BlackList),
+                      DialogText(MessageText(RuleListInfo(TRuleListId::BlackList).captionMessage)));
+        rules.show();
+        rules.SelectRow(0);
+        Pump(100);
+        Save(rules, folder, QStringLiteral("rule-list") + suffix);
+        rules.reject();
+        TManagedRegEx sample;
+        TRuleRow rule;
+        rule[kColumnRE] = "(?i)^https?://([^/]+)/.*\\.(pdf|docx?)$";
+        rule[kColumnNAE] = "Office documents";
+        rule[kColumnNAF] = "Documents bureautiques";
+        rule[kColumnCOE] = "Addresses of PDF and Word documents, with their host";
+        rule[kColumnCOF] = "Adresses des documents PDF et Word, avec leur h\xC3\xB4te";
+        rule[kColumnAT] = "U";
+        rule[kColumnAU] = "Skiffmark user";
+        rule[kColumnML] = "user@site.example";
+        rule[kColumnEN] = "1";
+        sample.AppendRow(rule);
+        TRuleEditor editor(options, window.UserInterface(), sample, 0, &window);
+        editor.show();
+        Pump(50);
+        Save(editor, folder, QStringLiteral("rule-editor-misc") + suffix);
+        editor.Pages()->setCurrentIndex(1);
+        editor.TestField()->setPlainText(QStringLiteral("https://files.site.example/reports/2026/annual.PDF"));
+        Pump(100);
+        Save(editor, folder, QStringLiteral("rule-editor") + suffix);
+        editor.reject();
     }
     SetLanguage(kLanguageEnglish);
     window.close();

@@ -96,6 +96,8 @@ std::vector<TOptionControl> MakeControls()
         {7, 2314, C::Check, "AgentHandleScriptedRedirects", 2080},
         {7, 2314, C::Check, "AgentHandleMetaRedirects", 2056},
         {7, 2314, C::Spin, "AgentMaxRedirects", 2027, 1, 40},
+        {7, 2314, C::Command, "RRedirectFinder", 3041},
+        {7, 2314, C::Command, "RRedirectCleaner", 3042},
         {7, 2315, C::Check, "AgentHandleFrames", 2078},
         {7, 2315, C::Check, "AgentHandleCDATA", 2082},
         {7, 2315, C::Check, "AgentHandleXML", 2081},
@@ -109,6 +111,7 @@ std::vector<TOptionControl> MakeControls()
         {8, 2318, C::Spin, "WalkerAllowedMaxSite", 2088, 1, 10000, 10},
         {8, 2319, C::Check, "WalkerNoEvasion", 2083},
         {8, 2319, C::Check, "WalkerUseBlackList", 2084},
+        {8, 2319, C::Command, "RBlackList", 3040},
         // Exploring
         {9, 2320, C::Spin, "WalkerDefaultDepthPage", 2094, 1, 10},
         {9, 2320, C::Spin, "WalkerDefaultMaxPage", 2095, 1, 100, 5},
@@ -116,7 +119,11 @@ std::vector<TOptionControl> MakeControls()
         {9, 2320, C::Spin, "WalkerAllowedMaxPage", 2097, 1, 10000, 10},
         // Scanning
         {10, 2321, C::Choice, "ScannerLinkIEMode", 2006, 0, 0, 1, {2103, 2104, 2102}},
+        {10, 2321, C::Command, "RWalkerExclusion", 3034},
+        {10, 2321, C::Command, "RWalkerinclusion", 3035},
         {10, 2322, C::Choice, "ScannerMailIEMode", 2018, 0, 0, 1, {2103, 2104, 2102}},
+        {10, 2322, C::Command, "RScannerInclusion", 3037},
+        {10, 2322, C::Command, "RScannerExclusion", 3036},
         {10, 2323, C::Check, "ScannerPreClean", 2093},
         {10, 2323, C::Check, "ScannerLimitSize", 2099},
         {10, 2323, C::Spin, "ScannerMaxSize", 2098, 5, 2000, 5},
@@ -124,6 +131,8 @@ std::vector<TOptionControl> MakeControls()
         {10, 2323, C::Check, "ScannerExtensionFilter", 2101},
         // Collecting URLs
         {15, 2218, C::Choice, "FinderURLIEMode", 2007, 0, 0, 1, {2240, 2241, 2242}},
+        {15, 2218, C::Command, "RURLInclusion", 3237},
+        {15, 2218, C::Command, "RURLExclusion", 3236},
         {15, 2219, C::Protocols, "AcceptedPrototypes", 2224},
         {15, 2225, C::Types, "AcceptedTypes", 2226},
     };

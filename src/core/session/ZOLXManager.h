@@ -6,6 +6,7 @@
 #include "crawl/SiteWalkerCapabilities.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,17 @@ public:
     int CopySelection(TUserInterface &ui, const std::vector<TSessionSite> &sites, const TOptions &options);
     // Reads the clipboard's text and inserts its sites from position on.
     int PasteAt(TUserInterface &ui, int position, TOptions &options, const TSiteInserter &insert);
+
+    // While the rule editor is open, copied sites are kept aside so that the
+    // clipboard serves expressions: a session text is kept and the clipboard
+    // emptied (any other text stays and nothing is kept); Restore puts a kept
+    // text back.
+    void StashSessionClipboard(TUserInterface &ui);
+    void RestoreSessionClipboard(TUserInterface &ui);
+    bool HoldsStash() const { return m_stash.has_value(); }
+
+private:
+    std::optional<std::string> m_stash;
 };
 
 } // namespace skiffmark

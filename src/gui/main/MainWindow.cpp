@@ -6,6 +6,8 @@
 #include "dialogs/ExportWizardDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/SiteSettingsDialog.h"
+#include "rules/RuleListWindow.h"
+#include "rules/RuleLists.h"
 #include "i18n/Messages.h"
 #include "platform/DateTime.h"
 #include "text/Format.h"
@@ -292,6 +294,19 @@ void TMainWindow::CreateRibbon()
 
     TRibbonGroup *optionsGroup = group(settings, 2120);
     optionsGroup->AddLargeButton(Action(TCommand::Options));
+    // The seventeen rule lists, from one drop-down button.
+    m_rulesAction = new QAction(CommandIcon(QStringLiteral("rule-list")), QString(), this);
+    auto *rulesMenu = new QMenu(this);
+    for (int list = 0; list < kRuleListCount; ++list) {
+        auto *action = new QAction(CommandIcon(QStringLiteral("rule-list")), QString(), this);
+        connect(action, &QAction::triggered, this, [this, list] { OpenRuleList(list); });
+        rulesMenu->addAction(action);
+        m_ruleActions.push_back(action);
+    }
+    m_rulesAction->setMenu(rulesMenu);
+    TRibbonGroup *rulesGroup = group(settings, 6037);
+    QToolButton *rulesButton = rulesGroup->AddLargeButton(m_rulesAction);
+    rulesButton->setPopupMode(QToolButton::InstantPopup);
 
     const int display = tab(6019);
     TRibbonGroup *styles = group(display, 3201);
@@ -555,6 +570,12 @@ void TMainWindow::SetShellHandlers(std::function<void()> about, std::function<vo
 
 void TMainWindow::Relabel()
 {
+    if (m_rulesAction) {
+        m_rulesAction->setText(Text(6037));
+        for (int list = 0; list < static_cast<int>(m_ruleActions.size()); ++list)
+            m_ruleActions[static_cast<std::size_t>(list)]->setText(
+                Text(RuleListInfo(static_cast<TRuleListId>(list)).captionMessage));
+    }
     for (QAction *launcher : m_launchers)
         launcher->setToolTip(Text(2120));
     const int hintMode = m_options.Integer("HintMode");
@@ -869,6 +890,10 @@ void TMainWindow::OpenOptions(const TOptionsOpening &opening)
                 Run(TCommand::About);
             else if (command == "PurgeRecentSessions")
                 Run(TCommand::PurgeRecent);
+            for (int list = 0; list < kRuleListCount; ++list) {
+                if (command == RuleListInfo(static_cast<TRuleListId>(list)).command)
+                    OpenRuleList(list);
+            }
         });
         m_optionsDialog->SetCommandEnabled("Update", false);   // no update check in this build yet
         m_optionsDialog->SetAppliedHandler([this] {
@@ -880,6 +905,23 @@ void TMainWindow::OpenOptions(const TOptionsOpening &opening)
     }
     m_optionsDialog->Prepare(opening);
     m_optionsDialog->exec();
+}
+
+void TMainWindow::OpenRuleList(int list)
+{
+    if (list < 0 || list >= kRuleListCount || m_workspace->Flags().Running)
+        return;
+    // One window for the life of the main window, pointed at each list in turn.
+    if (!m_ruleWindow) {
+        m_ruleWindow = new TRuleListWindow(m_options, m_ui, this);
+        m_ruleWindow->SetHelpHandler([this](int message, const QString &anchor) {
+            if (m_help)
+                m_help(message, anchor);
+        });
+    }
+    const auto id = static_cast<TRuleListId>(list);
+    m_ruleWindow->SetList(RuleList(id), Text(RuleListInfo(id).captionMessage));
+    m_ruleWindow->exec();
 }
 
 bool TMainWindow::RunExportWizard(TExportWizardMode mode, int &report, int &layout)
@@ -1067,6 +1109,9 @@ void TMainWindow::ApplyCommandStates()
     set(TCommand::ExportShownResults, states.ResultExportMenu && m_resultModel->rowCount() > 0);
     set(TCommand::ImportSites, states.SiteImportMenu);
     set(TCommand::Options, states.Options);
+    m_rulesAction->setEnabled(states.RuleLists);
+    for (QAction *action : m_ruleActions)
+        action->setEnabled(states.RuleLists);
     for (QAction *launcher : m_launchers)
         launcher->setEnabled(states.Options);
     for (const TCommand command : {TCommand::ViewReport, TCommand::ViewTiles, TCommand::ViewIcons, TCommand::ViewList,

@@ -40,6 +40,7 @@ class TResultModel;
 class TRibbonBar;
 class TOptionsDialog;
 class TRibbonGroup;
+class TRuleListWindow;
 class TSiteListModel;
 class TStatisticsModel;
 
@@ -167,6 +168,7 @@ private:
     void ExportShownResults();
     bool RunSiteSettingsDialog(TSiteDialog &request);
     void OpenOptions(const TOptionsOpening &opening);
+    void OpenRuleList(int list);
     // The export wizard in mode; false when the user cancels it.
     bool RunExportWizard(TExportWizardMode mode, int &report, int &layout);
     int ResultRowOfView(int viewRow) const;
@@ -197,6 +199,9 @@ private:
     std::vector<TModeList> m_modeLists;
     std::vector<QAction *> m_launchers;
     TOptionsDialog *m_optionsDialog = nullptr;
+    TRuleListWindow *m_ruleWindow = nullptr;
+    QAction *m_rulesAction = nullptr;
+    std::vector<QAction *> m_ruleActions;   // by rule list id
 
     QSplitter *m_vertical = nullptr;
     QSplitter *m_horizontal = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/SecretStore.h"
 #include "regex/Regex.h"
 #include "session/ZOLXManager.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TempHive.h"
 #include "text/Cp1252.h"
 #include "text/StringUtil.h"
@@ -72,6 +73,32 @@ TEST_F(ZOLXManagerTest, LineCountsOfFilesAndClipboardTexts)
         EXPECT_EQ(CountLines(manager.BuildText(list, true, false, m_options)), 17u + 40u * sites);
         EXPECT_EQ(CountLines(manager.BuildText(list, false, false, m_options)), 9u + 40u * sites);
     }
+}
+
+TEST_F(ZOLXManagerTest, SessionClipboardIsKeptAsideWhileRulesAreEdited)
+{
+    test::TScriptedUserInterface ui;
+    TZOLXClipBoardManager copier;
+    ASSERT_EQ(copier.CopySelection(ui, SampleSites(2), m_options), kZOLXOk);
+    const std::string sites = ui.clipboard.value();
+
+    TZOLXClipBoardManager stash;
+    stash.StashSessionClipboard(ui);
+    EXPECT_TRUE(stash.HoldsStash());
+    EXPECT_EQ(ui.clipboard.value_or("?"), "");
+    ui.clipboard = "(?i)copied-expression";   // what the editor copies meanwhile
+    stash.RestoreSessionClipboard(ui);
+    EXPECT_EQ(ui.clipboard.value_or(""), sites);
+    EXPECT_FALSE(stash.HoldsStash());
+
+    // Any other text stays where it is and nothing is put back later.
+    ui.clipboard = "plain words";
+    stash.StashSessionClipboard(ui);
+    EXPECT_FALSE(stash.HoldsStash());
+    EXPECT_EQ(ui.clipboard.value_or(""), "plain words");
+    ui.clipboard = "(?i)x";
+    stash.RestoreSessionClipboard(ui);
+    EXPECT_EQ(ui.clipboard.value_or(""), "(?i)x");
 }
 
 TEST_F(ZOLXManagerTest, ExactLayoutOfTheBeginningOfAFile)

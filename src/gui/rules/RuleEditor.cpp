@@ -1,0 +1,386 @@
+#include "rules/RuleEditor.h"
+
+#include "config/Options.h"
+#include "i18n/Messages.h"
+#include "main/Icons.h"
+#include "regex/Regex.h"
+#include "rules/RuleEditing.h"
+#include "text/Format.h"
+#include "widgets/TaskDialog.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace skiffmark {
+
+namespace {
+
+QString Text(int message)
+{
+    return DialogText(MessageText(message));
+}
+
+QTextCharFormat Format(const char *colour, bool bold = false, bool italic = false, bool underline = false)
+{
+    QTextCharFormat format;
+    format.setForeground(QColor(QString::fromLatin1(colour)));
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(italic);
+    format.setFontUnderline(underline);
+    return format;
+}
+
+QTextCharFormat FormatOf(THighlight kind)
+{
+    switch (kind) {
+    case THighlight::Comment: return Format("#808080", true, true);
+    case THighlight::Number: return Format("#0099FF", true);
+    case THighlight::Class: return Format("#3F5DFF");
+    case THighlight::Alternative: return Format("#E08A00", true);
+    case THighlight::LineSeparator: return Format("#BB22EE", true);
+    case THighlight::IteratorBraces: return Format("#7552BB", false, false, true);
+    case THighlight::Iterator: return Format("#7552BB");
+    case THighlight::Symbol: return Format("#15428B", true);
+    case THighlight::Escape: return Format("#00808A", true);
+    }
+    return {};
+}
+
+// Where the engine stops reading the expression, or -1 when it compiles.
+int ErrorOffset(const QString &expression)
+{
+    try {
+        TRegex::Compile(expression.toStdString());
+        return -1;
+    } catch (const ERegexError &error) {
+        return static_cast<int>(std::min<std::size_t>(error.Offset(), static_cast<std::size_t>(expression.size())));
+    }
+}
+
+constexpr int kErrorProperty = QTextFormat::UserProperty + 1;
+
+} // namespace
+
+TExpressionHighlighter::TExpressionHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {}
+
+void TExpressionHighlighter::highlightBlock(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    // Spans are in bytes; the block shows characters.
+    auto characterAt = [&](std::size_t byte) {
+        return QString::fromUtf8(bytes.constData(), static_cast<int>(std::min<std::size_t>(byte, bytes.size()))).size();
+    };
+    for (const THighlightSpan &span : HighlightExpression(std::string_view(bytes.constData(), bytes.size()))) {
+        const int start = characterAt(span.start);
+        setFormat(start, characterAt(span.start + span.length) - start, FormatOf(span.kind));
+    }
+    // The place the engine stopped at, in the whole expression.
+    const int error = document()->property("errorOffset").toInt() - currentBlock().position();
+    if (document()->property("errorOffset").toInt() >= 0 && error >= 0 && error <= text.size()) {
+        QTextCharFormat mark = format(std::min<int>(error, std::max<int>(0, text.size() - 1)));
+        mark.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        mark.setUnderlineColor(Qt::red);
+        mark.setProperty(kErrorProperty, true);
+        setFormat(std::min<int>(error, std::max<int>(0, text.size() - 1)), 1, mark);
+    }
+}
+
+TRuleEditor::TRuleEditor(TOptions &options, TUserInterface &ui, TManagedRegEx &list, int row, QWidget *parent)
+    : QDialog(parent),
+      m_options(options),
+      m_ui(ui),
+      m_list(list),
+      m_row(row),
+      m_copy(list.Row(row)),
+      m_french(CurrentLanguage() == kLanguageFrench)
+{
+    setObjectName(QStringLiteral("RegExEditor"));
+    resize(760, 460);
+    m_clipboard.StashSessionClipboard(m_ui);
+    auto *layout = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+
+    auto *misc = new QWidget(m_pages);
+    auto *grid = new QGridLayout(misc);
+    m_picture = new QLabel(misc);
+    m_picture->setFixedSize(48, 48);
+    grid->addWidget(m_picture, 0, 0, 2, 1, Qt::AlignTop);
+    m_nameLabel = new QLabel(misc);
+    m_name = new QLineEdit(misc);
+    m_nameLabel->setBuddy(m_name);
+    grid->addWidget(m_nameLabel, 0, 1);
+    grid->addWidget(m_name, 0, 2, 1, 2);
+    m_enabled = new QCheckBox(misc);
+    grid->addWidget(m_enabled, 1, 2, 1, 2);
+    m_descriptionLabel = new QLabel(misc);
+    m_description = new QPlainTextEdit(misc);
+    m_description->setMaximumHeight(80);
+    grid->addWidget(m_descriptionLabel, 2, 1, 1, 3);
+    grid->addWidget(m_description, 3, 1, 1, 3);
+    m_authorLabel = new QLabel(misc);
+    m_author = new QLineEdit(misc);
+    grid->addWidget(m_authorLabel, 4, 1);
+    grid->addWidget(m_author, 4, 2, 1, 2);
+    m_mailLabel = new QLabel(misc);
+    m_mail = new QLineEdit(misc);
+    m_mailButton = new QToolButton(misc);
+    m_mailButton->setIcon(CommandIcon(QStringLiteral("proto-mail")));
+    grid->addWidget(m_mailLabel, 5, 1);
+    grid->addWidget(m_mail, 5, 2);
+    grid->addWidget(m_mailButton, 5, 3);
+    m_webLabel = new QLabel(misc);
+    m_web = new QLineEdit(misc);
+    m_webButton = new QToolButton(misc);
+    m_webButton->setIcon(CommandIcon(QStringLiteral("website")));
+    grid->addWidget(m_webLabel, 6, 1);
+    grid->addWidget(m_web, 6, 2);
+    grid->addWidget(m_webButton, 6, 3);
+    grid->setRowStretch(7, 1);
+    grid->setColumnStretch(2, 1);
+    m_pages->addTab(misc, QString());
+
+    auto *rule = new QWidget(m_pages);
+    auto *ruleLayout = new QVBoxLayout(rule);
+    m_toolBar = new QWidget(rule);
+    auto *tools = new QHBoxLayout(m_toolBar);
+    tools->setContentsMargins(0, 0, 0, 0);
+    m_expression = new QPlainTextEdit(rule);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_expression->setFont(fixed);
+    m_expression->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F9F9FF; }"));
+    m_expression->setMaximumHeight(110);
+    m_highlighter = new TExpressionHighlighter(m_expression->document());
+    const struct {
+        int caption;
+        const char *icon;
+        std::function<void()> run;
+    } kTools[] = {
+        {231, "paste", [this] { m_expression->paste(); }},
+        {230, "copy", [this] { m_expression->copy(); }},
+        {229, "cut", [this] { m_expression->cut(); }},
+        {232, "speed-low", [this] { m_expression->undo(); }},
+        {233, "speed-high", [this] { m_expression->redo(); }},
+        {237, "help", [this] {
+             if (m_help)
+                 m_help(3232, QStringLiteral("basics"));
+         }},
+    };
+    for (const auto &tool : kTools) {
+        auto *button = new QToolButton(m_toolBar);
+        button->setIcon(CommandIcon(QString::fromLatin1(tool.icon)));
+        button->setToolTip(Text(tool.caption));
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, tool.run);
+        tools->addWidget(button);
+    }
+    tools->addStretch(1);
+    ruleLayout->addWidget(m_toolBar);
+    ruleLayout->addWidget(m_expression);
+    auto *tester = new QGroupBox(rule);
+    tester->setObjectName(QStringLiteral("Tester"));
+    auto *testLayout = new QVBoxLayout(tester);
+    m_testLabel = new QLabel(tester);
+    m_testText = new QPlainTextEdit(tester);
+    m_testText->setFont(fixed);
+    m_testText->setMaximumHeight(70);
+    m_verdict = new QLabel(tester);
+    m_verdict->setWordWrap(true);
+    m_verdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    testLayout->addWidget(m_testLabel);
+    testLayout->addWidget(m_testText);
+    testLayout->addWidget(m_verdict, 1);
+    m_testTitle = nullptr;
+    tester->setProperty("message", 6029);
+    ruleLayout->addWidget(tester, 1);
+    m_pages->addTab(rule, QString());
+    layout->addWidget(m_pages, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_ok = new QPushButton(this);
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(this);
+    m_cancel->setAutoDefault(false);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        if (Store())
+            accept();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, [this] {
+        if (m_help)
+            m_help(3232, QStringLiteral("basics"));
+    });
+
+    const int nameColumn = m_french ? kColumnNAF : kColumnNAE;
+    const int descriptionColumn = m_french ? kColumnCOF : kColumnCOE;
+    connect(m_name, &QLineEdit::textEdited, this, [this, nameColumn](const QString &text) {
+        m_copy[static_cast<std::size_t>(nameColumn)] = text.toStdString();
+        UpdateTitle();
+    });
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this, descriptionColumn] {
+        m_copy[static_cast<std::size_t>(descriptionColumn)] = OneLine(m_description->toPlainText().toStdString());
+    });
+    connect(m_author, &QLineEdit::textEdited, this, [this](const QString &text) { m_copy[kColumnAU] = text.toStdString(); });
+    connect(m_mail, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_copy[kColumnML] = text.toStdString();
+        m_mailButton->setEnabled(!text.isEmpty());
+    });
+    connect(m_web, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_copy[kColumnWB] = text.toStdString();
+        m_webButton->setEnabled(!text.isEmpty());
+    });
+    connect(m_mailButton, &QToolButton::clicked, this,
+            [this] { m_ui.OpenAddress("mailto:" + m_mail->text().toStdString()); });
+    connect(m_webButton, &QToolButton::clicked, this, [this] { m_ui.OpenAddress(m_web->text().toStdString()); });
+    connect(m_expression, &QPlainTextEdit::textChanged, this, [this] { RunTester(); });
+    connect(m_testText, &QPlainTextEdit::textChanged, this, [this] { RunTester(); });
+
+    Relabel();
+    Load();
+}
+
+TRuleEditor::~TRuleEditor()
+{
+    m_clipboard.RestoreSessionClipboard(m_ui);
+}
+
+void TRuleEditor::Relabel()
+{
+    m_pages->setTabText(0, MnemonicText(MessageText(234)));
+    m_pages->setTabText(1, MnemonicText(MessageText(235)));
+    m_nameLabel->setText(MnemonicText(MessageText(301)) + QStringLiteral(" :"));
+    m_enabled->setText(MnemonicText(MessageText(236)));
+    m_descriptionLabel->setText(Text(205));
+    m_authorLabel->setText(Text(208));
+    m_mailLabel->setText(Text(209));
+    m_webLabel->setText(Text(210));
+    m_mailButton->setToolTip(Text(211));
+    m_webButton->setToolTip(Text(212));
+    if (auto *tester = findChild<QGroupBox *>(QStringLiteral("Tester")))
+        tester->setTitle(MnemonicText(MessageText(6029)));
+    m_testLabel->setText(Text(6030));
+    m_ok->setText(Text(1));
+    m_cancel->setText(Text(2));
+}
+
+void TRuleEditor::Load()
+{
+    const TRulePermissions can = RulePermissions(m_copy[kColumnAT]);
+    m_name->setText(QString::fromStdString(m_copy[m_french ? kColumnNAF : kColumnNAE]));
+    m_description->setPlainText(QString::fromStdString(OneLine(m_copy[m_french ? kColumnCOF : kColumnCOE])));
+    m_expression->setPlainText(QString::fromStdString(m_copy[kColumnRE]));
+    m_author->setText(QString::fromStdString(m_copy[kColumnAU]));
+    m_mail->setText(QString::fromStdString(m_copy[kColumnML]));
+    m_web->setText(QString::fromStdString(m_copy[kColumnWB]));
+    m_name->setReadOnly(!can.nameAndDescription);
+    m_description->setReadOnly(!can.nameAndDescription);
+    m_expression->setReadOnly(!can.expression);
+    for (QLineEdit *field : {m_author, m_mail, m_web})
+        field->setReadOnly(!can.author);
+    m_enabled->setEnabled(can.enabledBox);
+    m_enabled->setChecked(m_copy[kColumnEN] == "1");
+    m_toolBar->setEnabled(can.expression);
+    m_mailButton->setEnabled(!m_mail->text().isEmpty());
+    m_webButton->setEnabled(!m_web->text().isEmpty());
+    static const char *const kPictures[] = {"badge-lock", "rule-list", "edit-site", "website"};
+    m_picture->setPixmap(CommandIcon(QString::fromLatin1(kPictures[can.picture])).pixmap(48, 48));
+    UpdateTitle();
+    RunTester();
+}
+
+void TRuleEditor::UpdateTitle()
+{
+    setWindowTitle(Text(RulePermissions(m_copy[kColumnAT]).typeLabel) + QStringLiteral(" - ") + m_name->text());
+}
+
+void TRuleEditor::RunTester()
+{
+    const QString expression = m_expression->toPlainText();
+    // The place where the expression stops compiling, marked in the editor.
+    const int error = ErrorOffset(expression);
+    if (m_expression->document()->property("errorOffset").toInt() != error || error >= 0) {
+        m_expression->document()->setProperty("errorOffset", error);
+        const QSignalBlocker quiet(m_expression);
+        m_highlighter->rehighlight();
+    }
+    const std::string subject = m_testText->toPlainText().toStdString();
+    const TRuleTestResult result = TestRule(expression.toStdString(), subject);
+    QString verdict;
+    QString colour = QStringLiteral("#15428B");
+    if (!result.compiles) {
+        verdict = DialogText(FormatText(MessageText(6033), {result.message}));
+        colour = QStringLiteral("#C00000");
+    } else if (subject.empty()) {
+        verdict.clear();
+    } else if (result.gaveUp) {
+        verdict = DialogText(FormatText(MessageText(6034), {result.message}));
+        colour = QStringLiteral("#A05A00");
+    } else if (result.matches) {
+        verdict = Text(6031) + QLatin1Char('\n') + DialogText(FormatText(MessageText(6035), {result.matched}));
+        for (std::size_t group = 0; group < result.groups.size(); ++group)
+            verdict += QLatin1Char('\n') + DialogText(FormatText(MessageText(6036),
+                                                                 {static_cast<std::int64_t>(group + 1), result.groups[group]}));
+        colour = QStringLiteral("#007A00");
+    } else {
+        verdict = Text(6032);
+    }
+    m_verdict->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour));
+    m_verdict->setText(verdict);
+}
+
+void TRuleEditor::Refuse(int instruction, int content)
+{
+    TTaskDialog refusal;
+    refusal.title = MessageText(RulePermissions(m_copy[kColumnAT]).typeLabel);
+    refusal.instruction = MessageText(instruction);
+    refusal.content = FormatText(MessageText(content), {m_name->text().toStdString()});
+    refusal.icon = TDialogIcon::Error;
+    m_ui.ShowTaskDialog(refusal);
+}
+
+bool TRuleEditor::Store()
+{
+    const std::string text = m_expression->toPlainText().toStdString();
+    switch (CheckRuleExpression(text)) {
+    case TRuleCheck::Empty:
+        Refuse(201, 200);
+        return false;
+    case TRuleCheck::Uncompilable:
+        Refuse(203, 202);
+        return false;
+    case TRuleCheck::Ok:
+        break;
+    }
+    TRuleRow row = m_copy;
+    row[kColumnRE] = StoredExpression(text);
+    row[kColumnAT] = m_list.Cell(m_row, kColumnAT);
+    row[kColumnEN] = m_enabled->isChecked() ? "1" : "0";
+    m_list.StoreRule(m_row, row);
+    return true;
+}
+
+void TRuleEditor::done(int result)
+{
+    m_clipboard.RestoreSessionClipboard(m_ui);
+    QDialog::done(result);
+}
+
+} // namespace skiffmark
