@@ -517,8 +517,9 @@ void TSiteWalker::EndWalk()
     }
     m_source.clear();
     m_source.shrink_to_fit();
-    if (!m_detached)
-        m_site.ClearWalker(this);
+    // The site and this walker hold each other: let go also when detached, or
+    // both outlive the session (the site only forgets a walker that is still this one).
+    m_site.ClearWalker(this);
 }
 
 void TSiteWalker::PublishState()

@@ -1,5 +1,6 @@
 // Page analysis, the routing of found links to the frontier or to new sites,
 // and the classification and hand-over of collected links.
+#include "crawl/LinkVerdict.h"
 #include "crawl/PageAnalysis.h"
 #include "crawl/SiteWalker.h"
 #include "crawl/URIScheme.h"
@@ -13,19 +14,6 @@
 #include "text/TextHash.h"
 
 namespace skiffmark {
-
-namespace {
-
-bool PassesURLRules(int mode, std::string_view link, std::vector<TRuleGaveUp> &gaveUp)
-{
-    if (mode == 1)
-        return Matches(link, RuleList(TRuleListId::URLInclusionList), &gaveUp);
-    if (mode == 2)
-        return !Matches(link, RuleList(TRuleListId::URLExclusionList), &gaveUp);
-    return true;
-}
-
-} // namespace
 
 void TSiteWalker::AnalysePage()
 {
@@ -204,7 +192,7 @@ void TSiteWalker::HandOverLink(const std::string &text, bool unwrap, THandOver &
     if (unwrap && scheme.ScriptedRedirect)
         HandOverLink(text, false, handOver);  // the wrapping link as written comes first
     std::vector<TRuleGaveUp> gaveUp;
-    const bool accepted = PassesURLRules(settings.FinderURLIEMode, link, gaveUp);
+    const bool accepted = JudgeURLRules(settings.FinderURLIEMode, link, gaveUp).accepted;
     LogRulesThatGaveUp(gaveUp);
     if (accepted && !link.empty() && category != -1)
         handOver.links.push_back({link, category});

@@ -91,6 +91,11 @@ std::string TManagedRegEx::RuleName(int row, int language) const
 
 bool TManagedRegEx::Matches(std::string_view text, std::vector<TRuleGaveUp> *gaveUp) const
 {
+    return MatchingRow(text, gaveUp) >= 0;
+}
+
+int TManagedRegEx::MatchingRow(std::string_view text, std::vector<TRuleGaveUp> *gaveUp) const
+{
     std::shared_lock guard(m_lock);
     const auto &expressions = m_columns[kColumnRE];
     const auto &enabled = m_columns[kColumnEN];
@@ -107,7 +112,7 @@ bool TManagedRegEx::Matches(std::string_view text, std::vector<TRuleGaveUp> *gav
             throw ERuleError(name(), error, false);
         try {
             if (regex->Matches(text))
-                return true;
+                return static_cast<int>(row);
         } catch (const ERegexLimit &limit) {
             if (limit.StackExhausted())
                 throw ERuleError(name(), limit.what(), true);
@@ -116,7 +121,7 @@ bool TManagedRegEx::Matches(std::string_view text, std::vector<TRuleGaveUp> *gav
                 gaveUp->push_back({name(), limit.what()});
         }
     }
-    return false;
+    return -1;
 }
 
 bool Matches(std::string_view text, const TManagedRegEx &list, std::vector<TRuleGaveUp> *gaveUp)

@@ -82,6 +82,9 @@ public:
     // gaveUp when given. Raises ERuleError for an enabled rule that cannot be
     // compiled or that runs out of match stack.
     bool Matches(std::string_view text, std::vector<TRuleGaveUp> *gaveUp = nullptr) const;
+    // The same decision, telling which rule made it: the first enabled row
+    // that matches, or -1.
+    int MatchingRow(std::string_view text, std::vector<TRuleGaveUp> *gaveUp = nullptr) const;
     // Pads EN with "1" up to the length of RE and re-enables system rules.
     void Normalize();
 

@@ -3,6 +3,7 @@
 #include "workspace/Workspace.h"
 
 #include "config/Options.h"
+#include "crawl/LinkVerdict.h"
 #include "crawl/SiteStatus.h"
 #include "crawl/SiteWalker.h"
 #include "crawl/URI.h"
@@ -458,6 +459,25 @@ void TWorkspace::OpenResultSource(std::size_t row)
     const std::string first(firstSource.substr(0, firstSource.find('|')));
     if (MayOpen(first))
         m_ui.OpenAddress(first);
+}
+
+void TWorkspace::ExplainResult(std::size_t row)
+{
+    if (row >= m_results.Count())
+        return;
+    const std::string_view firstSource = m_results.FirstSource(row);
+    const std::string page(firstSource.substr(0, firstSource.find('|')));
+    const std::string item(m_results.Item(row));
+    const TLinkExplanation explanation = ExplainLink(TSiteWalkerCapabilities::Create(m_options), page, item);
+    TTaskDialog dialog;
+    dialog.title = MessageText(6038);
+    dialog.instruction = item;
+    // A dialog's content writes its line breaks as a backslash and an n.
+    std::string content;
+    for (const char c : ExplanationText(explanation) + "\n\n" + MessageText(6049))
+        content += c == '\n' ? std::string("\\n") : std::string(1, c);
+    dialog.content = content;
+    m_ui.ShowTaskDialog(dialog);
 }
 
 // --- Refresh ----------------------------------------------------------------------

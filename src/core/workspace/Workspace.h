@@ -127,6 +127,9 @@ public:
     void SetLogListener(std::function<void(std::string_view line)> listener) { m_log.SetListener(std::move(listener)); }
     // Opens the first page where a result was found.
     void OpenResultSource(std::size_t row);
+    // Why the result of row was collected: its protocol and type, and the URL
+    // rule that kept it, judged as a walker judges under the current options.
+    void ExplainResult(std::size_t row);
 
     // --- Session lifecycle -----------------------------------------------------
     void NewSession();

@@ -100,6 +100,7 @@ constexpr TCommandInfo kCommands[] = {
     {TCommand::ExportResultsXml, 3240, 3249, "export-xml"},
     {TCommand::ExportResultsTemplate, 3244, 3250, "export-template"},
     {TCommand::ExportShownResults, 6013, 0, "filter"},
+    {TCommand::WhyResult, 6038, 0, "help"},
     {TCommand::ImportSites, 3216, 3076, "import"},
     {TCommand::ViewReport, 6004, 0, "view-report"},
     {TCommand::ViewTiles, 6005, 0, "view-tiles"},
@@ -487,6 +488,8 @@ void TMainWindow::CreateViews()
     connect(m_resultView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         m_workspace->OpenResultSource(m_resultModel->StoreRow(index.row()));
     });
+    m_resultView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_resultView->addAction(Action(TCommand::WhyResult));
     auto applyFilter = [this] { SetResultFilter(m_filterBox->text(), m_filterExpression->isChecked()); };
     connect(m_filterBox, &QLineEdit::textChanged, this, applyFilter);
     connect(m_filterExpression, &QCheckBox::toggled, this, applyFilter);
@@ -763,6 +766,10 @@ void TMainWindow::Run(TCommand command)
     case TCommand::ExportShownResults:
         ExportShownResults();
         break;
+    case TCommand::WhyResult:
+        if (const QModelIndex current = m_resultView->currentIndex(); current.isValid())
+            m_workspace->ExplainResult(m_resultModel->StoreRow(current.row()));
+        return;
     case TCommand::ImportSites:
         workspace.ImportSitesFromText();
         break;
@@ -1107,6 +1114,7 @@ void TMainWindow::ApplyCommandStates()
                                    TCommand::ExportResultsTemplate})
         set(command, states.ResultExportMenu);
     set(TCommand::ExportShownResults, states.ResultExportMenu && m_resultModel->rowCount() > 0);
+    set(TCommand::WhyResult, m_resultModel->rowCount() > 0);
     set(TCommand::ImportSites, states.SiteImportMenu);
     set(TCommand::Options, states.Options);
     m_rulesAction->setEnabled(states.RuleLists);

@@ -78,6 +78,7 @@ enum class TCommand {
     ExportResultsXml,
     ExportResultsTemplate,
     ExportShownResults,
+    WhyResult,
     ImportSites,
     ViewReport,
     ViewTiles,

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace skiffmark;
@@ -96,6 +98,34 @@ TEST(RunControlTest, DispatchStaysWithinTheThreadBudget)
     harness.UI().answers.push_back({kAnswerYes, false});
     harness.Workspace().StopRun(true);
     EXPECT_TRUE(harness.Workspace().Flags().RunEnded);
+}
+
+TEST(RunControlTest, SitesAndWalkersAreFreedWhenTheWorkspaceGoesDuringAWalk)
+{
+    TTestSite slow;
+    TGate gate;
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    slow.Handler("/", [wait = gate.Waiter(), entered](const httplib::Request &, httplib::Response &response) {
+        *entered = true;
+        wait();
+        response.set_content("slow", "text/html");
+    });
+    slow.Start();
+    std::weak_ptr<TSiteItem> site;
+    {
+        auto harness = std::make_unique<TWorkspaceHarness>();
+        harness->Add("http://127.0.0.1:" + std::to_string(slow.Port()) + "/");
+        ASSERT_TRUE(harness->Workspace().ExecuteRun());
+        harness->Workspace().DispatchWalkers();
+        site = harness->Workspace().Row(0).site;
+        // The walker is inside its first request when the workspace goes.
+        while (!*entered)
+            harness->Loop().LetPendingRun(std::chrono::milliseconds(5));
+        harness.reset();
+    }
+    gate.Open();
+    ASSERT_TRUE(TSiteWalker::WaitForAllThreads(std::chrono::minutes(5)));
+    EXPECT_TRUE(site.expired()) << "the site and its walker kept each other alive";
 }
 
 class RunStopTest : public testing::TestWithParam<bool> {};

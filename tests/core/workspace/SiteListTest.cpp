@@ -1,6 +1,7 @@
 #include "config/Options.h"
 #include "crawl/SiteStatus.h"
 #include "i18n/Messages.h"
+#include "rules/RuleLists.h"
 #include "support/WorkspaceHarness.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,28 @@ TEST(SiteListTest, SeveralSelectedSitesAreEditedAsAGroup)
     };
     harness.Workspace().EditSite();
     EXPECT_EQ(harness.Workspace().Row(0).site->Capabilities.AgentRetry, 9) << "cancelled: nothing written";
+}
+
+TEST(SiteListTest, WhyACollectedAddressNamesTheRuleThatKeptIt)
+{
+    TWorkspaceHarness harness;
+    TManagedRegEx &inclusion = RuleList(TRuleListId::URLInclusionList);
+    inclusion.Clear();
+    TRuleRow rule;
+    rule[kColumnRE] = "(?i)\\.pdf$";
+    rule[kColumnNAE] = rule[kColumnNAF] = "Documents";
+    rule[kColumnAT] = "U";
+    rule[kColumnEN] = "1";
+    inclusion.AppendRow(rule);
+    harness.Set("FinderURLIEMode", std::int32_t{1});
+    harness.Workspace().AddFoundItem("http://a.example/doc.pdf", "http://a.example/", 35);
+    harness.Workspace().ExplainResult(0);
+    harness.Workspace().ExplainResult(5);   // no such row: nothing asked
+    inclusion.Clear();
+    ASSERT_EQ(harness.UI().dialogs.size(), 1u);
+    EXPECT_EQ(harness.UI().dialogs[0].instruction, "http://a.example/doc.pdf");
+    EXPECT_NE(harness.UI().dialogs[0].content.find("Documents"), std::string::npos) << harness.UI().dialogs[0].content;
+    EXPECT_EQ(harness.UI().dialogs[0].content.find('\n'), std::string::npos) << "line breaks written as the dialog reads them";
 }
 
 TEST(SiteListTest, PasteKeepsTheClipboardOrderBeforeTheSelectedRow)
