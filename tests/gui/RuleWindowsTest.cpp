@@ -106,6 +106,25 @@ private slots:
         QVERIFY(window.Action(C::Activate)->isChecked());
     }
 
+    void aFullListRefusesNewRules()
+    {
+        TApplication app;
+        TManagedRegEx list;
+        for (int row = 0; row < TManagedRegEx::kMaxStoredRows; ++row)
+            list.AppendRow(Rule("U", "rule " + std::to_string(row), "(?i)r" + std::to_string(row)));
+        TRuleListWindow window(app.Options(), app.Window().UserInterface());
+        window.SetList(list, QStringLiteral("Full list"));
+        window.show();
+        QVERIFY(!window.Action(TRuleListWindow::TCommand::New)->isEnabled());
+        window.Action(TRuleListWindow::TCommand::New)->trigger();
+        QCOMPARE(list.Count(), TManagedRegEx::kMaxStoredRows);
+        window.SelectRow(3);
+        QVERIFY(!window.Action(TRuleListWindow::TCommand::Copy)->isEnabled());
+        app.Options().SetParameter("AlertOnRuleDeletion", false);
+        window.Action(TRuleListWindow::TCommand::Delete)->trigger();
+        QVERIFY(window.Action(TRuleListWindow::TCommand::New)->isEnabled());
+    }
+
     void deletionAsksUnlessTheOptionSaysNot()
     {
         TApplication app;

@@ -18,9 +18,12 @@ bool IsSystem(const TManagedRegEx &list, int row)
 TRuleCommandStates RuleCommandStates(const TManagedRegEx &list, int selected)
 {
     TRuleCommandStates states;
+    // Rows past the stored limit would not come back after a restart.
+    states.newRule = !ListIsFull(list);
     if (selected < 0 || selected >= list.Count())
         return states;
-    states.modify = states.copy = true;
+    states.modify = true;
+    states.copy = states.newRule;
     if (IsSystem(list, selected)) {
         states.togglePressed = true;
         states.toggleCaption = 321;
@@ -35,6 +38,11 @@ TRuleCommandStates RuleCommandStates(const TManagedRegEx &list, int selected)
     states.down = selected + 1 < list.Count();
     states.up = selected > 0 && !IsSystem(list, selected - 1);
     return states;
+}
+
+bool ListIsFull(const TManagedRegEx &list)
+{
+    return list.Count() >= TManagedRegEx::kMaxStoredRows;
 }
 
 int RuleIcon(const TRuleRow &row)

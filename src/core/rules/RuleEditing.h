@@ -25,6 +25,8 @@ struct TRuleCommandStates {
     int toggleTip = 320;
 };
 
+// A list holds at most kMaxStoredRows rules across a restart: no more are added.
+bool ListIsFull(const TManagedRegEx &list);
 // selected: the row, or -1 for none.
 TRuleCommandStates RuleCommandStates(const TManagedRegEx &list, int selected);
 // 0 disabled or of an unknown type, 1 "S", 2 "G", 3 "U", 4 "C".

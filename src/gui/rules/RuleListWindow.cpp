@@ -5,6 +5,7 @@
 #include "main/Icons.h"
 #include "rules/RuleEditing.h"
 #include "rules/RuleEditor.h"
+#include "text/Format.h"
 #include "widgets/RibbonBar.h"
 #include "widgets/TaskDialog.h"
 #include "workspace/Alert.h"
@@ -198,7 +199,7 @@ void TRuleListWindow::Fill()
     m_report->setColumnWidth(0, 200);
     m_report->setColumnWidth(1, 200);
     m_report->header()->setStretchLastSection(true);
-    m_statusText->setText(QString::number(m_list->Count()));
+    ShowCount();
 }
 
 void TRuleListWindow::FillRow(int row)
@@ -214,7 +215,15 @@ void TRuleListWindow::FillRow(int row)
     m_model->setItem(row, 0, name);
     m_model->setItem(row, 1, expression);
     m_model->setItem(row, 2, description);
-    m_statusText->setText(QString::number(m_list->Count()));
+    ShowCount();
+}
+
+void TRuleListWindow::ShowCount()
+{
+    QString text = QString::number(m_list->Count());
+    if (ListIsFull(*m_list))
+        text += QStringLiteral(" \u2014 ") + DialogText(FormatText(MessageText(6050), {std::int64_t{TManagedRegEx::kMaxStoredRows}}));
+    m_statusText->setText(text);
 }
 
 int TRuleListWindow::SelectedRow() const
@@ -274,7 +283,7 @@ void TRuleListWindow::SetViewStyle(int style)
 
 void TRuleListWindow::NewRule()
 {
-    if (!m_list)
+    if (!m_list || !RuleCommandStates(*m_list, -1).newRule)
         return;
     const int row = m_list->AppendNewRule(CurrentLanguage(), m_options.Boolean("CreateDisabled"));
     m_model->setRowCount(m_list->Count());
@@ -328,7 +337,7 @@ void TRuleListWindow::DeleteRule()
         return;
     m_list->RemoveRule(row);
     m_model->removeRow(row);
-    m_statusText->setText(QString::number(m_list->Count()));
+    ShowCount();
     SelectRow(std::min(row, m_model->rowCount() - 1));
     RefreshStates();
 }

@@ -52,6 +52,7 @@ private:
     void Fill();
     void FillRow(int row);
     void RefreshStates();
+    void ShowCount();
     void NewRule();
     void CopyRule();
     void ModifyRule();

@@ -58,6 +58,22 @@ TEST(RuleEditingTest, CommandStatesFollowTheSelectedRow)
     EXPECT_FALSE(RuleCommandStates(empty, 0).modify) << "a selection past the end is none";
 }
 
+TEST(RuleEditingTest, AFullListTakesNoMoreRules)
+{
+    TManagedRegEx list;
+    for (int row = 0; row < TManagedRegEx::kMaxStoredRows - 1; ++row)
+        list.AppendRow(Rule("U", "(?i)r" + std::to_string(row)));
+    EXPECT_TRUE(RuleCommandStates(list, -1).newRule);
+    EXPECT_TRUE(RuleCommandStates(list, 0).copy);
+    list.AppendRow(Rule("U", "(?i)last"));
+    EXPECT_TRUE(ListIsFull(list));
+    EXPECT_FALSE(RuleCommandStates(list, -1).newRule);
+    const TRuleCommandStates selected = RuleCommandStates(list, 5);
+    EXPECT_FALSE(selected.copy);
+    EXPECT_TRUE(selected.modify);
+    EXPECT_TRUE(selected.remove) << "deleting makes room again";
+}
+
 TEST(RuleEditingTest, IconsAndPermissionsByType)
 {
     const struct {
