@@ -15,7 +15,7 @@ namespace {
 using K = TSiteFieldKind;
 using F = TSiteField;
 
-const std::vector<TSiteFieldSpec> kFields = {
+const std::vector<TSiteFieldControl> kFields = {
     {F::DepthSite, K::Track, 401, 407},
     {F::MaxSite, K::Track, 402, 407},
     {F::DepthPage, K::Track, 403, 408},
@@ -96,16 +96,16 @@ bool AnySet(const std::vector<std::optional<bool>> &set)
 
 } // namespace
 
-const std::vector<TSiteFieldSpec> &SiteFormFields()
+const std::vector<TSiteFieldControl> &SiteFormFields()
 {
     return kFields;
 }
 
-const TSiteFieldSpec &SiteFieldSpec(TSiteField field)
+const TSiteFieldControl &SiteFieldControl(TSiteField field)
 {
-    for (const TSiteFieldSpec &spec : kFields) {
-        if (spec.field == field)
-            return spec;
+    for (const TSiteFieldControl &control : kFields) {
+        if (control.field == field)
+            return control;
     }
     throw std::out_of_range("no such site field");
 }
@@ -142,10 +142,10 @@ int FieldValue(const TSiteWalkerCapabilities &s, TSiteField field)
 
 void SetFieldValue(TSiteWalkerCapabilities &s, TSiteField field, int value)
 {
-    const TSiteFieldSpec &spec = SiteFieldSpec(field);
-    if (spec.kind == K::Spin)
-        value = std::clamp(value, spec.minimum, spec.maximum);
-    else if (spec.kind == K::Track)
+    const TSiteFieldControl &control = SiteFieldControl(field);
+    if (control.kind == K::Spin)
+        value = std::clamp(value, control.minimum, control.maximum);
+    else if (control.kind == K::Track)
         value = std::max(value, 0);
     const bool on = value != 0;
     switch (field) {
@@ -188,7 +188,7 @@ int TSiteFormLimits::MaximumOf(TSiteField field) const
     case F::MaxSite: return maxSite;
     case F::DepthPage: return depthPage;
     case F::MaxPage: return maxPage;
-    default: return SiteFieldSpec(field).maximum;
+    default: return SiteFieldControl(field).maximum;
     }
 }
 
@@ -306,13 +306,13 @@ TSiteFormValues::TSiteFormValues(std::vector<TSiteWalkerCapabilities> sites, std
         m_protocolChecks.push_back(CheckedItems(m_protocols, site.AcceptedPrototypes));
         m_typeChecks.push_back(CheckedItems(m_types, site.AcceptedTypes));
     }
-    for (const TSiteFieldSpec &spec : kFields) {
-        const int first = FieldValue(m_sites.front(), spec.field);
+    for (const TSiteFieldControl &control : kFields) {
+        const int first = FieldValue(m_sites.front(), control.field);
         const bool shared = std::all_of(m_sites.begin(), m_sites.end(), [&](const TSiteWalkerCapabilities &site) {
-            return FieldValue(site, spec.field) == first;
+            return FieldValue(site, control.field) == first;
         });
         if (shared)
-            m_values[Index(spec.field)] = first;
+            m_values[Index(control.field)] = first;
     }
 }
 
@@ -376,10 +376,10 @@ TSiteWalkerCapabilities TSiteFormValues::Result(std::size_t site) const
 {
     TSiteWalkerCapabilities result = m_sites.at(site);
     const bool alone = m_sites.size() == 1;
-    for (const TSiteFieldSpec &spec : kFields) {
-        const std::optional<int> value = m_values[Index(spec.field)];
-        if (value && (alone || m_changed[Index(spec.field)]))
-            SetFieldValue(result, spec.field, *value);
+    for (const TSiteFieldControl &control : kFields) {
+        const std::optional<int> value = m_values[Index(control.field)];
+        if (value && (alone || m_changed[Index(control.field)]))
+            SetFieldValue(result, control.field, *value);
     }
     if (alone || AnySet(m_protocolSet))
         result.AcceptedPrototypes = AcceptedValue(m_protocols, WithUserChoices(m_protocolChecks[site], m_protocolSet));

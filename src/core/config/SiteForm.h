@@ -28,7 +28,7 @@ enum class TSiteField {
     Count
 };
 
-struct TSiteFieldSpec {
+struct TSiteFieldControl {
     TSiteField field;
     TSiteFieldKind kind;
     int label;          // message id
@@ -38,8 +38,8 @@ struct TSiteFieldSpec {
     int step = 1;
 };
 
-const std::vector<TSiteFieldSpec> &SiteFormFields();
-const TSiteFieldSpec &SiteFieldSpec(TSiteField field);
+const std::vector<TSiteFieldControl> &SiteFormFields();
+const TSiteFieldControl &SiteFieldControl(TSiteField field);
 int FieldValue(const TSiteWalkerCapabilities &settings, TSiteField field);
 // Spin values are brought into their range; check boxes take 0 or 1.
 void SetFieldValue(TSiteWalkerCapabilities &settings, TSiteField field, int value);

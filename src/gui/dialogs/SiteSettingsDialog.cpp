@@ -159,9 +159,9 @@ QWidget *TSiteSettingsDialog::MakeMiscPage()
         auto *box = new QGroupBox(page);
         m_sections[section] = box;
         auto *rows = new QVBoxLayout(box);
-        for (const TSiteFieldSpec &spec : SiteFormFields()) {
-            if (spec.section == section)
-                rows->addWidget(MakeControl(spec, box));
+        for (const TSiteFieldControl &control : SiteFormFields()) {
+            if (control.section == section)
+                rows->addWidget(MakeControl(control, box));
         }
         layout->addWidget(box);
     }
@@ -207,9 +207,9 @@ QWidget *TSiteSettingsDialog::MakeAdvancedPage()
         auto *box = new QGroupBox(page);
         m_sections[section] = box;
         auto *rows = new QVBoxLayout(box);
-        for (const TSiteFieldSpec &spec : SiteFormFields()) {
-            if (spec.section == section)
-                rows->addWidget(MakeControl(spec, box));
+        for (const TSiteFieldControl &control : SiteFormFields()) {
+            if (control.section == section)
+                rows->addWidget(MakeControl(control, box));
         }
         rows->addStretch(1);
         // Walking and exploring side by side, the technologies below them.
@@ -222,10 +222,10 @@ QWidget *TSiteSettingsDialog::MakeAdvancedPage()
     return page;
 }
 
-QWidget *TSiteSettingsDialog::MakeControl(const TSiteFieldSpec &spec, QWidget *parent)
+QWidget *TSiteSettingsDialog::MakeControl(const TSiteFieldControl &control, QWidget *parent)
 {
-    const TSiteField field = spec.field;
-    switch (spec.kind) {
+    const TSiteField field = control.field;
+    switch (control.kind) {
     case TSiteFieldKind::Check: {
         auto *box = new QCheckBox(parent);
         m_controls[field] = box;
@@ -242,7 +242,7 @@ QWidget *TSiteSettingsDialog::MakeControl(const TSiteFieldSpec &spec, QWidget *p
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto *label = new QLabel(row);
         auto *spin = new QSpinBox(row);
-        spin->setSingleStep(spec.step);
+        spin->setSingleStep(control.step);
         spin->setMinimumWidth(80);
         label->setBuddy(spin);
         rowLayout->addWidget(label);
@@ -250,12 +250,12 @@ QWidget *TSiteSettingsDialog::MakeControl(const TSiteFieldSpec &spec, QWidget *p
         rowLayout->addStretch(1);
         m_labels[field] = label;
         m_controls[field] = spin;
-        connect(spin, &QSpinBox::valueChanged, this, [this, spin, spec](int value) {
-            if (value < spec.minimum)
+        connect(spin, &QSpinBox::valueChanged, this, [this, spin, control](int value) {
+            if (value < control.minimum)
                 return;   // the "differs" mark below the range
-            spin->setRange(spec.minimum, spec.maximum);
+            spin->setRange(control.minimum, control.maximum);
             spin->setSpecialValueText(QString());
-            m_values->Set(spec.field, value);
+            m_values->Set(control.field, value);
         });
         return row;
     }
@@ -320,11 +320,11 @@ void TSiteSettingsDialog::Relabel()
         static_cast<QGroupBox *>(section)->setTitle(Button(message) + QLatin1Char(' '));
     m_protocolLabel->setText(Text(2224));
     m_typeLabel->setText(Text(2226));
-    for (const TSiteFieldSpec &spec : SiteFormFields()) {
-        if (spec.kind == TSiteFieldKind::Check)
-            CheckBox(spec.field)->setText(Button(spec.label));
-        else if (spec.kind == TSiteFieldKind::Spin)
-            m_labels[spec.field]->setText(Button(spec.label));
+    for (const TSiteFieldControl &control : SiteFormFields()) {
+        if (control.kind == TSiteFieldKind::Check)
+            CheckBox(control.field)->setText(Button(control.label));
+        else if (control.kind == TSiteFieldKind::Spin)
+            m_labels[control.field]->setText(Button(control.label));
     }
     m_ok->setText(Text(1));
     m_cancel->setText(Text(2));
@@ -360,20 +360,20 @@ void TSiteSettingsDialog::Load()
     m_url->setCurrentIndex(start);
     m_url->setEditText(QString::fromStdString(m_startUrl));
 
-    for (const TSiteFieldSpec &spec : SiteFormFields()) {
-        const std::optional<int> value = m_values->Value(spec.field);
-        QWidget *control = m_controls[spec.field];
-        const QSignalBlocker quiet(control);
-        if (auto *box = qobject_cast<QCheckBox *>(control)) {
+    for (const TSiteFieldControl &control : SiteFormFields()) {
+        const std::optional<int> value = m_values->Value(control.field);
+        QWidget *widget = m_controls[control.field];
+        const QSignalBlocker quiet(widget);
+        if (auto *box = qobject_cast<QCheckBox *>(widget)) {
             box->setTristate(!value);
             box->setCheckState(!value ? Qt::PartiallyChecked : *value ? Qt::Checked : Qt::Unchecked);
-        } else if (auto *spin = qobject_cast<QSpinBox *>(control)) {
-            spin->setRange(value ? spec.minimum : spec.minimum - 1, spec.maximum);
+        } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
+            spin->setRange(value ? control.minimum : control.minimum - 1, control.maximum);
             spin->setSpecialValueText(value ? QString() : kDiffers);
-            spin->setValue(value ? *value : spec.minimum - 1);
-        } else if (auto *slider = qobject_cast<QSlider *>(control)) {
+            spin->setValue(value ? *value : control.minimum - 1);
+        } else if (auto *slider = qobject_cast<QSlider *>(widget)) {
             slider->setValue(value.value_or(0));
-            ShowTrackLabel(spec.field);
+            ShowTrackLabel(control.field);
         }
     }
     FillCheckList(m_protocols, m_values->Protocols(), true);
@@ -385,7 +385,7 @@ void TSiteSettingsDialog::ShowTrackLabel(TSiteField field)
 {
     const std::optional<int> value = m_values->Value(field);
     const std::string shown = value ? std::to_string(*value) : kDiffers.toStdString();
-    m_labels[field]->setText(MnemonicText(FormatText(MessageText(SiteFieldSpec(field).label), {shown})));
+    m_labels[field]->setText(MnemonicText(FormatText(MessageText(SiteFieldControl(field).label), {shown})));
 }
 
 void TSiteSettingsDialog::ApplyEnabling()
@@ -394,12 +394,12 @@ void TSiteSettingsDialog::ApplyEnabling()
     m_url->setEnabled(buttons.urlEnabled && !m_group);
     m_ok->setEnabled(buttons.okEnabled);
     m_cancel->setEnabled(buttons.cancelEnabled);
-    for (const TSiteFieldSpec &spec : SiteFormFields()) {
-        bool enabled = buttons.controlsEnabled && m_values->DependentEnabled(spec.field);
-        if (spec.field == TSiteField::SSL)
+    for (const TSiteFieldControl &control : SiteFormFields()) {
+        bool enabled = buttons.controlsEnabled && m_values->DependentEnabled(control.field);
+        if (control.field == TSiteField::SSL)
             enabled = enabled && TlsAvailable();
-        m_controls[spec.field]->setEnabled(enabled);
-        if (const auto label = m_labels.find(spec.field); label != m_labels.end())
+        m_controls[control.field]->setEnabled(enabled);
+        if (const auto label = m_labels.find(control.field); label != m_labels.end())
             label->second->setEnabled(enabled);
     }
     for (const auto &[message, section] : m_sections)

@@ -58,7 +58,7 @@ private:
     QWidget *MakeMiscPage();
     QWidget *MakeCollectingPage();
     QWidget *MakeAdvancedPage();
-    QWidget *MakeControl(const TSiteFieldSpec &spec, QWidget *parent);
+    QWidget *MakeControl(const TSiteFieldControl &control, QWidget *parent);
     void Relabel();
     void Load();
     void ShowTrackLabel(TSiteField field);
