@@ -38,6 +38,8 @@ int RunMessages(const std::vector<std::string> &arguments);
 int RunSet(TSettings &settings, const std::vector<std::string> &arguments);
 int RunWalk(TSettings &settings, const std::vector<std::string> &arguments);
 int RunImport(TSettings &settings, const std::vector<std::string> &arguments);
+// Checks for a newer release and prints what was found; writes nothing.
+int RunUpdateCheck(const TSettings &settings, const std::vector<std::string> &arguments);
 
 extern const char *const kUsage;
 

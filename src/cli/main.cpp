@@ -45,20 +45,23 @@ int main(int argc, char **argv)
         return kExitOk;
     }
     if (command != "options" && command != "messages" && command != "walk" && command != "import" &&
-        command != "set") {
+        command != "set" && command != "update-check") {
         std::cerr << "skiffmark-cli: unknown command '" << command << "'\n" << kUsage;
         return kExitUsage;
     }
 
     try {
         // Listing options or messages only reads the settings: it must not write them.
-        TSettings settings = LoadSettings(hivePath, command == "options" || command == "messages");
+        TSettings settings =
+            LoadSettings(hivePath, command == "options" || command == "messages" || command == "update-check");
         if (command == "options")
             return RunOptions(settings, commandArguments);
         if (command == "messages")
             return RunMessages(commandArguments);
         if (command == "import")
             return RunImport(settings, commandArguments);
+        if (command == "update-check")
+            return RunUpdateCheck(settings, commandArguments);
         if (command == "set")
             return RunSet(settings, commandArguments);
         return RunWalk(settings, commandArguments);

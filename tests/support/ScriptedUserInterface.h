@@ -4,10 +4,12 @@
 
 #include "session/UserInterface.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace skiffmark::test {
@@ -22,6 +24,29 @@ public:
         const TDialogAnswer answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+
+    // Waits for the progress to pass 100 (answer OK), unless an answer was
+    // scripted for this dialog (none: wait); every footer it showed is kept.
+    TDialogAnswer ShowProgressDialog(const TProgressDialog &dialog) override
+    {
+        progressDialogs.push_back(dialog.dialog);
+        std::vector<std::string> footers;
+        if (!progressAnswers.empty()) {
+            const std::optional<TDialogAnswer> answer = progressAnswers.front();
+            progressAnswers.pop_front();
+            if (answer)
+                return *answer;
+        }
+        while (dialog.progress() <= 100) {
+            if (dialog.footer && (footers.empty() || footers.back() != dialog.footer()))
+                footers.push_back(dialog.footer());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (dialog.footer && (footers.empty() || footers.back() != dialog.footer()))
+            footers.push_back(dialog.footer());
+        progressFooters.push_back(std::move(footers));
+        return {kAnswerOK, false};
     }
 
     std::optional<std::string> ChooseFile(const TFileChoice &choice) override
@@ -66,6 +91,9 @@ public:
     }
 
     std::deque<TDialogAnswer> answers;
+    std::deque<std::optional<TDialogAnswer>> progressAnswers;
+    std::vector<TTaskDialog> progressDialogs;
+    std::vector<std::vector<std::string>> progressFooters;
     int defaultButton = kAnswerOK;
     std::vector<TTaskDialog> dialogs;
     std::deque<std::string> files;

@@ -1,5 +1,7 @@
 #include "support/TestSite.h"
 
+#include "support/TestCertificates.h"
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -12,6 +14,16 @@
 namespace skiffmark::test {
 
 TTestSite::TTestSite() : m_server(std::make_unique<httplib::Server>()) {}
+
+TTestSite::TTestSite(const TTestCertificates &certificates)
+    : m_server(std::make_unique<httplib::SSLServer>(certificates.CertificateFile().c_str(),
+                                                    certificates.KeyFile().c_str())),
+      m_secure(true)
+{
+    // Checked now: a server without its certificate would only fail each handshake.
+    if (!m_server->is_valid())
+        throw std::runtime_error("cannot load " + certificates.CertificateFile() + " and " + certificates.KeyFile());
+}
 
 TTestSite::~TTestSite()
 {
@@ -61,7 +73,7 @@ void TTestSite::Start()
 
 std::string TTestSite::URL(const std::string &path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return (m_secure ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
 }
 
 void TTestSite::Serve(const httplib::Request &request, httplib::Response &response)

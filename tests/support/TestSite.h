@@ -1,5 +1,6 @@
 // A small web site served on 127.0.0.1 for one test: each path answers with
-// a status, headers and a body, or with a handler of its own.
+// a status, headers and a body, or with a handler of its own. Over http, or
+// over https with certificates the test made.
 #pragma once
 
 #include <condition_variable>
@@ -18,6 +19,8 @@ class Server;
 } // namespace httplib
 
 namespace skiffmark::test {
+
+class TTestCertificates;
 
 struct TTestPage {
     using THeaders = std::vector<std::pair<std::string, std::string>>;
@@ -83,6 +86,10 @@ public:
     using THandler = std::function<void(const httplib::Request &, httplib::Response &)>;
 
     TTestSite();
+    // Serves https with the server certificate and key of certificates, read
+    // here: the files may go once the site is made. Throws std::runtime_error
+    // when they cannot be loaded.
+    explicit TTestSite(const TTestCertificates &certificates);
     ~TTestSite();
     TTestSite(const TTestSite &) = delete;
     TTestSite &operator=(const TTestSite &) = delete;
@@ -95,7 +102,8 @@ public:
     void Start();
 
     int Port() const { return m_port; }
-    // "http://127.0.0.1:port" + path
+    bool Secure() const { return m_secure; }
+    // "http://127.0.0.1:port" + path, or "https://..." for a secure site
     std::string URL(const std::string &path) const;
 
     struct TRequestRecord {
@@ -113,6 +121,7 @@ private:
     void Serve(const httplib::Request &request, httplib::Response &response);
 
     std::unique_ptr<httplib::Server> m_server;
+    bool m_secure = false;
     std::thread m_thread;
     int m_port = 0;
     mutable std::mutex m_lock;

@@ -187,7 +187,10 @@ struct THttpClient::TTransfer {
             transfer->abort = TAbort::HeadersReceived;
             return CURL_WRITEFUNC_ERROR;
         }
-        if (transfer->response.body.size() + length > kMaxBodyBytes) {
+        const std::size_t limit = transfer->client->BodyLimit();
+        const std::int64_t announcedLength = transfer->encoded ? -1 : transfer->response.contentLength;
+        if (transfer->response.body.size() + length > limit ||
+            (announcedLength > 0 && static_cast<std::uint64_t>(announcedLength) > limit)) {
             transfer->abort = TAbort::BodyLimit;
             return CURL_WRITEFUNC_ERROR;
         }
@@ -196,13 +199,17 @@ struct THttpClient::TTransfer {
             const std::int64_t announced = transfer->response.contentLength;
             if (body.empty() && announced > 0 && !transfer->encoded) {
                 // Grown once to the announced size instead of doubling past it.
-                body.reserve(static_cast<std::size_t>(std::min<std::int64_t>(announced, kMaxBodyBytes)));
-            } else if (body.size() + length > kLargeBodyBytes && body.capacity() < kMaxBodyBytes) {
+                body.reserve(static_cast<std::size_t>(std::min<std::int64_t>(announced, limit)));
+            } else if (body.size() + length > kLargeBodyBytes && body.capacity() < limit) {
                 // A large body of unknown final size: room for the most it may
                 // hold, taken once; the system only commits what is written.
-                body.reserve(kMaxBodyBytes);
+                body.reserve(limit);
             }
             body.append(data, length);
+            if (transfer->client->m_settings.onProgress) {
+                transfer->client->m_settings.onProgress(static_cast<std::int64_t>(body.size()),
+                                                        transfer->encoded ? -1 : announced);
+            }
         } catch (...) {
             transfer->abort = TAbort::BodyLimit;
             return CURL_WRITEFUNC_ERROR;
@@ -269,7 +276,9 @@ THttpClient::THttpClient(THttpClientSettings settings, THttpClientEvents *events
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_impl->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed hop by hop below
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, m_settings.httpsOnly ? "https" : "http,https");
+    if (!m_settings.caFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, m_settings.caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -476,6 +485,11 @@ THttpResponse THttpClient::Perform(const std::string &url, bool headersOnly, boo
         transfer.getForHeaders = getForHeaders;
         transfer.response.finalURL = current;
         const std::string scheme = ToLowerAscii(std::string_view(current).substr(0, current.find(':')));
+        if (scheme != "https" && m_settings.httpsOnly) {
+            transfer.response.error = THttpError::Other;
+            transfer.response.errorMessage = "Only https addresses are allowed here.";
+            return std::move(transfer.response);
+        }
         if (scheme == "https" && !m_settings.ssl) {
             transfer.response.error = THttpError::Other;
             transfer.response.errorMessage = "SSL is not enabled for this site.";

@@ -29,6 +29,11 @@ struct THttpClientSettings {
     std::string userAgent;
     std::string referer;  // empty: none
     const TClock *clock = nullptr;  // what silence and slowness are measured on; null: the steady clock
+    std::string caFile;             // certificates to trust instead of the system's; empty: the system's
+    bool httpsOnly = false;         // refuse any request that is not https
+    std::size_t maxBodyBytes = 0;   // 0: THttpClient::kMaxBodyBytes
+    // During a GET: the body bytes received and the length announced (-1: none).
+    std::function<void(std::int64_t received, std::int64_t announced)> onProgress;
 };
 
 // How a request failed, from the walker's point of view.
@@ -117,6 +122,7 @@ private:
     void TakeCookie(const std::string &header, const std::string &url);
 
     const TClock &Clock() const { return m_settings.clock ? *m_settings.clock : SteadyClock(); }
+    std::size_t BodyLimit() const { return m_settings.maxBodyBytes ? m_settings.maxBodyBytes : kMaxBodyBytes; }
 
     THttpClientSettings m_settings;
     THttpClientEvents *m_events;

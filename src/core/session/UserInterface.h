@@ -5,6 +5,7 @@
 
 #include "crawl/SiteWalkerCapabilities.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,18 @@ struct TTaskDialog {
     std::string content;
     TDialogIcon icon = TDialogIcon::Information;
     bool yesNo = false;                        // Yes and No instead of OK
+    bool cancelOnly = false;                   // Cancel alone instead of OK (progress dialogs)
     std::vector<std::string> commandButtons;   // when not empty, replaces the standard buttons
     std::string verificationText;              // empty: no check box
+    std::string footer;                        // empty: none
+};
+
+// A task dialog with a progress bar that follows progress() and closes the
+// dialog with OK once it passes 100; footer(), when set, is read as often.
+struct TProgressDialog {
+    TTaskDialog dialog;
+    std::function<int()> progress;
+    std::function<std::string()> footer;
 };
 
 struct TDialogAnswer {
@@ -67,6 +78,8 @@ public:
     virtual ~TUserInterface() = default;
 
     virtual TDialogAnswer ShowTaskDialog(const TTaskDialog &dialog) = 0;
+    // Without a window the progress is simply waited for: OK at its end.
+    virtual TDialogAnswer ShowProgressDialog(const TProgressDialog &dialog);
     virtual std::optional<std::string> ChooseFile(const TFileChoice &choice) = 0;
     // True on OK, with dialog.url and dialog.settings as the user left them.
     virtual bool EditSiteSettings(TSiteDialog &dialog) = 0;

@@ -264,6 +264,38 @@ void TWorkspace::ReportProgress(int progress)
     IdleRefresh();
 }
 
+void TWorkspace::SetRibbonEnabled(bool enabled)
+{
+    m_ribbonEnabled = enabled;
+    RefreshMainWindow();
+}
+
+void TWorkspace::BeginUpdateCheck()
+{
+    m_flags.CheckingUpdate = true;
+    m_ribbonEnabled = false;
+    m_busyProgress = 0;
+    m_shownBusyProgress = -1;
+    RefreshMainWindow();
+}
+
+void TWorkspace::ShowUpdateCheckProgress(int progress)
+{
+    m_busyProgress = progress;
+    UpdateStatusBar();
+}
+
+void TWorkspace::EndUpdateCheck()
+{
+    m_flags.CheckingUpdate = false;
+    m_ribbonEnabled = true;
+    m_statusBar = TStatusBar();
+    m_statusBar.state = MessageText(3202);
+    if (m_statusBarListener)
+        m_statusBarListener(m_statusBar);
+    RefreshMainWindow();
+}
+
 void TWorkspace::RunBusy(bool TActivityFlags::*flag, const std::function<void()> &work)
 {
     m_flags.*flag = true;

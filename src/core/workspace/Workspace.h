@@ -169,6 +169,15 @@ public:
     bool ExportResultsAsHTF(int report, int templateIndex, const std::string &path = {});
     bool ImportSitesFromText(const std::string &path = {});
 
+    // --- Software update ------------------------------------------------------
+    // The ribbon is off while the update shows its dialogs.
+    void SetRibbonEnabled(bool enabled);
+    // The silent update check: a busy state whose status bar follows progress;
+    // at its end the status bar says "Ready" again.
+    void BeginUpdateCheck();
+    void ShowUpdateCheckProgress(int progress);
+    void EndUpdateCheck();
+
     // --- Refresh -----------------------------------------------------------
     void RefreshMainWindow();
     const TCommandStates &Commands() const { return m_commands; }

@@ -7,6 +7,7 @@
 #include "i18n/Messages.h"
 #include "main/MainWindow.h"
 #include "platform/Version.h"
+#include "rules/RuleLists.h"
 #include "rules/StartupLists.h"
 #include "text/Format.h"
 #include "widgets/TaskDialog.h"
@@ -138,8 +139,9 @@ void TApplicationShell::RunStartupChecks()
     }
     facts.tlsAvailable = TlsAvailable();
     TStartupActions actions;
-    // A release installed or updated shows what changed.
-    actions.afterInstallation = [this] { ShowWhatsNew(); };
+    actions.silentUpdateCheck = [this] { m_window->Update().CheckForUpdate(false); };
+    // A release installed or updated brings the stored rules up to date and shows what changed.
+    actions.afterInstallation = [this] { m_window->Update().RunPostInstallation(UpgradeRuleSets); };
     skiffmark::RunStartupChecks(m_window->Workspace(), *m_options, m_window->UserInterface(), facts, actions);
     m_window->setWindowTitle(QString::fromStdString(m_window->Workspace().Caption()));
 }

@@ -116,6 +116,7 @@ constexpr TCommandInfo kCommands[] = {
     {TCommand::Options, 2120, 0, "options"},
     {TCommand::Help, 3047, 3077, "help"},
     {TCommand::Support, 3048, 3164, "support"},
+    {TCommand::Update, 3049, 3157, "update"},
     {TCommand::WhatsNew, 3051, 3158, "whats-new"},
     {TCommand::About, 3021, 3159, "about"},
     {TCommand::Licence, 3050, 3162, "licence"},
@@ -132,6 +133,44 @@ constexpr std::size_t kFilterSlice = 50000;
 
 } // namespace
 
+// The main window as the software update sees it.
+class TMainWindow::TUpdateHostOfWindow final : public TUpdateHost {
+public:
+    explicit TUpdateHostOfWindow(TMainWindow &window) : m_window(window) {}
+
+    void SetRibbonEnabled(bool enabled) override { m_window.m_workspace->SetRibbonEnabled(enabled); }
+    void BeginSilentCheck() override
+    {
+        m_window.m_workspace->BeginUpdateCheck();
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    void ShowSilentCheckProgress(int progress) override
+    {
+        m_window.m_workspace->ShowUpdateCheckProgress(progress);
+        LetEventsRun();
+    }
+    void EndSilentCheck() override
+    {
+        QGuiApplication::restoreOverrideCursor();
+        m_window.m_workspace->EndUpdateCheck();
+    }
+    void RefreshViews() override { m_window.m_workspace->RefreshMainWindow(); }
+    void LetEventsRun() override { m_window.m_sync.LetPendingRun(std::chrono::milliseconds(25)); }
+    void RequestClose() override
+    {
+        // After the flow that asks has ended.
+        QTimer::singleShot(0, &m_window, [window = &m_window] { window->close(); });
+    }
+    void ShowWhatsNew() override
+    {
+        if (m_window.m_whatsNew)
+            m_window.m_whatsNew();
+    }
+
+private:
+    TMainWindow &m_window;
+};
+
 TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(parent), m_options(options)
 {
     InitialiseResources();
@@ -141,6 +180,9 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
     m_ui.SetSiteSettingsEditor([this](TSiteDialog &request) { return RunSiteSettingsDialog(request); });
     m_ui.SetOptionsOpener([this](const std::string &page) { OpenOptions(OptionsOpeningFor(page)); });
     m_workspace = std::make_unique<TWorkspace>(options, m_ui, m_sync, m_sync);
+    m_updateHost = std::make_unique<TUpdateHostOfWindow>(*this);
+    m_updateSettings = [this] { return UpdateSettingsFromOptions(m_options); };
+    m_update = std::make_unique<TUpdateUnit>(options, m_ui, *m_updateHost, [this] { return m_updateSettings(); });
     CreateActions();
     CreateRibbon();
     CreateViews();
@@ -349,6 +391,7 @@ void TMainWindow::CreateRibbon()
     resources->AddSmallButton(Action(TCommand::WebSite));
     resources->AddSmallButton(Action(TCommand::Licence));
     TRibbonGroup *product = group(help, 3152);
+    product->AddLargeButton(Action(TCommand::Update));
     product->AddLargeButton(Action(TCommand::WhatsNew));
     product->AddLargeButton(Action(TCommand::About));
     m_ribbon->SetCurrentTab(home);
@@ -828,6 +871,9 @@ void TMainWindow::Run(TCommand command)
         m_ui.OpenAddress(address);
         return;
     }
+    case TCommand::Update:
+        m_update->CheckForUpdate(true);
+        return;
     case TCommand::WhatsNew:
         if (m_whatsNew)
             m_whatsNew();
@@ -895,6 +941,8 @@ void TMainWindow::OpenOptions(const TOptionsOpening &opening)
         m_optionsDialog->SetCommandHandler([this](const std::string &command) {
             if (command == "About")
                 Run(TCommand::About);
+            else if (command == "Update")
+                Run(TCommand::Update);
             else if (command == "PurgeRecentSessions")
                 Run(TCommand::PurgeRecent);
             for (int list = 0; list < kRuleListCount; ++list) {
@@ -902,7 +950,6 @@ void TMainWindow::OpenOptions(const TOptionsOpening &opening)
                     OpenRuleList(list);
             }
         });
-        m_optionsDialog->SetCommandEnabled("Update", false);   // no update check in this build yet
         m_optionsDialog->SetAppliedHandler([this] {
             Relabel();
             ApplyOptions();
@@ -1131,6 +1178,7 @@ void TMainWindow::ApplyCommandStates()
         set(command, states.HelpLinks);
     set(TCommand::About, states.About);
     set(TCommand::WhatsNew, states.WhatsNew);
+    set(TCommand::Update, states.Update);
     set(TCommand::PurgeRecent, states.OpenSession);
     for (auto &mode : m_modeLists)
         mode.list->setEnabled(states.ModeLists);
@@ -1223,12 +1271,18 @@ void TMainWindow::closeEvent(QCloseEvent *event)
 {
     const TActivityFlags &flags = m_workspace->Flags();
     const bool busy = flags.OpeningSession || flags.SavingSession || flags.Exporting || flags.CopyingSites ||
-                      flags.CuttingSites || flags.PastingSites || flags.Stopping;
+                      flags.CuttingSites || flags.PastingSites || flags.Stopping || flags.CheckingUpdate;
     if (busy || m_closing) {
         event->ignore();  // a long operation ends first; its own loop keeps running
         return;
     }
-    if (!m_closeConfirmed) {
+    // An update downloaded to be installed now comes first: its countdown.
+    const TUpdateUnit::TCloseDecision update = m_update->OnCloseRequest();
+    if (update == TUpdateUnit::TCloseDecision::Refuse) {
+        event->ignore();
+        return;
+    }
+    if (update == TUpdateUnit::TCloseDecision::Proceed && !m_closeConfirmed) {
         // Closing a session that holds something asks first.
         if (m_workspace->RowCount() > 0 || m_workspace->Results().Count() > 0) {
             TTaskDialog dialog;
@@ -1251,6 +1305,12 @@ void TMainWindow::closeEvent(QCloseEvent *event)
     // Walkers that were let go still end on this thread's calls: serve them.
     while (TSiteWalker::RunningThreads() > 0)
         m_sync.LetPendingRun(std::chrono::milliseconds(20));
+    if (update == TUpdateUnit::TCloseDecision::Proceed)
+        m_update->StartInstallerAtExit();
+    // Update jobs still running (a check or download the user left) end now.
+    m_update->CancelJobs();
+    for (int wait = 0; wait < 200 && TUpdateJob::RunningThreads() > 0; ++wait)
+        m_sync.LetPendingRun(std::chrono::milliseconds(10));
     event->accept();
     emit Closed();
 }

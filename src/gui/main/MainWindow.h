@@ -9,6 +9,7 @@
 #include "results/ResultFilter.h"
 #include "config/OptionsForm.h"
 #include "workspace/ExportWizard.h"
+#include "update/UpdateUnit.h"
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>
@@ -94,6 +95,7 @@ enum class TCommand {
     Options,
     Help,
     Support,
+    Update,
     WhatsNew,
     About,
     Licence,
@@ -139,6 +141,9 @@ public:
     void SetShellHandlers(std::function<void()> about, std::function<void()> whatsNew,
                           std::function<void(int message, const QString &anchor)> help);
     bool IsClosing() const { return m_closing; }
+    TUpdateUnit &Update() { return *m_update; }
+    // Where the update looks and what it trusts; the tests point it at their own server.
+    void SetUpdateSettings(std::function<TUpdateSettings()> settings) { m_updateSettings = std::move(settings); }
     // Closes without asking (the tests' and the shell's last word).
     void SetCloseConfirmed(bool confirmed) { m_closeConfirmed = confirmed; }
 
@@ -178,6 +183,10 @@ private:
     TQtGuiSync m_sync;
     TQtUserInterface m_ui;
     std::unique_ptr<TWorkspace> m_workspace;
+    class TUpdateHostOfWindow;
+    std::unique_ptr<TUpdateHostOfWindow> m_updateHost;
+    std::function<TUpdateSettings()> m_updateSettings;
+    std::unique_ptr<TUpdateUnit> m_update;
     std::array<QAction *, static_cast<std::size_t>(TCommand::Count)> m_actions{};
 
     TRibbonBar *m_ribbon = nullptr;

@@ -41,6 +41,18 @@ TDialogAnswer TQtUserInterface::ShowTaskDialog(const TTaskDialog &dialog)
     return window.Answer();
 }
 
+TDialogAnswer TQtUserInterface::ShowProgressDialog(const TProgressDialog &dialog)
+{
+    TTaskDialog shown = dialog.dialog;
+    shown.cancelOnly = true;
+    TTaskDialogWindow window(shown, m_owner);
+    window.SetProgressSource(dialog.progress);
+    if (dialog.footer)
+        window.SetFooterSource([footer = dialog.footer] { return DialogText(footer()); });
+    window.exec();
+    return window.Answer();
+}
+
 std::optional<std::string> TQtUserInterface::ChooseFile(const TFileChoice &choice)
 {
     if (m_fileChooser)

@@ -30,6 +30,7 @@ public:
     }
 
     TDialogAnswer ShowTaskDialog(const TTaskDialog &dialog) override;
+    TDialogAnswer ShowProgressDialog(const TProgressDialog &dialog) override;
     std::optional<std::string> ChooseFile(const TFileChoice &choice) override;
     bool EditSiteSettings(TSiteDialog &dialog) override;
     void OpenOptionsDialog(const std::string &page) override;

@@ -128,14 +128,18 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialog &dialog, QWidget *parent)
     }
     m_buttonArea->addLayout(row);
     if (dialog.commandButtons.empty())
-        AddStandardButtons(dialog.yesNo);
+        AddStandardButtons(dialog);
     outer->addWidget(band);
+    if (!dialog.footer.empty())
+        SetFooter(DialogText(dialog.footer));
 }
 
-void TTaskDialogWindow::AddStandardButtons(bool yesNo)
+void TTaskDialogWindow::AddStandardButtons(const TTaskDialog &dialog)
 {
     auto *buttons = new QDialogButtonBox(this);
-    if (yesNo) {
+    if (dialog.cancelOnly) {
+        buttons->addButton(QDialogButtonBox::Cancel);
+    } else if (dialog.yesNo) {
         buttons->addButton(QDialogButtonBox::Yes);
         buttons->addButton(QDialogButtonBox::No);
     } else {
@@ -148,6 +152,9 @@ void TTaskDialogWindow::AddStandardButtons(bool yesNo)
             break;
         case QDialogButtonBox::No:
             Finish(kAnswerNo);
+            break;
+        case QDialogButtonBox::Cancel:
+            Finish(kAnswerCancel);
             break;
         default:
             Finish(kAnswerOK);
@@ -217,11 +224,20 @@ void TTaskDialogWindow::SetProgressSource(std::function<int()> progress, int tic
         connect(m_progressTimer, &QTimer::timeout, this, [this] {
             const int value = m_progressSource ? m_progressSource() : 0;
             m_progress->setValue(std::clamp(value, 0, 100));
+            if (m_footerSource)
+                SetFooter(m_footerSource());
             if (value > 100)
                 Finish(kAnswerOK);
         });
     }
     m_progressTimer->start(tickMilliseconds);
+}
+
+void TTaskDialogWindow::SetFooterSource(std::function<QString()> footer)
+{
+    m_footerSource = std::move(footer);
+    if (m_footerSource)
+        SetFooter(m_footerSource());
 }
 
 int TTaskDialogWindow::exec()

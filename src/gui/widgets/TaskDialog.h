@@ -39,6 +39,8 @@ public:
     // A progress bar that follows progress() every tick; once progress()
     // passes 100 the dialog closes itself with OK.
     void SetProgressSource(std::function<int()> progress, int tickMilliseconds = 100);
+    // A footer read again at every progress tick.
+    void SetFooterSource(std::function<QString()> footer);
 
     TDialogAnswer Answer() const { return m_answer; }
     int exec() override;
@@ -48,7 +50,7 @@ signals:
     void LinkActivated(const QString &address);
 
 private:
-    void AddStandardButtons(bool yesNo);
+    void AddStandardButtons(const TTaskDialog &dialog);
     void AddCommandButtons(const std::vector<std::string> &buttons);
     void Finish(int button);
 
@@ -61,6 +63,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QTimer *m_progressTimer = nullptr;
     std::function<int()> m_progressSource;
+    std::function<QString()> m_footerSource;
     TDialogAnswer m_answer;
 };
 

@@ -1,0 +1,213 @@
+#include "update/UpdateUnit.h"
+
+#include "config/Options.h"
+#include "i18n/Messages.h"
+#include "platform/Version.h"
+#include "session/UserInterface.h"
+#include "text/Format.h"
+#include "update/Installer.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace skiffmark {
+
+namespace {
+
+constexpr int kUpdateTitle = 3049;
+
+} // namespace
+
+TUpdateUnit::TUpdateUnit(TOptions &options, TUserInterface &ui, TUpdateHost &host,
+                         std::function<TUpdateSettings()> settings)
+    : m_options(options), m_ui(ui), m_host(host), m_settings(std::move(settings))
+{
+}
+
+TUpdateUnit::~TUpdateUnit()
+{
+    CancelJobs();
+}
+
+void TUpdateUnit::CancelJobs()
+{
+    for (const auto &job : m_jobs)
+        job->Cancel();
+    m_jobs.clear();
+}
+
+void TUpdateUnit::Launch(const std::shared_ptr<TUpdateJob> &job)
+{
+    // Jobs that ended are let go; the others finish on their own.
+    std::erase_if(m_jobs, [](const auto &running) { return running->Finished(); });
+    m_jobs.push_back(job);
+    std::string error;
+    if (!TUpdateJob::Start(job, error))
+        job->Run();
+}
+
+TTaskDialog TUpdateUnit::UpdateDialog(int instruction, const std::string &content) const
+{
+    TTaskDialog dialog;
+    dialog.title = MessageText(kUpdateTitle);
+    dialog.instruction = MessageText(instruction);
+    dialog.content = content;
+    return dialog;
+}
+
+void TUpdateUnit::ShowUpdateError(int message, const char *alertCode)
+{
+    TTaskDialog dialog = UpdateDialog(5023, MessageText(message));
+    dialog.alertCode = alertCode;
+    dialog.icon = TDialogIcon::Error;
+    m_ui.ShowTaskDialog(dialog);
+}
+
+bool TUpdateUnit::WaitSilently(const TUpdateJob &job)
+{
+    m_host.BeginSilentCheck();
+    while (job.Progress() <= 100)
+        m_host.ShowSilentCheckProgress(std::min(job.Progress(), 100));
+    m_host.EndSilentCheck();
+    return true;
+}
+
+void TUpdateUnit::CheckForUpdate(bool interactive)
+{
+    m_installNow = false;
+    m_host.SetRibbonEnabled(false);
+    const TUpdateSettings settings = m_settings();
+    auto checker = std::make_shared<TUpdateChecker>(settings);
+    Launch(checker);
+
+    bool completed = true;
+    if (interactive) {
+        TProgressDialog progress;
+        progress.dialog = UpdateDialog(5000, MessageText(5001));
+        progress.dialog.cancelOnly = true;
+        progress.progress = [checker] { return checker->Progress(); };
+        completed = m_ui.ShowProgressDialog(progress).button == kAnswerOK;
+    } else {
+        WaitSilently(*checker);
+    }
+    if (!completed) {
+        checker->Cancel();
+    } else if (checker->CheckFailed()) {
+        std::cerr << "update: the check failed: " << checker->FailureText() << '\n';
+        ShowUpdateError(601, "UPD999");
+    } else if (checker->Found()) {
+        Offer(checker->Reading(), settings);
+    } else if (interactive) {
+        TTaskDialog dialog = UpdateDialog(3071, MessageText(3070));
+        dialog.alertCode = "UPD002";
+        m_ui.ShowTaskDialog(dialog);
+    }
+    m_host.SetRibbonEnabled(true);
+    m_host.RefreshViews();
+}
+
+void TUpdateUnit::Offer(const TUpdateReading &reading, const TUpdateSettings &settings)
+{
+    TTaskDialog offer = UpdateDialog(5002, FormatText(MessageText(5003), {reading.release.name}));
+    offer.footer = MessageText(5007);
+    offer.commandButtons = {MessageText(5004), MessageText(5005), MessageText(5006)};
+    const int choice = m_ui.ShowTaskDialog(offer).button;
+    if (choice != kFirstCommandButton && choice != kFirstCommandButton + 1)
+        return;
+    const bool installNow = choice == kFirstCommandButton;
+
+    auto downloader = std::make_shared<TUpdateDownloader>(settings, reading.release,
+                                                          installNow ? kInstallSuffix : kDownloadOnlySuffix);
+    Launch(downloader);
+    TProgressDialog progress;
+    progress.dialog = UpdateDialog(5008, MessageText(5009));
+    progress.dialog.cancelOnly = true;
+    progress.progress = [downloader] { return downloader->Progress(); };
+    if (m_ui.ShowProgressDialog(progress).button != kAnswerOK) {
+        downloader->Cancel();
+        return;
+    }
+    if (downloader->DownloadFailed()) {
+        std::cerr << "update: the download failed: " << downloader->FailureText() << '\n';
+        ShowUpdateError(602, "UPD001");
+        return;
+    }
+    m_downloaded = true;
+    m_installerFile = downloader->TargetFile();
+    m_installerDigest = downloader->ExpectedDigest();
+    m_installerParameters = reading.release.parameters;
+    if (installNow) {
+        m_installNow = true;
+        m_host.RequestClose();
+    }
+}
+
+bool TUpdateUnit::StartInstaller()
+{
+    std::string error;
+    const TInstallerStart started = skiffmark::StartInstaller(
+        m_installerFile, m_installerDigest, SplitInstallerParameters(m_installerParameters), error);
+    if (started == TInstallerStart::Started)
+        return true;
+    std::cerr << "update: " << error << '\n';
+    // What is on disk is not what was verified: it is no update of ours.
+    m_downloaded = false;
+    m_installNow = false;
+    ShowUpdateError(602, "UPD001");
+    return false;
+}
+
+TUpdateUnit::TCloseDecision TUpdateUnit::OnCloseRequest()
+{
+    if (!m_downloaded || !m_installNow)
+        return TCloseDecision::Proceed;
+    const int seconds = std::clamp(m_options.Integer("AutoUpdateRT"), 5, 30);
+    auto waiter = std::make_shared<TUpdateWaiter>(m_settings(), seconds);
+    Launch(waiter);
+    TProgressDialog countdown;
+    countdown.dialog = UpdateDialog(5010, MessageText(5011));
+    countdown.dialog.cancelOnly = true;
+    countdown.dialog.footer = FormatText(MessageText(5012), {static_cast<std::int64_t>(seconds)});
+    countdown.progress = [waiter] { return waiter->Progress(); };
+    countdown.footer = [waiter] {
+        return FormatText(MessageText(5012), {static_cast<std::int64_t>(waiter->SecondsLeft())});
+    };
+    if (m_ui.ShowProgressDialog(countdown).button == kAnswerOK)
+        return StartInstaller() ? TCloseDecision::Close : TCloseDecision::Refuse;
+
+    waiter->Cancel();
+    TTaskDialog aborted = UpdateDialog(5013, MessageText(5014));
+    aborted.icon = TDialogIcon::Warning;
+    m_ui.ShowTaskDialog(aborted);
+    m_downloaded = false;
+    m_installNow = false;
+    return TCloseDecision::Refuse;
+}
+
+void TUpdateUnit::StartInstallerAtExit()
+{
+    if (m_downloaded && !m_installNow)
+        StartInstaller();
+}
+
+void TUpdateUnit::RunPostInstallation(std::function<void()> upgrade)
+{
+    m_host.SetRibbonEnabled(false);
+    auto updater = std::make_shared<TUpdateUpdater>(m_settings(), std::move(upgrade));
+    Launch(updater);
+    TProgressDialog setup;
+    setup.dialog = UpdateDialog(5015, MessageText(5016));
+    setup.dialog.cancelOnly = true;
+    setup.progress = [updater] { return updater->Progress(); };
+    m_ui.ShowProgressDialog(setup);
+    // The rules change on the updater's thread: nothing reads them before it is done.
+    while (updater->Progress() < 100)
+        m_host.LetEventsRun();
+
+    TTaskDialog welcome = UpdateDialog(606, FormatText(MessageText(605), {FullVersion()}));
+    m_ui.ShowTaskDialog(welcome);
+    m_host.ShowWhatsNew();
+    m_host.SetRibbonEnabled(true);
+}
+
+} // namespace skiffmark

@@ -1,0 +1,281 @@
+#include "support/UpdateServer.h"
+#include "i18n/Messages.h"
+#include "platform/Version.h"
+#include "support/WorkspaceHarness.h"
+#include "update/Sha256.h"
+#include "update/UpdateUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace skiffmark {
+namespace {
+
+using test::TUpdateServer;
+using test::TWorkspaceHarness;
+
+// The main window as the update sees it, over the test's workspace.
+class TRecordingHost final : public TUpdateHost {
+public:
+    explicit TRecordingHost(TWorkspace &workspace) : m_workspace(workspace) {}
+
+    void SetRibbonEnabled(bool enabled) override
+    {
+        ribbon.push_back(enabled);
+        m_workspace.SetRibbonEnabled(enabled);
+    }
+    void BeginSilentCheck() override
+    {
+        m_workspace.BeginUpdateCheck();
+        statusStates.push_back(m_workspace.StatusBar().state);
+    }
+    void ShowSilentCheckProgress(int progress) override
+    {
+        m_workspace.ShowUpdateCheckProgress(progress);
+        if (m_workspace.StatusBar().progressVisible)
+            shownProgress.push_back(m_workspace.StatusBar().progress);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    void EndSilentCheck() override
+    {
+        m_workspace.EndUpdateCheck();
+        statusStates.push_back(m_workspace.StatusBar().state);
+    }
+    void RefreshViews() override { ++refreshes; }
+    void LetEventsRun() override { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+    void RequestClose() override { ++closeRequests; }
+    void ShowWhatsNew() override { ++whatsNew; }
+
+    std::vector<bool> ribbon;
+    std::vector<std::string> statusStates;
+    std::vector<int> shownProgress;
+    int refreshes = 0;
+    int closeRequests = 0;
+    int whatsNew = 0;
+
+private:
+    TWorkspace &m_workspace;
+};
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+class UpdateUnitTest : public testing::Test {
+protected:
+    UpdateUnitTest() : host(harness.Workspace())
+    {
+        SetLanguage(kLanguageEnglish);
+        marker = server.Folder() + "/marker";
+    }
+
+    // Publishes R003 whose installers write their arguments into the marker.
+    void PublishMarkerRelease(const std::string &parameters = "--mode \"quiet install\"")
+    {
+        server.Publish("R001", "old", "old");
+        server.Publish("R003", TUpdateServer::MarkerScript(marker), TUpdateServer::MarkerScript(marker + "-at-exit"),
+                       parameters);
+    }
+    void StartServer()
+    {
+        server.Start();
+        unit = std::make_unique<TUpdateUnit>(harness.Options(), harness.UI(), host, [this] { return server.Settings(); });
+    }
+    std::vector<std::string> Instructions() { return harness.UI().Instructions(); }
+    std::vector<std::string> ProgressInstructions()
+    {
+        std::vector<std::string> shown;
+        for (const auto &dialog : harness.UI().progressDialogs)
+            shown.push_back(dialog.instruction);
+        return shown;
+    }
+
+    TUpdateServer server;
+    TWorkspaceHarness harness;
+    TRecordingHost host;
+    std::unique_ptr<TUpdateUnit> unit;
+    std::string marker;
+};
+
+TEST_F(UpdateUnitTest, DownloadAndInstallRunsTheCountdownAndStartsTheVerifiedInstaller)
+{
+    PublishMarkerRelease();
+    StartServer();
+    harness.Set("AutoUpdateRT", 5);
+    harness.UI().answers.push_back({kFirstCommandButton, false});  // download and install
+    unit->CheckForUpdate(true);
+
+    EXPECT_EQ(ProgressInstructions(), (std::vector<std::string>{MessageText(5000), MessageText(5008)}));
+    ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(5002)});
+    const TTaskDialog &offer = harness.UI().dialogs[0];
+    EXPECT_NE(offer.content.find("Skiffmark R003"), std::string::npos);
+    EXPECT_EQ(offer.footer, MessageText(5007));
+    EXPECT_EQ(offer.commandButtons.size(), 3u);
+    EXPECT_TRUE(unit->Downloaded());
+    EXPECT_TRUE(unit->InstallNow());
+    EXPECT_EQ(host.closeRequests, 1);
+    EXPECT_EQ(host.ribbon, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "nothing starts before the countdown";
+
+    EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Close);
+    EXPECT_EQ(harness.UI().progressDialogs.back().instruction, MessageText(5010));
+    ASSERT_FALSE(harness.UI().progressFooters.empty());
+    EXPECT_EQ(harness.UI().progressFooters.back().front(), "Restart in 5 seconds...");
+    EXPECT_EQ(harness.UI().progressFooters.back().back(), "Restart in 0 seconds...");
+    ASSERT_TRUE(TUpdateServer::WaitForFile(marker));
+    EXPECT_EQ(ReadFile(marker), "--mode\nquiet install\n");
+}
+
+TEST_F(UpdateUnitTest, DownloadOnlyStartsTheInstallerAtTheNormalExit)
+{
+    PublishMarkerRelease("");
+    StartServer();
+    harness.UI().answers.push_back({kFirstCommandButton + 1, false});  // download only
+    unit->CheckForUpdate(true);
+    EXPECT_TRUE(unit->Downloaded());
+    EXPECT_FALSE(unit->InstallNow());
+    EXPECT_EQ(host.closeRequests, 0);
+    EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Proceed);
+    unit->StartInstallerAtExit();
+    ASSERT_TRUE(TUpdateServer::WaitForFile(marker + "-at-exit"));
+    EXPECT_EQ(ReadFile(marker + "-at-exit"), "");
+    EXPECT_EQ(server.Site().CountRequests("GET", "/releases/skiffmark-R003_NR.run"), 1);
+}
+
+TEST_F(UpdateUnitTest, ATamperedInstallerIsNeverStarted)
+{
+    server.Publish("R003", TUpdateServer::MarkerScript(marker), "x", "", Sha256Hex("what the maker published"));
+    StartServer();
+    harness.UI().answers.push_back({kFirstCommandButton, false});
+    unit->CheckForUpdate(true);
+    EXPECT_FALSE(unit->Downloaded());
+    EXPECT_EQ(host.closeRequests, 0);
+    ASSERT_EQ(Instructions(), (std::vector<std::string>{MessageText(5002), MessageText(5023)}));
+    EXPECT_EQ(harness.UI().dialogs.back().content, MessageText(602));
+    EXPECT_EQ(harness.UI().dialogs.back().alertCode, "UPD001");
+    EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Proceed);
+    unit->StartInstallerAtExit();
+    EXPECT_TRUE(std::filesystem::is_empty(server.InstallerFolder()));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(UpdateUnitTest, AnInstallerChangedOnDiskAfterItsDownloadIsNotStarted)
+{
+    PublishMarkerRelease();
+    StartServer();
+    harness.UI().answers.push_back({kFirstCommandButton + 1, false});
+    unit->CheckForUpdate(true);
+    ASSERT_TRUE(unit->Downloaded());
+    std::ofstream(unit->InstallerFile(), std::ios::app) << "echo replaced > '" << marker << "'\n";
+    unit->StartInstallerAtExit();
+    EXPECT_EQ(Instructions().back(), MessageText(5023));
+    EXPECT_FALSE(unit->Downloaded());
+    // The check ran the digest before any start: the marker can never come.
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_FALSE(std::filesystem::exists(marker + "-at-exit"));
+}
+
+TEST_F(UpdateUnitTest, CancelledCountdownAbortsTheUpdateAndKeepsTheProgramOpen)
+{
+    PublishMarkerRelease();
+    StartServer();
+    harness.UI().answers.push_back({kFirstCommandButton, false});
+    unit->CheckForUpdate(true);
+    ASSERT_TRUE(unit->InstallNow());
+    harness.UI().progressAnswers.push_back(TDialogAnswer{kAnswerCancel, false});
+    EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Refuse);
+    EXPECT_EQ(Instructions().back(), MessageText(5013));
+    EXPECT_EQ(harness.UI().dialogs.back().content, MessageText(5014));
+    EXPECT_FALSE(unit->Downloaded());
+    EXPECT_FALSE(unit->InstallNow());
+    // The next close is an ordinary one, and nothing is installed at exit.
+    EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Proceed);
+    unit->StartInstallerAtExit();
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(UpdateUnitTest, DoingNothingOrCancellingOffersAndDownloadsNothing)
+{
+    PublishMarkerRelease();
+    StartServer();
+    // "Do nothing" on the offer.
+    harness.UI().answers.push_back({kFirstCommandButton + 2, false});
+    unit->CheckForUpdate(true);
+    // The search dialog cancelled: no offer at all.
+    harness.UI().progressAnswers.push_back(TDialogAnswer{kAnswerCancel, false});
+    unit->CheckForUpdate(true);
+    // The download dialog cancelled.
+    harness.UI().answers.push_back({kFirstCommandButton, false});
+    harness.UI().progressAnswers = {std::nullopt, TDialogAnswer{kAnswerCancel, false}};
+    unit->CheckForUpdate(true);
+    EXPECT_FALSE(unit->Downloaded());
+    EXPECT_EQ(Instructions(), (std::vector<std::string>{MessageText(5002), MessageText(5002)}));
+    EXPECT_EQ(host.ribbon.back(), true);
+    EXPECT_EQ(host.closeRequests, 0);
+}
+
+TEST_F(UpdateUnitTest, UpToDateAndFailedChecks)
+{
+    server.Publish("R001", "old", "old");
+    StartServer();
+    unit->CheckForUpdate(true);
+    ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(3071)});
+    EXPECT_EQ(harness.UI().dialogs[0].content, MessageText(3070));
+    EXPECT_EQ(harness.UI().dialogs[0].alertCode, "UPD002");
+
+    // Silent: the status bar follows the check, then says "Ready"; no dialog.
+    unit->CheckForUpdate(false);
+    EXPECT_EQ(Instructions().size(), 1u);
+    EXPECT_EQ(host.statusStates, (std::vector<std::string>{MessageText(600), MessageText(3202)}));
+    EXPECT_FALSE(host.shownProgress.empty());
+    EXPECT_TRUE(std::is_sorted(host.shownProgress.begin(), host.shownProgress.end()));
+    EXPECT_TRUE(harness.Workspace().Commands().Update) << "the ribbon is back";
+
+    // The server unreachable: the error, in both modes.
+    unit = std::make_unique<TUpdateUnit>(harness.Options(), harness.UI(), host, [this] {
+        TUpdateSettings settings = server.Settings();
+        settings.documentAddress = "https://127.0.0.1:1/Skiffmark.xml";
+        return settings;
+    });
+    unit->CheckForUpdate(true);
+    unit->CheckForUpdate(false);
+    ASSERT_EQ(Instructions().size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(harness.UI().dialogs[i].instruction, MessageText(5023));
+        EXPECT_EQ(harness.UI().dialogs[i].content, MessageText(601));
+        EXPECT_EQ(harness.UI().dialogs[i].alertCode, "UPD999");
+    }
+}
+
+TEST_F(UpdateUnitTest, ASilentCheckThatFindsAReleaseOffersIt)
+{
+    PublishMarkerRelease();
+    StartServer();
+    harness.UI().answers.push_back({kFirstCommandButton + 2, false});
+    unit->CheckForUpdate(false);
+    EXPECT_EQ(Instructions(), std::vector<std::string>{MessageText(5002)});
+    EXPECT_TRUE(harness.UI().progressDialogs.empty());
+}
+
+TEST_F(UpdateUnitTest, PostInstallationUpgradesTheRulesThenWelcomesAndShowsWhatIsNew)
+{
+    StartServer();
+    int upgrades = 0;
+    unit->RunPostInstallation([&] { ++upgrades; });
+    EXPECT_EQ(upgrades, 1);
+    EXPECT_EQ(ProgressInstructions(), std::vector<std::string>{MessageText(5015)});
+    ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(606)});
+    EXPECT_NE(harness.UI().dialogs[0].content.find(FullVersion() + " is updated and operational."), std::string::npos);
+    EXPECT_EQ(host.whatsNew, 1);
+    EXPECT_EQ(host.ribbon, (std::vector<bool>{false, true}));
+}
+
+} // namespace
+} // namespace skiffmark
