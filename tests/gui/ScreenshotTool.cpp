@@ -3,7 +3,8 @@
 // test site on 127.0.0.1, the splash, About and What's-new boxes, and the
 // export wizard in each of its modes, and the site settings dialog for one
 // site and for several, every page of the Options dialog, and the rule
-// list window and the rule editor with a coloured expression and its tester.
+// list window and the rule editor with a coloured expression and its tester,
+// and the dialogs of the software update against a local update server.
 //   skiffmark_screenshots FOLDER
 #include "app/AboutBox.h"
 #include "app/ApplicationShell.h"
@@ -20,6 +21,9 @@
 #include "main/MainWindow.h"
 #include "support/TempHive.h"
 #include "support/TestSite.h"
+#include "support/UpdateServer.h"
+#include "update/Sha256.h"
+#include "update/UpdateUnit.h"
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
@@ -33,6 +37,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <deque>
 
 using namespace skiffmark;
 
@@ -76,6 +81,150 @@ void FillSite(test::TTestSite &site)
 }
 
 } // namespace
+
+// The update's dialogs as the update unit makes them: each is shown, pictured
+// under the next name (an empty name: not pictured), then answered as a user
+// would; a progress dialog is pictured once its bar has moved far enough.
+class TPicturingInterface final : public TUserInterface {
+public:
+    TPicturingInterface(QWidget *owner, QString folder) : m_owner(owner), m_folder(std::move(folder)) {}
+
+    TDialogAnswer ShowTaskDialog(const TTaskDialog &dialog) override
+    {
+        TTaskDialogWindow window(dialog, m_owner);
+        window.show();
+        Pump(150);
+        Picture(window);
+        const int answer = answers.empty() ? kAnswerOK : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return {answer, false};
+    }
+    TDialogAnswer ShowProgressDialog(const TProgressDialog &dialog) override
+    {
+        TTaskDialogWindow window(dialog.dialog, m_owner);
+        window.SetProgressSource(dialog.progress, 20);
+        if (dialog.footer)
+            window.SetFooterSource([footer = dialog.footer] { return DialogText(footer()); });
+        window.show();
+        const int shownAt = pictureAt.empty() ? 50 : pictureAt.front();
+        if (!pictureAt.empty())
+            pictureAt.pop_front();
+        QElapsedTimer timer;
+        timer.start();
+        while (dialog.progress() < shownAt && timer.elapsed() < 20000)
+            Pump(10);
+        Pump(60);
+        Picture(window);
+        if (cancelNext) {
+            cancelNext = false;
+            return {kAnswerCancel, false};
+        }
+        while (dialog.progress() <= 100 && timer.elapsed() < 60000)
+            Pump(10);
+        return {kAnswerOK, false};
+    }
+    std::optional<std::string> ChooseFile(const TFileChoice &) override { return std::nullopt; }
+    bool EditSiteSettings(TSiteDialog &) override { return false; }
+    void OpenOptionsDialog(const std::string &) override {}
+    bool SetClipboardText(const std::string &) override { return false; }
+    std::optional<std::string> ClipboardText() override { return std::nullopt; }
+    bool OpenAddress(const std::string &) override { return false; }
+
+    std::deque<QString> names;
+    std::deque<int> answers;
+    std::deque<int> pictureAt;
+    bool cancelNext = false;
+
+private:
+    void Picture(QWidget &window)
+    {
+        const QString name = names.empty() ? QString() : names.front();
+        if (!names.empty())
+            names.pop_front();
+        if (!name.isEmpty())
+            Save(window, m_folder, name);
+    }
+
+    QWidget *m_owner;
+    QString m_folder;
+};
+
+class TQuietUpdateHost final : public TUpdateHost {
+public:
+    void SetRibbonEnabled(bool) override {}
+    void BeginSilentCheck() override {}
+    void ShowSilentCheckProgress(int) override { Pump(10); }
+    void EndSilentCheck() override {}
+    void RefreshViews() override {}
+    void LetEventsRun() override { Pump(10); }
+    void RequestClose() override {}
+    void ShowWhatsNew() override {}
+};
+
+void PictureUpdateDialogs(TMainWindow &window, TOptions &options, const QString &folder)
+{
+    test::TUpdateServer server;
+    server.Publish("R001", "old", "old");
+    server.Publish("R003", test::TUpdateServer::MarkerScript(server.Folder() + "/installed"), "at exit", "--quiet");
+    server.Start();
+    server.Site().Page("/current.xml",
+                       test::TTestPage(200, "<software name=\"Skiffmark 3.7\">\n<release><id>R002</id></release>\n</software>",
+                                       "text/xml"));
+    std::string tampered = server.Document();
+    const std::string digest = Sha256Hex(test::TUpdateServer::MarkerScript(server.Folder() + "/installed"));
+    tampered.replace(tampered.find(digest), digest.size(), Sha256Hex("another installer"));
+    server.Site().Page("/tampered.xml", test::TTestPage(200, tampered, "text/xml"));
+    std::string document = "/Skiffmark.xml";
+    auto settings = [&] {
+        TUpdateSettings update = server.Settings();
+        update.documentAddress = server.Site().URL(document);
+        update.language = CurrentLanguage();
+        // Slow enough for the bars to be seen moving.
+        update.pause = [](std::chrono::milliseconds length) { QThread::msleep(static_cast<unsigned long>(length.count() / 4)); };
+        return update;
+    };
+    options.SetParameter("AutoUpdateRT", std::int32_t{10});
+    TPicturingInterface ui(&window, folder);
+    TQuietUpdateHost host;
+    TUpdateUnit unit(options, ui, host, settings);
+    SetLanguage(kLanguageEnglish);
+
+    ui.names = {"update-searching", "update-offer", "update-downloading", "update-restart"};
+    ui.pictureAt = {60, 100, 40};
+    ui.answers = {kFirstCommandButton};
+    unit.CheckForUpdate(true);
+    unit.OnCloseRequest();
+
+    ui.names = {"", "", "", "", "update-aborted"};
+    ui.pictureAt = {0, 0, 0};
+    ui.answers = {kFirstCommandButton};
+    unit.CheckForUpdate(true);
+    ui.cancelNext = true;
+    unit.OnCloseRequest();
+
+    document = "/current.xml";
+    ui.names = {"", "update-none"};
+    unit.CheckForUpdate(true);
+    document = "/unreachable.xml";
+    ui.names = {"", "update-error"};
+    unit.CheckForUpdate(true);
+    document = "/tampered.xml";
+    ui.names = {"", "", "", "update-download-error"};
+    ui.answers = {kFirstCommandButton};
+    unit.CheckForUpdate(true);
+
+    ui.names = {"update-setup", "update-welcome"};
+    ui.pictureAt = {50};
+    unit.RunPostInstallation([] {});
+
+    SetLanguage(kLanguageFrench);
+    document = "/Skiffmark.xml";
+    ui.names = {"", "update-offer-fr"};
+    ui.answers = {kFirstCommandButton + 2};
+    unit.CheckForUpdate(true);
+    SetLanguage(kLanguageEnglish);
+}
 
 int main(int argc, char **argv)
 {
@@ -274,6 +423,8 @@ int main(int argc, char **argv)
         Save(editor, folder, QStringLiteral("rule-editor") + suffix);
         editor.reject();
     }
+    answering.stop();
+    PictureUpdateDialogs(window, options, folder);
     SetLanguage(kLanguageEnglish);
     window.close();
     Pump(100);

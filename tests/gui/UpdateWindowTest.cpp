@@ -1,0 +1,180 @@
+// The software update through the main window: the "Online update" command,
+// its dialogs answered as a user would, the countdown that closes the window
+// and starts the installer, the installer started at the normal exit, and
+// the step after an installation.
+#include "WindowTestSupport.h"
+#include "i18n/Messages.h"
+#include "rules/RuleLists.h"
+#include "support/UpdateServer.h"
+#include "update/Sha256.h"
+
+#include <QCommandLinkButton>
+#include <QDialog>
+#include <QProgressBar>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace skiffmark;
+using test::TUpdateServer;
+
+namespace {
+
+// Answers the update's dialogs: the offer with one of its command buttons,
+// every other task dialog with OK, and any other box by closing it. Progress
+// dialogs are left to close themselves.
+class TUpdateAnswerer : public QObject {
+public:
+    explicit TUpdateAnswerer(int offerChoice) : m_offerChoice(offerChoice)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { Answer(); });
+        m_timer.start(20);
+    }
+    QStringList instructions;
+    int otherBoxes = 0;
+
+private:
+    void Answer()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *dialog = qobject_cast<TTaskDialogWindow *>(modal);
+        if (!dialog) {
+            if (auto *box = qobject_cast<QDialog *>(modal)) {
+                ++otherBoxes;
+                box->reject();
+            }
+            return;
+        }
+        if (dialog->findChild<QProgressBar *>())
+            return;
+        if (auto *instruction = dialog->findChild<QLabel *>(QStringLiteral("TaskInstruction")))
+            instructions << instruction->text();
+        const auto links = dialog->findChildren<QCommandLinkButton *>();
+        if (!links.isEmpty()) {
+            links.at(m_offerChoice)->click();
+            return;
+        }
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+            auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
+            if (box && box->standardButton(button) == QDialogButtonBox::Ok) {
+                button->click();
+                return;
+            }
+        }
+    }
+
+    int m_offerChoice;
+    QTimer m_timer;
+};
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+} // namespace
+
+class UpdateWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { SetLanguage(kLanguageEnglish); }
+
+    void InstallNowClosesTheWindowAfterTheCountdownAndStartsTheInstaller()
+    {
+        TUpdateServer server;
+        const std::string marker = server.Folder() + "/marker";
+        server.Publish("R003", TUpdateServer::MarkerScript(marker), TUpdateServer::MarkerScript(marker + "-at-exit"),
+                       "--restart");
+        server.Start();
+        TApplication app;
+        app.Options().SetParameter("AutoUpdateRT", std::int32_t{5});
+        app.Window().SetUpdateSettings([&server] { return server.Settings(); });
+        app.Window().show();
+        QAction *update = app.Window().Action(TCommand::Update);
+        QVERIFY(update->isEnabled());
+        QCOMPARE(update->text(), QString::fromStdString(MessageText(3049)));
+
+        TUpdateAnswerer answerer(0);  // download and install
+        update->trigger();
+        QVERIFY(ServeUntil([&] { return !app.Window().isVisible(); }));
+        QVERIFY(TUpdateServer::WaitForFile(marker));
+        QCOMPARE(ReadFile(marker), std::string("--restart\n"));
+        QCOMPARE(answerer.instructions, QStringList{QString::fromStdString(MessageText(5002))});
+        QVERIFY(!std::filesystem::exists(marker + "-at-exit"));
+    }
+
+    void DownloadOnlyStartsTheInstallerWhenTheUserQuits()
+    {
+        TUpdateServer server;
+        const std::string marker = server.Folder() + "/marker";
+        server.Publish("R003", TUpdateServer::MarkerScript(marker), TUpdateServer::MarkerScript(marker + "-at-exit"));
+        server.Start();
+        TApplication app;
+        app.Window().SetUpdateSettings([&server] { return server.Settings(); });
+        app.Window().show();
+        {
+            TUpdateAnswerer answerer(1);  // download only
+            app.Window().Action(TCommand::Update)->trigger();
+            QVERIFY(ServeUntil([&] { return app.Window().Update().Downloaded(); }));
+            QVERIFY(ServeUntil([&] { return app.Window().Action(TCommand::Update)->isEnabled(); }));
+        }
+        QVERIFY(app.Window().isVisible());
+        QVERIFY(!std::filesystem::exists(marker + "-at-exit"));
+        app.Window().close();
+        QVERIFY(!app.Window().isVisible());
+        QVERIFY(TUpdateServer::WaitForFile(marker + "-at-exit"));
+        QVERIFY(!std::filesystem::exists(marker));
+    }
+
+    void ATamperedReleaseIsReportedAndNothingStarts()
+    {
+        TUpdateServer server;
+        const std::string marker = server.Folder() + "/marker";
+        server.Publish("R003", TUpdateServer::MarkerScript(marker), "x", "", Sha256Hex("announced"));
+        server.Start();
+        TApplication app;
+        app.Window().SetUpdateSettings([&server] { return server.Settings(); });
+        app.Window().show();
+        TUpdateAnswerer answerer(0);
+        app.Window().Action(TCommand::Update)->trigger();
+        QVERIFY(ServeUntil([&] { return answerer.instructions.size() == 2; }));
+        QCOMPARE(answerer.instructions.back(), QString::fromStdString(MessageText(5023)));
+        QVERIFY(ServeUntil([&] { return app.Window().Action(TCommand::Update)->isEnabled(); }));
+        QVERIFY(app.Window().isVisible());
+        QVERIFY(std::filesystem::is_empty(server.InstallerFolder()));
+        QVERIFY(!std::filesystem::exists(marker));
+    }
+
+    void PostInstallationUpgradesTheRulesAndShowsWhatIsNew()
+    {
+        TUpdateServer server;
+        server.Start();
+        TApplication app;
+        app.Window().SetUpdateSettings([&server] { return server.Settings(); });
+        app.Window().show();
+        TManagedRegEx &finder = RuleList(TRuleListId::RedirectFinderList);
+        // As a list stored by an older release: without the rule the upgrade adds.
+        const std::string added = "Specific finder #1";
+        for (int row = finder.Count() - 1; row >= 0; --row) {
+            if (finder.RuleName(row, kLanguageEnglish) == added)
+                finder.RemoveRule(row);
+        }
+        const int rows = finder.Count();
+        TUpdateAnswerer answerer(0);
+        app.Window().Update().RunPostInstallation(UpgradeRuleSets);
+        QCOMPARE(finder.Count(), rows + 1);
+        QCOMPARE(finder.RuleName(rows, kLanguageEnglish), added);
+        QCOMPARE(answerer.instructions, QStringList{QString::fromStdString(MessageText(606))});
+        QCOMPARE(answerer.otherBoxes, 1);  // the What's-new box
+        QVERIFY(app.Window().Action(TCommand::Update)->isEnabled());
+    }
+};
+
+QTEST_MAIN(UpdateWindowTest)
+#include "UpdateWindowTest.moc"
