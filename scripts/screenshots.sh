@@ -2,7 +2,8 @@
 # Renders the windows into docs/screenshots/ (or the folder given): the main
 # window in each colour scheme and language, during and after a walk of a
 # local test site, the statistics, a filtered result list, a task dialog, the
-# splash, About and What's-new boxes, the dialogs and the rule windows. Runs on
+# splash, About and What's-new boxes, the Help tab, the dialogs, the rule
+# windows and the update dialogs. Runs on
 # a virtual screen (Xvfb).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -3,7 +3,7 @@
 # window tests on Qt's offscreen platform, one on a virtual screen), then
 # builds the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs them (with the replay of every fuzz corpus file), and last runs the
-# crawl and workspace tests under ThreadSanitizer.
+# crawl, workspace and update tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,7 +33,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== build with the thread sanitizer (build/tsan/)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIFFMARK_SANITIZE=thread \
       -DSKIFFMARK_BUILD_BENCH=OFF -DSKIFFMARK_BUILD_GUI=OFF -DSKIFFMARK_WERROR="$werror" >/dev/null
-cmake --build build/tsan --target crawl_tests workspace_tests
-echo "== crawl and workspace tests under the thread sanitizer"
+cmake --build build/tsan --target crawl_tests workspace_tests update_tests
+echo "== crawl, workspace and update tests under the thread sanitizer"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
-(cd build/tsan && ctest --output-on-failure -j "$jobs" -L "core-(crawl|workspace)_tests")
+(cd build/tsan && ctest --output-on-failure -j "$jobs" -L "core-(crawl|workspace|update)_tests")

@@ -24,6 +24,7 @@
 #include "support/UpdateServer.h"
 #include "update/Sha256.h"
 #include "update/UpdateUnit.h"
+#include "widgets/RibbonBar.h"
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
@@ -274,6 +275,11 @@ int main(int argc, char **argv)
                                                                               : QStringLiteral("en")));
         }
     }
+    // The Help tab: resources, and the product group with the online update.
+    window.Ribbon()->SetCurrentTab(window.Ribbon()->TabCount() - 1);
+    Pump(100);
+    Save(window, folder, QStringLiteral("main-help-tab"));
+    window.Ribbon()->SetCurrentTab(0);
     // Dialogs that a step opens are pictured once, then answered.
     QTimer answering;
     QObject::connect(&answering, &QTimer::timeout, [&] {

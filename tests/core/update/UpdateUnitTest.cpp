@@ -126,8 +126,9 @@ TEST_F(UpdateUnitTest, DownloadAndInstallRunsTheCountdownAndStartsTheVerifiedIns
 
     EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Close);
     EXPECT_EQ(harness.UI().progressDialogs.back().instruction, MessageText(5010));
+    // The dialog opens on the whole delay and ends on 0 (the count between is the waiter's own test).
+    EXPECT_EQ(harness.UI().progressDialogs.back().footer, "Restart in 5 seconds...");
     ASSERT_FALSE(harness.UI().progressFooters.empty());
-    EXPECT_EQ(harness.UI().progressFooters.back().front(), "Restart in 5 seconds...");
     EXPECT_EQ(harness.UI().progressFooters.back().back(), "Restart in 0 seconds...");
     ASSERT_TRUE(TUpdateServer::WaitForFile(marker));
     EXPECT_EQ(ReadFile(marker), "--mode\nquiet install\n");
