@@ -1,4 +1,5 @@
 // Runs skiffmark-cli as a user would and checks what it prints.
+#include "RunCli.h"
 #include "support/TempHive.h"
 #include "support/TestSite.h"
 #include "support/XlsReader.h"
@@ -22,29 +23,7 @@ using namespace skiffmark::test;
 
 namespace {
 
-struct TRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs with the arguments, from folder when one is given (as a user who typed
-// the command there).
-TRun RunCli(const std::string &arguments, const std::string &folder = {})
-{
-    TRun run;
-    const std::string command = (folder.empty() ? std::string() : "cd '" + folder + "' && ") +
-                                std::string(SKIFFMARK_CLI_PATH) + " " + arguments + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.output.append(buffer, read);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using TRun = TCliRun;
 
 std::vector<std::string> Lines(const std::string &text)
 {

@@ -1,38 +1,21 @@
 // skiffmark-cli update-check against an update server the test starts.
+#include "RunCli.h"
 #include "support/TempHive.h"
 #include "support/UpdateServer.h"
 #include "update/Sha256.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 using namespace skiffmark;
 using namespace skiffmark::test;
 
 namespace {
 
-struct TRun {
-    int exitCode = -1;
-    std::string output;  // standard output
-};
-
-TRun RunUpdateCheck(const std::string &hive, const std::string &arguments)
+TCliRun RunUpdateCheck(const std::string &hive, const std::string &arguments)
 {
-    TRun run;
-    const std::string command = std::string(SKIFFMARK_CLI_PATH) + " --hive '" + hive + "' update-check " + arguments;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.output.append(buffer, read);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCli("--hive '" + hive + "' update-check " + arguments);
 }
 
 TEST(UpdateCheckTest, PrintsTheReleaseFoundOrWhyThereIsNone)
@@ -46,7 +29,7 @@ TEST(UpdateCheckTest, PrintsTheReleaseFoundOrWhyThereIsNone)
     const std::string hive = directory.File("registry.sqlite");
     const std::string trust = "--ca-file '" + server.Settings().caFile + "'";
 
-    const TRun found = RunUpdateCheck(hive, "--document " + server.Settings().documentAddress + " " + trust);
+    const TCliRun found = RunUpdateCheck(hive, "--document " + server.Settings().documentAddress + " " + trust);
     ASSERT_EQ(found.exitCode, 0) << found.output;
     EXPECT_NE(found.output.find("result\tupdate available\n"), std::string::npos) << found.output;
     EXPECT_NE(found.output.find("release\tR004\n"), std::string::npos);
@@ -55,18 +38,18 @@ TEST(UpdateCheckTest, PrintsTheReleaseFoundOrWhyThereIsNone)
     EXPECT_NE(found.output.find("installer\t" + server.Site().URL("/releases/skiffmark-R004.run") + "\n"),
               std::string::npos);
 
-    const TRun none = RunUpdateCheck(hive, "--document " + server.Site().URL("/other.xml") + " " + trust);
+    const TCliRun none = RunUpdateCheck(hive, "--document " + server.Site().URL("/other.xml") + " " + trust);
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_NE(none.output.find("result\tno update (the document has no block for this product)\n"),
               std::string::npos)
         << none.output;
 
     // Without the test's authority the server is not trusted: nothing is read.
-    const TRun untrusted = RunUpdateCheck(hive, "--document " + server.Settings().documentAddress);
+    const TCliRun untrusted = RunUpdateCheck(hive, "--document " + server.Settings().documentAddress);
     EXPECT_EQ(untrusted.exitCode, 1);
     EXPECT_NE(untrusted.output.find("result\tcheck failed\n"), std::string::npos) << untrusted.output;
 
-    const TRun bad = RunUpdateCheck(hive, "--bogus");
+    const TCliRun bad = RunUpdateCheck(hive, "--bogus");
     EXPECT_EQ(bad.exitCode, 2);
     // Only the document was asked for; the check writes no settings.
     EXPECT_EQ(server.Site().CountRequests("GET", "/releases/skiffmark-R004.run"), 0);
