@@ -54,7 +54,17 @@ bool TUpdateJob::Cancelled() const
 
 void TUpdateJob::Run()
 {
-    Work();
+    // Nothing may escape a thread of its own, and a dialog waits for the end.
+    try {
+        Work();
+    } catch (const std::exception &error) {
+        Fail(error.what());
+        SetProgress(kFinished);
+    } catch (...) {
+        Fail("Unexpected error.");
+        SetProgress(kFinished);
+    }
+    m_ended.store(true);
 }
 
 bool TUpdateJob::Start(const std::shared_ptr<TUpdateJob> &job, std::string &error)
@@ -184,11 +194,25 @@ void TUpdateChecker::Work()
     SetProgress(kFinished);
 }
 
+void TUpdateChecker::Fail(const std::string &reason)
+{
+    std::lock_guard guard(m_lock);
+    m_failed = true;
+    m_failure = reason;
+}
+
 // --- TUpdateDownloader ---------------------------------------------------------
 
 TUpdateDownloader::TUpdateDownloader(TUpdateSettings settings, TUpdateRelease release, std::string suffix)
     : TUpdateJob(std::move(settings)), m_release(std::move(release)), m_suffix(std::move(suffix))
 {
+}
+
+void TUpdateDownloader::Fail(const std::string &reason)
+{
+    std::lock_guard guard(m_lock);
+    m_failed = true;
+    m_failure = reason;
 }
 
 bool TUpdateDownloader::DownloadFailed() const

@@ -31,6 +31,8 @@ public:
     // Any thread.
     int Progress() const { return m_progress.load(); }
     bool Finished() const { return Progress() >= kFinished; }
+    // Its work is over, finished or cut short by a cancel.
+    bool Ended() const { return m_ended.load(); }
     // Ends the job's request and pauses at once; the job then ends on its own.
     void Cancel();
     bool Cancelled() const;
@@ -45,6 +47,8 @@ public:
 
 protected:
     virtual void Work() = 0;
+    // Work threw: the job records the failure; it is then finished.
+    virtual void Fail(const std::string &reason) { (void)reason; }
     void SetProgress(int progress) { m_progress.store(progress); }
     void Pause(std::chrono::milliseconds length);
     // A GET with the update's request settings; the agent can be stopped by Cancel.
@@ -56,6 +60,7 @@ protected:
 
 private:
     std::atomic<int> m_progress{0};
+    std::atomic<bool> m_ended{false};
     std::condition_variable m_cancelSignal;
     bool m_cancelled = false;
     THttpAgent *m_agent = nullptr;  // the running request, under m_lock
@@ -73,6 +78,7 @@ public:
 
 private:
     void Work() override;
+    void Fail(const std::string &reason) override;
 
     bool m_failed = false;
     std::string m_failure;
@@ -93,6 +99,7 @@ public:
 
 private:
     void Work() override;
+    void Fail(const std::string &reason) override;
     bool Download(std::string &failure);
 
     const TUpdateRelease m_release;

@@ -39,7 +39,7 @@ void TUpdateUnit::CancelJobs()
 void TUpdateUnit::Launch(const std::shared_ptr<TUpdateJob> &job)
 {
     // Jobs that ended are let go; the others finish on their own.
-    std::erase_if(m_jobs, [](const auto &running) { return running->Finished(); });
+    std::erase_if(m_jobs, [](const auto &running) { return running->Ended(); });
     m_jobs.push_back(job);
     std::string error;
     if (!TUpdateJob::Start(job, error))

@@ -1,3 +1,4 @@
+#include "support/TempHive.h"
 #include "support/UpdateServer.h"
 #include "update/Sha256.h"
 #include "update/UpdateJobs.h"
@@ -286,6 +287,7 @@ TEST(UpdateWaiter, CancelStopsTheCountdown)
     waiter->Run();
     EXPECT_EQ(waiter->Progress(), 10);
     EXPECT_FALSE(waiter->Finished());
+    EXPECT_TRUE(waiter->Ended());
 }
 
 TEST(UpdateUpdater, RunsTheUpgradeOnceAfterItsTwentySteps)
@@ -305,6 +307,41 @@ TEST(UpdateUpdater, RunsTheUpgradeOnceAfterItsTwentySteps)
     EXPECT_EQ(progress.front(), 5);
     EXPECT_EQ(progress[19], 100);
     EXPECT_EQ(updater->Progress(), TUpdateJob::kFinished);
+}
+
+} // namespace
+} // namespace skiffmark
+
+namespace skiffmark {
+namespace {
+
+// An error inside a job ends it as a failure; its thread never takes the program down.
+TEST(UpdateJob, AnErrorInsideAJobIsAFailureThatFinishesIt)
+{
+    test::TTempDirectory folder;
+    TUpdateSettings settings;
+    settings.installerFolder = folder.Path();
+    settings.pause = [](std::chrono::milliseconds) {};
+    settings.agentFactory = [](THttpClientSettings, THttpClientEvents *) -> std::unique_ptr<THttpAgent> {
+        throw std::runtime_error("no agent today");
+    };
+    auto checker = std::make_shared<TUpdateChecker>(settings);
+    TUpdateRelease release;
+    release.id = "R003";
+    release.url = "https://127.0.0.1:1/x";
+    release.sha256 = release.sha256NoRestart = std::string(64, 'a');
+    auto downloader = std::make_shared<TUpdateDownloader>(settings, release, kInstallSuffix);
+    auto updater = std::make_shared<TUpdateUpdater>(settings, [] { throw std::runtime_error("rules locked"); });
+    for (const std::shared_ptr<TUpdateJob> &job : std::vector<std::shared_ptr<TUpdateJob>>{checker, downloader, updater}) {
+        std::string error;
+        ASSERT_TRUE(TUpdateJob::Start(job, error)) << error;
+        while (!job->Ended())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(job->Finished());
+    }
+    EXPECT_TRUE(checker->CheckFailed());
+    EXPECT_EQ(checker->FailureText(), "no agent today");
+    EXPECT_TRUE(downloader->DownloadFailed());
 }
 
 } // namespace
