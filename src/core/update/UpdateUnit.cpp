@@ -63,13 +63,12 @@ void TUpdateUnit::ShowUpdateError(int message, const char *alertCode)
     m_ui.ShowTaskDialog(dialog);
 }
 
-bool TUpdateUnit::WaitSilently(const TUpdateJob &job)
+void TUpdateUnit::WaitSilently(const TUpdateJob &job)
 {
     m_host.BeginSilentCheck();
     while (job.Progress() <= 100)
         m_host.ShowSilentCheckProgress(std::min(job.Progress(), 100));
     m_host.EndSilentCheck();
-    return true;
 }
 
 void TUpdateUnit::CheckForUpdate(bool interactive)

@@ -72,7 +72,8 @@ private:
     // A job on its own thread, or on this one when no thread can be made.
     void Launch(const std::shared_ptr<TUpdateJob> &job);
     void Offer(const TUpdateReading &reading, const TUpdateSettings &settings);
-    bool WaitSilently(const TUpdateJob &job);
+    // The silent check's wait: the status bar follows the job, events keep running.
+    void WaitSilently(const TUpdateJob &job);
     bool StartInstaller();
     void ShowUpdateError(int message, const char *alertCode);
     TTaskDialog UpdateDialog(int instruction, const std::string &content) const;
