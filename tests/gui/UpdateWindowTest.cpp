@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 #include "i18n/Messages.h"
 #include "rules/RuleLists.h"
+#include "support/TempHive.h"
 #include "support/UpdateServer.h"
 #include "update/Sha256.h"
 
@@ -69,14 +70,6 @@ private:
     QTimer m_timer;
 };
 
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 } // namespace
 
 class UpdateWindowTest : public QObject {
@@ -103,8 +96,8 @@ private slots:
         TUpdateAnswerer answerer(0);  // download and install
         update->trigger();
         QVERIFY(ServeUntil([&] { return !app.Window().isVisible(); }));
-        QVERIFY(TUpdateServer::WaitForFile(marker));
-        QCOMPARE(ReadFile(marker), std::string("--restart\n"));
+        TUpdateServer::WaitForFile(marker);
+        QCOMPARE(test::ReadWholeFile(marker), std::string("--restart\n"));
         QCOMPARE(answerer.instructions, QStringList{QString::fromStdString(MessageText(5002))});
         QVERIFY(!std::filesystem::exists(marker + "-at-exit"));
     }
@@ -128,7 +121,7 @@ private slots:
         QVERIFY(!std::filesystem::exists(marker + "-at-exit"));
         app.Window().close();
         QVERIFY(!app.Window().isVisible());
-        QVERIFY(TUpdateServer::WaitForFile(marker + "-at-exit"));
+        TUpdateServer::WaitForFile(marker + "-at-exit");
         QVERIFY(!std::filesystem::exists(marker));
     }
 

@@ -3,36 +3,18 @@
 #include "update/Sha256.h"
 
 #include <filesystem>
-#include <random>
 #include <thread>
 
 namespace skiffmark::test {
 
-namespace {
-
-std::string MakeFolder()
+TUpdateServer::TUpdateServer()
 {
-    std::random_device random;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("skiffmark-update-" + std::to_string(random()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(folder / "install");
-    return folder.string();
-}
-
-} // namespace
-
-TUpdateServer::TUpdateServer() : m_folder(MakeFolder())
-{
-    m_certificates = std::make_unique<TTestCertificates>(m_folder);
+    std::filesystem::create_directories(InstallerFolder());
+    m_certificates = std::make_unique<TTestCertificates>(Folder());
     m_site = std::make_unique<TTestSite>(*m_certificates);
 }
 
-TUpdateServer::~TUpdateServer()
-{
-    m_site.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-}
+TUpdateServer::~TUpdateServer() = default;
 
 void TUpdateServer::Publish(const std::string &id, const std::string &installer, const std::string &installerAtExit,
                             const std::string &parameters, const std::string &announcedDigest)
@@ -86,15 +68,10 @@ std::string TUpdateServer::MarkerScript(const std::string &marker)
            marker + ".part' '" + marker + "'\n";
 }
 
-bool TUpdateServer::WaitForFile(const std::string &path, std::chrono::seconds limit)
+void TUpdateServer::WaitForFile(const std::string &path)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+    while (!std::filesystem::exists(path))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 } // namespace skiffmark::test

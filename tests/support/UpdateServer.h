@@ -4,11 +4,11 @@
 // downloaded installer.
 #pragma once
 
+#include "support/TempHive.h"
 #include "support/TestCertificates.h"
 #include "support/TestSite.h"
 #include "update/UpdateSettings.h"
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,16 +36,16 @@ public:
     // Settings that reach this server and trust it, with instant pauses.
     TUpdateSettings Settings() const;
     // A folder of the test's own, removed with the server.
-    const std::string &Folder() const { return m_folder; }
-    std::string InstallerFolder() const { return m_folder + "/install/"; }
+    const std::string &Folder() const { return m_folder.Path(); }
+    std::string InstallerFolder() const { return m_folder.Path() + "/install/"; }
 
     // An installer that writes its arguments, one per line, into marker.
     static std::string MarkerScript(const std::string &marker);
-    // Waits (generously) for a file to appear; true when it did.
-    static bool WaitForFile(const std::string &path, std::chrono::seconds limit = std::chrono::seconds(60));
+    // Waits for a file to appear; if it never does, the test runner's time-out ends the test.
+    static void WaitForFile(const std::string &path);
 
 private:
-    std::string m_folder;
+    TTempDirectory m_folder;
     std::unique_ptr<TTestCertificates> m_certificates;
     std::unique_ptr<TTestSite> m_site;
     struct TRelease {

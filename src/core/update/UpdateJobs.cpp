@@ -58,10 +58,10 @@ void TUpdateJob::Run()
     try {
         Work();
     } catch (const std::exception &error) {
-        Fail(error.what());
+        SetFailure(true, error.what());
         SetProgress(kFinished);
     } catch (...) {
-        Fail("Unexpected error.");
+        SetFailure(true, "Unexpected error.");
         SetProgress(kFinished);
     }
     m_ended.store(true);
@@ -81,6 +81,25 @@ bool TUpdateJob::Start(const std::shared_ptr<TUpdateJob> &job, std::string &erro
     if (!started)
         --g_runningThreads;
     return started;
+}
+
+bool TUpdateJob::Failed() const
+{
+    std::lock_guard guard(m_lock);
+    return m_failed;
+}
+
+std::string TUpdateJob::FailureText() const
+{
+    std::lock_guard guard(m_lock);
+    return m_failure;
+}
+
+void TUpdateJob::SetFailure(bool failed, std::string reason)
+{
+    std::lock_guard guard(m_lock);
+    m_failed = failed;
+    m_failure = std::move(reason);
 }
 
 int TUpdateJob::RunningThreads()
@@ -141,18 +160,6 @@ THttpResponse TUpdateJob::Fetch(const std::string &url, const std::string &refer
 
 // --- TUpdateChecker ----------------------------------------------------------
 
-bool TUpdateChecker::CheckFailed() const
-{
-    std::lock_guard guard(m_lock);
-    return m_failed;
-}
-
-std::string TUpdateChecker::FailureText() const
-{
-    std::lock_guard guard(m_lock);
-    return m_failure;
-}
-
 TUpdateReading TUpdateChecker::Reading() const
 {
     std::lock_guard guard(m_lock);
@@ -162,9 +169,9 @@ TUpdateReading TUpdateChecker::Reading() const
 void TUpdateChecker::Work()
 {
     SetProgress(1);
+    SetFailure(false, {});
     {
         std::lock_guard guard(m_lock);
-        m_failed = false;
         m_reading = {};
     }
     SetProgress(33);
@@ -181,10 +188,9 @@ void TUpdateChecker::Work()
     TUpdateReading reading;
     if (!failed)
         reading = ReadUpdateDocument(response.body, m_settings.displayName, m_settings.releaseCode, m_settings.language);
+    SetFailure(failed, failure);
     {
         std::lock_guard guard(m_lock);
-        m_failed = failed;
-        m_failure = failure;
         m_reading = reading;
     }
     SetProgress(99);
@@ -194,37 +200,11 @@ void TUpdateChecker::Work()
     SetProgress(kFinished);
 }
 
-void TUpdateChecker::Fail(const std::string &reason)
-{
-    std::lock_guard guard(m_lock);
-    m_failed = true;
-    m_failure = reason;
-}
-
 // --- TUpdateDownloader ---------------------------------------------------------
 
 TUpdateDownloader::TUpdateDownloader(TUpdateSettings settings, TUpdateRelease release, std::string suffix)
     : TUpdateJob(std::move(settings)), m_release(std::move(release)), m_suffix(std::move(suffix))
 {
-}
-
-void TUpdateDownloader::Fail(const std::string &reason)
-{
-    std::lock_guard guard(m_lock);
-    m_failed = true;
-    m_failure = reason;
-}
-
-bool TUpdateDownloader::DownloadFailed() const
-{
-    std::lock_guard guard(m_lock);
-    return m_failed;
-}
-
-std::string TUpdateDownloader::FailureText() const
-{
-    std::lock_guard guard(m_lock);
-    return m_failure;
 }
 
 std::string TUpdateDownloader::TargetFile() const
@@ -292,11 +272,7 @@ void TUpdateDownloader::Work()
     SetProgress(1);
     std::string failure;
     const bool downloaded = Download(failure);
-    {
-        std::lock_guard guard(m_lock);
-        m_failed = !downloaded;
-        m_failure = failure;
-    }
+    SetFailure(!downloaded, failure);
     SetProgress(100);
     Pause(std::chrono::milliseconds(1000));
     SetProgress(kFinished);

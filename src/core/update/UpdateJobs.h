@@ -36,6 +36,10 @@ public:
     // Ends the job's request and pauses at once; the job then ends on its own.
     void Cancel();
     bool Cancelled() const;
+    // The job could not do its work; FailureText tells why (for the headless
+    // program and the logs).
+    bool Failed() const;
+    std::string FailureText() const;
 
     // The whole job on the calling thread.
     void Run();
@@ -47,8 +51,7 @@ public:
 
 protected:
     virtual void Work() = 0;
-    // Work threw: the job records the failure; it is then finished.
-    virtual void Fail(const std::string &reason) { (void)reason; }
+    void SetFailure(bool failed, std::string reason);
     void SetProgress(int progress) { m_progress.store(progress); }
     void Pause(std::chrono::milliseconds length);
     // A GET with the update's request settings; the agent can be stopped by Cancel.
@@ -61,6 +64,8 @@ protected:
 private:
     std::atomic<int> m_progress{0};
     std::atomic<bool> m_ended{false};
+    bool m_failed = false;      // under m_lock
+    std::string m_failure;      // under m_lock
     std::condition_variable m_cancelSignal;
     bool m_cancelled = false;
     THttpAgent *m_agent = nullptr;  // the running request, under m_lock
@@ -70,18 +75,13 @@ class TUpdateChecker final : public TUpdateJob {
 public:
     using TUpdateJob::TUpdateJob;
 
-    bool CheckFailed() const;
-    // Why the check failed, for the headless program and the tests.
-    std::string FailureText() const;
+    bool CheckFailed() const { return Failed(); }
     TUpdateReading Reading() const;
     bool Found() const { return Reading().Found(); }
 
 private:
     void Work() override;
-    void Fail(const std::string &reason) override;
 
-    bool m_failed = false;
-    std::string m_failure;
     TUpdateReading m_reading;
 };
 
@@ -90,8 +90,7 @@ public:
     // suffix: kInstallSuffix or kDownloadOnlySuffix.
     TUpdateDownloader(TUpdateSettings settings, TUpdateRelease release, std::string suffix);
 
-    bool DownloadFailed() const;
-    std::string FailureText() const;
+    bool DownloadFailed() const { return Failed(); }
     // Where the verified installer was written.
     std::string TargetFile() const;
     // The digest the installer must still have when it is started.
@@ -99,13 +98,10 @@ public:
 
 private:
     void Work() override;
-    void Fail(const std::string &reason) override;
     bool Download(std::string &failure);
 
     const TUpdateRelease m_release;
     const std::string m_suffix;
-    bool m_failed = false;
-    std::string m_failure;
     std::string m_target;
 };
 

@@ -17,14 +17,6 @@ using test::TGate;
 using test::TTestPage;
 using test::TUpdateServer;
 
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 std::vector<std::string> FilesIn(const std::string &folder)
 {
     std::vector<std::string> names;
@@ -141,7 +133,7 @@ TEST(UpdateDownloader, WritesTheVerifiedInstallerOfTheChosenKindAsAnExecutableFi
         ASSERT_FALSE(downloader.DownloadFailed()) << downloader.FailureText();
         EXPECT_EQ(downloader.Progress(), TUpdateJob::kFinished);
         EXPECT_EQ(downloader.TargetFile(), server.InstallerFolder() + "skiffmark-update-R003.run");
-        EXPECT_EQ(ReadFile(downloader.TargetFile()), std::string(suffix) == kInstallSuffix ? installer : "at exit");
+        EXPECT_EQ(test::ReadWholeFile(downloader.TargetFile()), std::string(suffix) == kInstallSuffix ? installer : "at exit");
         const auto permissions = std::filesystem::status(downloader.TargetFile()).permissions();
         EXPECT_EQ(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::owner_exec);
         EXPECT_EQ(permissions & std::filesystem::perms::others_write, std::filesystem::perms::none);

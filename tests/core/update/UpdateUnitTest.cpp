@@ -1,3 +1,4 @@
+#include "support/TempHive.h"
 #include "support/UpdateServer.h"
 #include "i18n/Messages.h"
 #include "platform/Version.h"
@@ -59,14 +60,6 @@ public:
 private:
     TWorkspace &m_workspace;
 };
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 class UpdateUnitTest : public testing::Test {
 protected:
@@ -130,8 +123,8 @@ TEST_F(UpdateUnitTest, DownloadAndInstallRunsTheCountdownAndStartsTheVerifiedIns
     EXPECT_EQ(harness.UI().progressDialogs.back().footer, "Restart in 5 seconds...");
     ASSERT_FALSE(harness.UI().progressFooters.empty());
     EXPECT_EQ(harness.UI().progressFooters.back().back(), "Restart in 0 seconds...");
-    ASSERT_TRUE(TUpdateServer::WaitForFile(marker));
-    EXPECT_EQ(ReadFile(marker), "--mode\nquiet install\n");
+    TUpdateServer::WaitForFile(marker);
+    EXPECT_EQ(test::ReadWholeFile(marker), "--mode\nquiet install\n");
 }
 
 TEST_F(UpdateUnitTest, DownloadOnlyStartsTheInstallerAtTheNormalExit)
@@ -145,8 +138,8 @@ TEST_F(UpdateUnitTest, DownloadOnlyStartsTheInstallerAtTheNormalExit)
     EXPECT_EQ(host.closeRequests, 0);
     EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Proceed);
     unit->StartInstallerAtExit();
-    ASSERT_TRUE(TUpdateServer::WaitForFile(marker + "-at-exit"));
-    EXPECT_EQ(ReadFile(marker + "-at-exit"), "");
+    TUpdateServer::WaitForFile(marker + "-at-exit");
+    EXPECT_EQ(test::ReadWholeFile(marker + "-at-exit"), "");
     EXPECT_EQ(server.Site().CountRequests("GET", "/releases/skiffmark-R003_NR.run"), 1);
 }
 
