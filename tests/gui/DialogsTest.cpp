@@ -352,13 +352,25 @@ private slots:
         dialog.show();
         QWidget *frame = dialog.BlinkFrame(TBlinkTarget::Threads);
         QVERIFY(frame);
-        QVERIFY(ServeUntil([&] { return !frame->styleSheet().isEmpty(); }));
-        QVERIFY(ServeUntil([&] { return frame->styleSheet().isEmpty(); }));
-        QVERIFY(dialog.BlinkFrame(TBlinkTarget::Processors)->styleSheet().isEmpty());
+        auto lit = [](QWidget *blinking) { return blinking->property("lit").toBool(); };
+        // The controls below the frame: where they are while it is off.
+        QWidget *below = dialog.Control("ThreadsBooster");
+        QVERIFY(below);
+        // A whole blink first, so that the dialog's first layout is done.
+        QVERIFY(ServeUntil([&] { return lit(frame); }));
+        QVERIFY(ServeUntil([&] { return !lit(frame); }));
+        const QRect placeOff = below->geometry();
+        const QRect frameOff = frame->geometry();
+        QVERIFY(ServeUntil([&] { return lit(frame); }));
+        // Drawn without moving anything.
+        QCOMPARE(below->geometry(), placeOff);
+        QCOMPARE(frame->geometry(), frameOff);
+        QVERIFY(ServeUntil([&] { return !lit(frame); }));
+        QVERIFY(!lit(dialog.BlinkFrame(TBlinkTarget::Processors)));
         // Closed in the middle of a visible blink: the frame goes.
-        QVERIFY(ServeUntil([&] { return !frame->styleSheet().isEmpty(); }));
+        QVERIFY(ServeUntil([&] { return lit(frame); }));
         dialog.CloseButton()->click();
-        QVERIFY(frame->styleSheet().isEmpty());
+        QVERIFY(!lit(frame));
     }
 
     void optionsDependentControlsFollowTheirBox()

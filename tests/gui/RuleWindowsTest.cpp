@@ -260,7 +260,7 @@ private slots:
             editor.ExpressionField()->document()->firstBlock().layout()->formats();
         bool commentGrey = false;
         for (const QTextLayout::FormatRange &range : formats)
-            commentGrey |= range.start == 0 && range.length == 4 && range.format.foreground().color() == QColor("#808080");
+            commentGrey |= range.start == 0 && range.length == 4 && range.format.foreground().color() == QColor("#717171");
         QVERIFY(commentGrey);
 
         editor.TestField()->setPlainText(QStringLiteral("https://host.example/page"));
@@ -269,7 +269,8 @@ private slots:
         QVERIFY(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(6031))));
         QVERIFY(editor.TestVerdict()->text().contains(QStringLiteral("host.example")));
         editor.TestField()->setPlainText(QStringLiteral("ftp://host.example/"));
-        QCOMPARE(editor.TestVerdict()->text().toStdString(), MessageText(6032));
+        // The rule is off: the tester says it does not match, and that the walk does not use it.
+        QCOMPARE(editor.TestVerdict()->text().toStdString(), MessageText(6032) + "\n" + MessageText(6158));
         editor.ExpressionField()->setPlainText(QStringLiteral("(?i)[a-"));
         QVERIFY(editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(6033)).section(QLatin1Char('%'), 0, 0)));
         QVERIFY(editor.ExpressionField()->document()->property("errorOffset").toInt() >= 0);
