@@ -53,28 +53,34 @@ double Contrast(const QColor &a, const QColor &b)
     return x > y ? x / y : y / x;
 }
 
-// What a text is drawn on: the pixels of its region that are not the text's
-// own colour or close to it (its glyphs and their smoothed edges). Their mean
-// stands for a gradient; a colour that covers a quarter of them or more is
-// also a background of its own (a button's face beside its frame).
-QList<QColor> Backgrounds(const QImage &image, const QRect &region, const QColor &text)
+// What a text is drawn on: the pixels of a ring just inside its widget's
+// edges (past its frame), where the text itself seldom reaches;
+// pixels of the text's own colour are left out. Their mean stands for a
+// gradient; a colour that covers a quarter of them is a background too.
+QList<QColor> Backgrounds(const QImage &image, const QRect &region, const QColor &text, int inset)
 {
+    const QRect inside = region.adjusted(inset, inset, -inset, -inset).intersected(image.rect());
     QHash<QRgb, int> buckets;
     double red = 0, green = 0, blue = 0;
     int count = 0;
-    const QRect inside = region.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor pixel = QColor::fromRgb(image.pixel(x, y));
-            const int dr = pixel.red() - text.red(), dg = pixel.green() - text.green(), db = pixel.blue() - text.blue();
-            if (dr * dr + dg * dg + db * db < 80 * 80)
-                continue;
-            red += pixel.red();
-            green += pixel.green();
-            blue += pixel.blue();
-            ++count;
-            ++buckets[qRgb(pixel.red() & 0xF0, pixel.green() & 0xF0, pixel.blue() & 0xF0)];
-        }
+    auto take = [&](int x, int y) {
+        const QColor pixel = QColor::fromRgb(image.pixel(x, y));
+        const int dr = pixel.red() - text.red(), dg = pixel.green() - text.green(), db = pixel.blue() - text.blue();
+        if (dr * dr + dg * dg + db * db < 12 * 12)
+            return;
+        red += pixel.red();
+        green += pixel.green();
+        blue += pixel.blue();
+        ++count;
+        ++buckets[qRgb(pixel.red() & 0xF0, pixel.green() & 0xF0, pixel.blue() & 0xF0)];
+    };
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        take(x, inside.top());
+        take(x, inside.bottom());
+    }
+    for (int y = inside.top() + 1; y < inside.bottom(); ++y) {
+        take(inside.left(), y);
+        take(inside.right(), y);
     }
     if (count == 0)
         return {};
@@ -155,7 +161,11 @@ QStringList ContrastFaults(QWidget &window, const QString &name)
         // Only the text's own part of a button: its icon is no background.
         const QColor foreground =
             DrawnText(picture, place, widget->palette().color(QPalette::Active, widget->foregroundRole()));
-        for (const QColor &background : Backgrounds(picture, place, foreground)) {
+        const int inset = qobject_cast<QAbstractButton *>(widget) && !qobject_cast<QCheckBox *>(widget) &&
+                                  !qobject_cast<QRadioButton *>(widget)
+                              ? 3
+                              : 2;  // past a frame line a style sheet may draw
+        for (const QColor &background : Backgrounds(picture, place, foreground, inset)) {
             const double contrast = Contrast(foreground, background);
             if (contrast < kMinimumContrast) {
                 faults << QStringLiteral("%1: %2 \"%3\" %4 on %5 = %6")

@@ -500,6 +500,8 @@ private slots:
         QCOMPARE(window.StatusCountLabel()->text(),
                  QString::number(app.Workspace().Results().Count()) +
                      QString::fromStdString(MessageText(3081, kLanguageFrench)));
+        // The site's progress too.
+        QCOMPARE(window.SiteModel()->index(0, 9).data().toString().toStdString(), MessageText(1002, kLanguageFrench));
         // A question and an information opened after the switch.
         TRecordingAnswerer no(kAnswerNo);
         window.SiteView()->setFocus();

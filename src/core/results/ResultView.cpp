@@ -60,7 +60,13 @@ std::string TResultView::TypeText(std::int32_t kind)
     const TExtensionManager *catalogue = ExtensionManager();
     if (kind < kFirstTypeKind || kind >= kSchemeRowCount || !catalogue)
         return "-";
-    return catalogue->CategoryLabel((kind - kFirstTypeKind) / 2);
+    // A category's code is odd; the secured form of its links is the next one.
+    const int code = kind % 2 == 1 ? kind : kind - 1;
+    for (int index = 0; index < catalogue->CategoryCount(); ++index) {
+        if (catalogue->Category(index).Code() == code)
+            return catalogue->CategoryLabel(index);
+    }
+    return "-";
 }
 
 std::string TResultView::ProtocolText(std::string_view item)

@@ -506,6 +506,19 @@ void TWorkspace::ApplySiteFilter()
     }
 }
 
+void TWorkspace::RelabelRows()
+{
+    for (auto &row : m_rows) {
+        if (row->site->Walker())
+            continue;
+        TSiteRowCells cells = row->cells;
+        cells[9] = SiteStatusText(row->site->Status);
+        if (row->site->Status == kStatusNoResponse)
+            cells[9] += row->site->StatusText;
+        row->ShowSite(cells, row->image);
+    }
+}
+
 void TWorkspace::SetSiteFilter(const std::string &text)
 {
     if (text == m_siteFilter)

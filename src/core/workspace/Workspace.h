@@ -104,6 +104,10 @@ public:
     // option is not one a site keeps.
     bool ApplyOptionToSites(std::string_view optionName);
 
+    // The rows' texts in the current language (after a language switch);
+    // rows a walker owns follow at its next refresh.
+    void RelabelRows();
+
     std::size_t RowCount() const { return m_rows.size(); }
     const TSiteRow &Row(std::size_t index) const { return *m_rows[index]; }
     std::size_t SelectedCount() const;

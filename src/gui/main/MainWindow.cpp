@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -540,7 +541,7 @@ void TMainWindow::CreateViews()
     resultHeader->setSortIndicatorShown(true);
     resultHeader->setSortIndicator(-1, Qt::AscendingOrder);  // the order found
     resultHeader->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int resultWidths[] = {330, 110, 70, 60, 260};
+    const int resultWidths[] = {330, 150, 70, 56, 260};
     for (int column = 0; column < TResultView::kColumnCount; ++column)
         m_resultView->setColumnWidth(column, resultWidths[column]);
     connect(resultHeader, &QHeaderView::sortIndicatorChanged, this,
@@ -656,6 +657,7 @@ void TMainWindow::CreateViews()
     m_horizontal->addWidget(m_resultPager);
     m_horizontal->setStretchFactor(0, 3);
     m_horizontal->setStretchFactor(1, 2);
+    m_horizontal->setSizes({760, 520});  // the site list the wider, at any width
     m_vertical = new QSplitter(Qt::Vertical, this);
     m_vertical->addWidget(m_horizontal);
     m_vertical->addWidget(m_logView);
@@ -691,6 +693,12 @@ void TMainWindow::SetShellHandlers(std::function<void()> about, std::function<vo
 
 void TMainWindow::Relabel()
 {
+    if (m_labelledLanguage != CurrentLanguage()) {
+        const bool switched = m_labelledLanguage >= 0;
+        m_labelledLanguage = CurrentLanguage();
+        if (switched)
+            emit LanguageChanged();  // Qt's own dialogs follow too
+    }
     if (m_rulesAction) {
         m_rulesAction->setText(Text(6037));
         for (int list = 0; list < static_cast<int>(m_ruleActions.size()); ++list)
@@ -730,10 +738,12 @@ void TMainWindow::Relabel()
     m_filterBox->setToolTip(Text(6017));
     m_filterExpression->setText(Text(6011));
     UpdateResultTabCaption();
+    m_workspace->RelabelRows();
     m_siteModel->Relabel();
     m_resultModel->Relabel();
     FitSiteColumns();
-    m_foundOnTitle->setText(DialogText(FormatText(MessageText(6162), {static_cast<std::int64_t>(m_foundOnCount)})));
+    FitResultColumns();
+    ShowFoundOnTitle();
     m_workspace->RefreshMainWindow();
 }
 
@@ -757,6 +767,19 @@ void TMainWindow::SplitStatistics()
     // The labels as wide as their texts in this language (36 rows: cheap).
     for (QTableView *view : {m_statView, m_statViewRight})
         view->resizeColumnToContents(1);
+}
+
+void TMainWindow::FitResultColumns()
+{
+    // The short columns at least as wide as their captions in this language.
+    QHeaderView *header = m_resultView->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (const int column : {TResultView::kTypeColumn, TResultView::kProtocolColumn, TResultView::kPageCountColumn}) {
+        const int needed =
+            metrics.horizontalAdvance(m_resultModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + 28;
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
 }
 
 void TMainWindow::FitSiteColumns()
@@ -1009,6 +1032,8 @@ void TMainWindow::BulkAddSites()
     text->setMinimumSize(480, 260);
     layout->addWidget(text);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(Text(1));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text(2));
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -1444,8 +1469,14 @@ void TMainWindow::ShowFoundOn()
         });
         m_foundOn->addItems(pages);
     }
-    m_foundOnTitle->setText(
-        DialogText(FormatText(MessageText(6162), {static_cast<std::int64_t>(m_foundOnCount)})));
+    ShowFoundOnTitle();
+}
+
+void TMainWindow::ShowFoundOnTitle()
+{
+    m_foundOnTitle->setText(m_foundOnRow == kNoResultRow
+                                ? Text(6164)
+                                : DialogText(FormatText(MessageText(6162), {static_cast<std::int64_t>(m_foundOnCount)})));
 }
 
 void TMainWindow::ShowResultHeaderMenu(const QPoint &at)

@@ -161,6 +161,8 @@ public:
 
 signals:
     void Closed();
+    // Relabel found another interface language than last time.
+    void LanguageChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -179,10 +181,12 @@ private:
     bool HandleListKeys(QAbstractItemView *view, QEvent *event);
     void CopySelectedLines(QAbstractItemView *view);
     void ShowFoundOn();
+    void ShowFoundOnTitle();
     void ShowResultHeaderMenu(const QPoint &at);
     void SaveResultColumns();
     void RestoreResultColumns();
     void FitSiteColumns();
+    void FitResultColumns();
     void SplitStatistics();
     void SyncSiteSelectionToWorkspace();
     void SyncSiteSelectionFromWorkspace();
@@ -272,6 +276,7 @@ private:
     bool m_syncingSelection = false;
     bool m_closing = false;
     bool m_closeConfirmed = false;
+    int m_labelledLanguage = -1;
 
     std::function<void()> m_about;
     std::function<void()> m_whatsNew;

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace skiffmark {
 
 QString DialogText(const std::string &text)
@@ -104,6 +106,9 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialog &dialog, QWidget *parent)
     }
     if (!dialog.content.empty()) {
         QLabel *content = MakeLabel(DialogText(dialog.content), "TaskContent", top);
+        // A wrapped text reads at a width of its own, not at the narrowest
+        // the layout would give it (long texts used to come out in a column).
+        content->setMinimumWidth(std::min(520, std::max(400, content->fontMetrics().averageCharWidth() * 60)));
         connect(content, &QLabel::linkActivated, this, &TTaskDialogWindow::LinkActivated);
         m_body->addWidget(content);
     }

@@ -1,6 +1,8 @@
 #include "results/ResultView.h"
 
+#include "rules/ExtensionManager.h"
 #include "rules/ProtocolCatalogue.h"
+#include "support/TempHive.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,24 @@ TEST(ResultViewTest, ANewSessionStartsTheViewAgain)
     const TResultView::TChange change = view.Advance(10);
     EXPECT_TRUE(change.reset);
     EXPECT_EQ(Shown(view), (std::vector<std::uint32_t>{0}));
+}
+
+TEST(ResultViewTest, TheTypeIsTheCategoryTheKindNamesPlainOrSecured)
+{
+    test::TTempHive hive;
+    SetExtensionManager(std::make_unique<TExtensionManager>(hive.Hive()));
+    const TExtensionManager &catalogue = *ExtensionManager();
+    ASSERT_GT(catalogue.CategoryCount(), 20);
+    for (int index = 0; index < catalogue.CategoryCount(); ++index) {
+        SCOPED_TRACE(catalogue.CategoryName(index));
+        const int code = catalogue.Category(index).Code();
+        EXPECT_EQ(TResultView::TypeText(code), catalogue.CategoryLabel(index));
+        EXPECT_EQ(TResultView::TypeText(code + 1), catalogue.CategoryLabel(index)) << "the secured form";
+    }
+    // An html page is a web file.
+    const int web = catalogue.ClassifyExtension("html", "all", false, kSchemeHttp);
+    EXPECT_EQ(TResultView::TypeText(web), catalogue.CategoryLabel(catalogue.CategoryIndexOf("html")));
+    SetExtensionManager(nullptr);
 }
 
 TEST(ResultViewTest, ColumnTexts)
