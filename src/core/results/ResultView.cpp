@@ -165,7 +165,25 @@ void TResultView::Sort()
     for (std::size_t i = 0; i < count; ++i)
         m_order[i] = SourceRow(i);
     if (m_sortColumn == kItemColumn || m_sortColumn == kFirstPageColumn) {
-        std::sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
+        // The texts taken out once, so that a comparison reads two texts and
+        // not two rows of the store first.
+        struct TKeyed {
+            std::string_view text;
+            std::uint32_t row;
+        };
+        std::vector<TKeyed> keyed(count);
+        for (std::size_t i = 0; i < count; ++i)
+            keyed[i] = {m_sortColumn == kItemColumn ? m_store.Item(m_order[i]) : m_store.FirstSource(m_order[i]),
+                        m_order[i]};
+        const bool descending = m_descending;
+        std::sort(keyed.begin(), keyed.end(), [descending](const TKeyed &a, const TKeyed &b) {
+            const int order = a.text.compare(b.text);
+            if (order != 0)
+                return descending ? order > 0 : order < 0;
+            return a.row < b.row;
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            m_order[i] = keyed[i].row;
     } else {
         // Small keys: computed once each, then sorted with the row as tie-break.
         std::vector<std::uint64_t> keyed(count);
@@ -185,23 +203,32 @@ void TResultView::Sort()
 
 void TResultView::PlaceNewRows()
 {
-    // The waiting rows in view order, each placed after the rows it follows:
-    // a search per new row, then one pass that moves the old ones.
+    // The waiting rows in view order, each after the rows it follows: a
+    // search per new row, then one pass from the back that moves the old
+    // rows up in blocks, in place.
+    const auto less = [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); };
     std::vector<std::uint32_t> added(m_order.begin() + static_cast<std::ptrdiff_t>(m_placed), m_order.end());
-    m_order.resize(m_placed);
-    std::sort(added.begin(), added.end(), [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
-    std::vector<std::uint32_t> merged;
-    merged.reserve(m_order.size() + added.size());
-    auto old = m_order.begin();
-    for (const std::uint32_t row : added) {
-        const auto place =
-            std::upper_bound(old, m_order.end(), row, [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
-        merged.insert(merged.end(), old, place);
-        merged.push_back(row);
-        old = place;
+    std::sort(added.begin(), added.end(), less);
+    std::vector<std::size_t> places(added.size());
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < added.size(); ++k) {
+        from = static_cast<std::size_t>(
+            std::upper_bound(m_order.begin() + static_cast<std::ptrdiff_t>(from),
+                             m_order.begin() + static_cast<std::ptrdiff_t>(m_placed), added[k], less) -
+            m_order.begin());
+        places[k] = from;
     }
-    merged.insert(merged.end(), old, m_order.end());
-    m_order.swap(merged);
+    std::size_t oldEnd = m_placed;           // old rows not yet moved: [0, oldEnd)
+    std::size_t write = m_order.size();      // the slots from here on are final
+    for (std::size_t k = added.size(); k-- > 0;) {
+        const std::size_t block = oldEnd - places[k];
+        std::move_backward(m_order.begin() + static_cast<std::ptrdiff_t>(places[k]),
+                           m_order.begin() + static_cast<std::ptrdiff_t>(oldEnd),
+                           m_order.begin() + static_cast<std::ptrdiff_t>(write));
+        write -= block;
+        m_order[--write] = added[k];
+        oldEnd = places[k];
+    }
     m_placed = m_order.size();
 }
 
