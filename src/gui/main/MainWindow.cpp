@@ -544,8 +544,13 @@ void TMainWindow::CreateViews()
     const int resultWidths[] = {330, 150, 70, 56, 260};
     for (int column = 0; column < TResultView::kColumnCount; ++column)
         m_resultView->setColumnWidth(column, resultWidths[column]);
-    connect(resultHeader, &QHeaderView::sortIndicatorChanged, this,
-            [this](int column, Qt::SortOrder order) { m_resultModel->sort(column, order); });
+    connect(resultHeader, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        // A million rows take a moment to sort.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_resultModel->sort(column, order);
+        QGuiApplication::restoreOverrideCursor();
+        m_resultView->scrollTo(m_resultView->currentIndex());
+    });
     connect(resultHeader, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { ShowResultHeaderMenu(at); });
     connect(m_resultView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
