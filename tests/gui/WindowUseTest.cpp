@@ -570,7 +570,7 @@ private slots:
         }
         // The statistics: every row shown whole, every label uncut.
         window.ResultPager()->setCurrentIndex(1);
-        QCoreApplication::processEvents();
+        SettleLayouts();
         const QList<QTableView *> statViews = window.findChildren<QTableView *>(QStringLiteral("StatView"));
         QCOMPARE(statViews.size(), 2);
         int rowsShown = 0;
@@ -579,13 +579,34 @@ private slots:
                 if (view->isRowHidden(row))
                     continue;
                 ++rowsShown;
-                const QRect cell = view->visualRect(view->model()->index(row, 1));
-                QVERIFY2(view->viewport()->rect().contains(cell), qPrintable(view->model()->index(row, 1).data().toString()));
-                const QString label = view->model()->index(row, 1).data().toString();
-                QVERIFY2(view->fontMetrics().horizontalAdvance(label) <= view->columnWidth(1), qPrintable(label));
+                for (const int column : {1, 2}) {
+                    const QModelIndex index = view->model()->index(row, column);
+                    const QRect cell = view->visualRect(index);
+                    QVERIFY2(view->viewport()->rect().contains(cell), qPrintable(index.data().toString()));
+                    QFont font = view->font();
+                    font.setBold(index.data(Qt::FontRole).value<QFont>().bold());
+                    QVERIFY2(QFontMetrics(font).horizontalAdvance(index.data().toString()) <= view->columnWidth(column),
+                             qPrintable(index.data().toString()));
+                }
             }
         }
         QCOMPARE(rowsShown, window.StatisticsModel()->rowCount());
+        // Sites and pages on the left, the other sections on the right.
+        auto shows = [&](QTableView *view, int message) {
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                if (!view->isRowHidden(row) &&
+                    view->model()->index(row, 1).data().toString() == DialogText(MessageText(message)))
+                    return true;
+            }
+            return false;
+        };
+        QTableView *left = window.StatisticsView();
+        QTableView *right = statViews.front() == left ? statViews.back() : statViews.front();
+        for (const int leftHeading : {3103, 3115})
+            QVERIFY(shows(left, leftHeading) && !shows(right, leftHeading));
+        for (const int rightHeading : {3122, 3116, 3129, 3133})
+            QVERIFY(shows(right, rightHeading) && !shows(left, rightHeading));
+        QVERIFY(shows(left, 3112));  // "forbidden", the last of the sites
         // The Options, switched to French while open: captions of the
         // navigation whole, the Sessions page without a sideways scroll bar.
         app.Options().SetParameter("Language", std::int32_t{kLanguageEnglish});

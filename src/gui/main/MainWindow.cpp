@@ -628,7 +628,8 @@ void TMainWindow::CreateViews()
         (*view)->setSelectionMode(QAbstractItemView::NoSelection);
         (*view)->setFocusPolicy(Qt::NoFocus);
         (*view)->verticalHeader()->setDefaultSectionSize(18);
-        (*view)->horizontalHeader()->setStretchLastSection(true);
+        (*view)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        (*view)->horizontalHeader()->setMinimumSectionSize(1);
         (*view)->setColumnWidth(0, 1);
         statLayout->addWidget(*view, 1);
     }
@@ -754,24 +755,43 @@ void TMainWindow::Relabel()
 
 void TMainWindow::SplitStatistics()
 {
-    // The left column ends before the third section's heading.
+    // The left column ends before the third section's heading (headings are
+    // the bold rows with a label; blank separators are bold too).
+    const int rows = m_statisticsModel->rowCount();
     int headings = 0;
-    int split = m_statisticsModel->rowCount();
-    for (int row = 0; row < m_statisticsModel->rowCount(); ++row) {
-        if (m_statisticsModel->index(row, 1).data(Qt::FontRole).value<QFont>().bold() && ++headings == 3) {
-            split = row - 1;
+    int split = rows;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex label = m_statisticsModel->index(row, 1);
+        if (label.data(Qt::FontRole).value<QFont>().bold() && !label.data().toString().trimmed().isEmpty() &&
+            ++headings == 3) {
+            split = std::max(0, row - 1);
             break;
         }
     }
-    for (int row = 0; row < m_statisticsModel->rowCount(); ++row) {
-        if (m_statView->isRowHidden(row) != (row >= split))
-            m_statView->setRowHidden(row, row >= split);
-        if (m_statViewRight->isRowHidden(row) != (row < split))
-            m_statViewRight->setRowHidden(row, row < split);
+    for (QTableView *view : {m_statView, m_statViewRight}) {
+        const bool left = view == m_statView;
+        // Labels and values as wide as their texts, so that nothing is cut.
+        const QFontMetrics plain(view->font());
+        QFont boldFont = view->font();
+        boldFont.setBold(true);
+        const QFontMetrics bold(boldFont);
+        int labelWidth = 0;
+        int valueWidth = plain.horizontalAdvance(QStringLiteral("9999999"));
+        for (int row = 0; row < rows; ++row) {
+            const bool hidden = left ? row >= split : row < split;
+            if (view->isRowHidden(row) != hidden)
+                view->setRowHidden(row, hidden);
+            if (hidden)
+                continue;
+            const QModelIndex label = m_statisticsModel->index(row, 1);
+            const QFontMetrics &metrics = label.data(Qt::FontRole).value<QFont>().bold() ? bold : plain;
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label.data().toString()));
+            valueWidth = std::max(valueWidth, plain.horizontalAdvance(m_statisticsModel->index(row, 2).data().toString()));
+        }
+        view->setColumnWidth(1, labelWidth + 16);
+        view->setColumnWidth(2, valueWidth + 16);
+        view->setMinimumWidth(view->horizontalHeader()->length() + 2 * view->frameWidth());
     }
-    // The labels as wide as their texts in this language (36 rows: cheap).
-    for (QTableView *view : {m_statView, m_statViewRight})
-        view->resizeColumnToContents(1);
 }
 
 void TMainWindow::FitResultColumns()

@@ -114,8 +114,9 @@ TEST(UpdateChecker, ADocumentThatCannotBeFetchedFailsTheCheck)
         EXPECT_FALSE(reading.Found());
         EXPECT_EQ(cause.kind, c.kind);
         EXPECT_EQ(cause.status, c.status);
-        if (c.kind == TKind::Connection)
+        if (c.kind == TKind::Connection) {
             EXPECT_FALSE(cause.detail.empty()) << "the library's own words";
+        }
     }
     gate.Open();
     // Only the document itself was asked for over http: never the redirect's target.
