@@ -787,7 +787,7 @@ void TOptionsDialog::SetCollapsed(bool collapsed)
     m_collapse->setText(collapsed ? QStringLiteral("\u00bb") : QStringLiteral("\u00ab"));
     // Wide enough for the navigation and a page; within a screen of 1280 x 800.
     const int width = collapsed ? kCollapsedWidth : std::max(kExpandedWidth, m_panels->minimumWidth() + 720);
-    resize(std::min(width, 1240), std::min(std::max(height(), 600), 740));
+    resize(std::min(width, 1240), std::min(std::max(height(), 700), 740));
 }
 
 void TOptionsDialog::Prepare(const TOptionsOpening &opening)

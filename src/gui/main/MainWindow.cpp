@@ -1553,6 +1553,11 @@ void TMainWindow::RestoreResultColumns()
 
 void TMainWindow::ExportShownResults()
 {
+    // A filter still at work looks at the rest first: the file holds what
+    // the caption counts once it is done.
+    while (!m_resultModel->Sync(kFilterSlice)) {
+    }
+    UpdateResultTabCaption();
     // The rows shown, in the order shown, one per line as the text export writes them.
     m_workspace->ExportShownResultsAsText(m_resultModel->View().ShownItems());
 }
