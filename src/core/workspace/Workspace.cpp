@@ -23,13 +23,6 @@
 
 namespace skiffmark {
 
-namespace {
-
-// How many sites a re-injection brings back.
-constexpr int kReinjectCountMessage = 6152;
-
-} // namespace
-
 TWorkspace::TWorkspace(TOptions &options, TUserInterface &ui, TGuiSync &guiSync, TMessagePump &pump)
     : m_options(options), m_ui(ui), m_guiSync(guiSync), m_pump(pump),
       m_threadCounter([] { return ProcessThreadCount(); })
@@ -257,7 +250,7 @@ void TWorkspace::EditSelectedSites()
     RefreshMainWindow();
 }
 
-std::string TWorkspace::CountedContent(int message, std::size_t taken, int countMessage) const
+std::string TWorkspace::CountedContent(int message, std::size_t taken, int countMessage, int hiddenMessage) const
 {
     // The catalogue's texts end with a line break of their own.
     std::string content = MessageText(message);
@@ -269,8 +262,7 @@ std::string TWorkspace::CountedContent(int message, std::size_t taken, int count
     if (countMessage != 0)
         addLine(FormatText(MessageText(countMessage), {static_cast<std::int64_t>(taken)}));
     if (const std::size_t hidden = HiddenRowCount(); hidden > 0)
-        addLine(FormatText(MessageText(countMessage == kReinjectCountMessage ? 6153 : 6151),
-                           {static_cast<std::int64_t>(hidden)}));
+        addLine(FormatText(MessageText(hiddenMessage), {static_cast<std::int64_t>(hidden)}));
     return content;
 }
 
@@ -283,7 +275,7 @@ void TWorkspace::DeleteSite()
     dialog.title = MessageText(3201);
     dialog.instruction = MessageText(selected == 1 ? 5045 : 5053);
     // Says how many sites go, and that those the filter hides stay.
-    dialog.content = CountedContent(selected == 1 ? 5052 : 5054, selected, selected == 1 ? 0 : 6150);
+    dialog.content = CountedContent(selected == 1 ? 5052 : 5054, selected, selected == 1 ? 0 : 6150, 6151);
     dialog.icon = TDialogIcon::Question;
     dialog.yesNo = true;
     // Answering No keeps the rows and the option as they were.
@@ -411,7 +403,7 @@ void TWorkspace::ReinjectSite()
         TTaskDialog dialog;
         dialog.title = MessageText(5026);
         dialog.instruction = MessageText(5024);
-        dialog.content = CountedContent(5025, ShownRowCount(), kReinjectCountMessage);
+        dialog.content = CountedContent(5025, ShownRowCount(), 6152, 6153);
         dialog.icon = TDialogIcon::Question;
         dialog.yesNo = true;
         if (m_ui.ShowTaskDialog(dialog).button != kAnswerYes)

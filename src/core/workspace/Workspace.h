@@ -237,9 +237,9 @@ private:
     // Shows or hides every row by the filter; hidden rows lose their selection.
     void ApplySiteFilter();
     std::size_t HiddenRowCount() const { return m_rows.size() - ShownRowCount(); }
-    // The catalogue's question with how many sites the command takes and how
-    // many the filter keeps out of it.
-    std::string CountedContent(int message, std::size_t taken, int countMessage) const;
+    // The catalogue's question with how many sites the command takes
+    // (countMessage, none when 0) and how many the filter keeps out of it.
+    std::string CountedContent(int message, std::size_t taken, int countMessage, int hiddenMessage) const;
     void RefreshSiteRows() {}
     TSiteRow *FindDuplicate(const std::string &siteRoot) const;
     void ShowURLError(const char *code, int message, const std::string &url);
