@@ -16,18 +16,25 @@
 #include "rules/RuleLists.h"
 #include "widgets/ColorScheme.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHash>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace skiffmark;
 
@@ -214,6 +221,159 @@ QList<TRule> Rules(const QString &sheet)
     return rules;
 }
 
+// A caption as compared: without its mnemonic marks and runs of blanks.
+QString Plain(QString text)
+{
+    return text.remove(QLatin1Char('&')).simplified();
+}
+
+// The English captions a French window must not show: every catalogue text
+// that French says otherwise (and that no French text reads the same), and
+// the captions Qt's own buttons have when left untranslated.
+QSet<QString> EnglishOnlyCaptions()
+{
+    QSet<QString> english;
+    QSet<QString> french;
+    for (const int id : MessageIds()) {
+        const QString inEnglish = Plain(DialogText(MessageText(id, kLanguageEnglish)));
+        const QString inFrench = Plain(DialogText(MessageText(id, kLanguageFrench)));
+        french << inFrench;
+        if (inEnglish != inFrench && inEnglish.size() >= 3 && inEnglish.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+            english << inEnglish;
+    }
+    for (const char *qt : {"Cancel", "Close", "Apply", "Yes", "No", "Help", "< Back", "Next >", "Finish", "Reset",
+                           "Restore Defaults", "Details", "Show Details...", "Hide Details..."})
+        english << QString::fromLatin1(qt);
+    return english - french;
+}
+
+// Every caption window shows: labels, buttons, group titles, tabs, list
+// and tree items, column headers, fields' hints and the window's title.
+QStringList Captions(QWidget &window)
+{
+    QStringList captions{window.windowTitle()};
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&window))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            captions << QTextDocumentFragment::fromHtml(label->text()).toPlainText().split(QLatin1Char('\n'));
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            captions << button->text().split(QLatin1Char('\n'));
+        else if (auto *group = qobject_cast<QGroupBox *>(widget))
+            captions << group->title();
+        else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+            for (int tab = 0; tab < tabs->count(); ++tab)
+                captions << tabs->tabText(tab);
+        } else if (auto *field = qobject_cast<QLineEdit *>(widget))
+            captions << field->placeholderText();
+        else if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model()) {
+            const QAbstractItemModel *model = view->model();
+            for (int column = 0; column < model->columnCount(); ++column)
+                captions << model->headerData(column, Qt::Horizontal).toString();
+            for (int row = 0; row < std::min(model->rowCount(), 200); ++row)
+                captions << model->index(row, 0).data().toString();
+        }
+    }
+    return captions;
+}
+
+// A main window at 1280 x 800 with a site, a result and a log line.
+void ShowSample(TApplication &app)
+{
+    app.AddSite("http://www.site.example/");
+    app.Workspace().AddFoundItem("http://found.example/a.pdf", "http://www.site.example/", 1);
+    app.Workspace().AppendLog({"a line of the log"});
+    app.Workspace().RefreshMainWindow();
+    app.Window().resize(1280, 800);
+    app.Window().show();
+}
+
+// Opens every window and dialog of the program in turn, shown as the user
+// meets it, for look to see: the main window and its statistics, each Options
+// page, each page of a site's settings, the rule list and editor, the export
+// wizard, task dialogs, About and What's new.
+void ForEachWindow(TApplication &app, const std::function<void(QWidget &, const QString &)> &look)
+{
+    TMainWindow &window = app.Window();
+    look(window, QStringLiteral("main window"));
+    window.ResultPager()->setCurrentIndex(1);
+    look(window, QStringLiteral("statistics"));
+    window.ResultPager()->setCurrentIndex(0);
+
+    TOptionsDialog options(app.Options(), window.UserInterface(), &window);
+    options.show();
+    for (const TOptionsPage &page : OptionsPages()) {
+        if (page.hidden)
+            continue;
+        options.ShowPage(page.tag);
+        look(options, QStringLiteral("options page %1").arg(page.tag));
+    }
+    options.reject();
+
+    TSiteDialog request;
+    request.mode = TSiteDialogMode::Edit;
+    request.caption = MessageText(3032);
+    request.url = "http://www.site.example/";
+    request.settings = TSiteWalkerCapabilities::Create(app.Options());
+    TSiteSettingsDialog site(app.Options(), window.UserInterface(), request, &window);
+    site.show();
+    for (int page = 0; page < site.Pages()->count(); ++page) {
+        site.Pages()->setCurrentIndex(page);
+        look(site, QStringLiteral("site settings page %1").arg(page));
+    }
+    site.reject();
+
+    TRuleListWindow rules(app.Options(), window.UserInterface(), &window);
+    rules.SetList(RuleList(TRuleListId::BlackList), QStringLiteral("Black-list"));
+    rules.show();
+    look(rules, QStringLiteral("rule list"));
+    rules.reject();
+
+    TManagedRegEx sample;
+    TRuleRow rule;
+    rule[kColumnRE] = "(?i)\\.pdf$";
+    rule[kColumnNAE] = rule[kColumnNAF] = "Documents";
+    rule[kColumnAT] = "U";
+    rule[kColumnEN] = "1";
+    sample.AppendRow(rule);
+    TRuleEditor editor(app.Options(), window.UserInterface(), sample, 0, &window);
+    editor.show();
+    look(editor, QStringLiteral("rule editor"));
+    editor.Pages()->setCurrentIndex(1);
+    editor.TestField()->setPlainText(QStringLiteral("http://site.example/a.PDF"));
+    look(editor, QStringLiteral("rule editor tester"));
+    editor.reject();
+
+    TExportWizardDialog wizard(TExportWizardMode::ReportAndTemplate, app.Options().Templates(), true, &window);
+    wizard.show();
+    look(wizard, QStringLiteral("export wizard"));
+    wizard.reject();
+
+    TTaskDialog question;
+    question.title = "Title";
+    question.instruction = "An instruction";
+    question.content = "A content text\\non two lines";
+    question.verificationText = "do not ask next time";
+    question.details = "Details of the cause";
+    question.footer = "A footer";
+    question.yesNo = true;
+    TTaskDialogWindow task(question, &window);
+    task.show();
+    look(task, QStringLiteral("task dialog"));
+    TTaskDialog offer = question;
+    offer.commandButtons = {"Download and install\\nThe note under it", "Do nothing"};
+    TTaskDialogWindow commands(offer, &window);
+    commands.show();
+    look(commands, QStringLiteral("task dialog with commands"));
+
+    TAboutBox about(&window);
+    about.show();
+    look(about, QStringLiteral("About"));
+    TWhatsNewBox whatsNew(true, &window);
+    whatsNew.show();
+    look(whatsNew, QStringLiteral("What's new"));
+}
+
 } // namespace
 
 class SchemeContrastTest : public QObject {
@@ -268,95 +428,46 @@ private slots:
     {
         TApplication app;
         TMainWindow &window = app.Window();
-        app.AddSite("http://www.site.example/");
-        app.Workspace().AddFoundItem("http://found.example/a.pdf", "http://www.site.example/", 1);
-        app.Workspace().AppendLog({"a line of the log"});
-        app.Workspace().RefreshMainWindow();
-        window.resize(1280, 800);
-        window.show();
+        ShowSample(app);
         QStringList faults;
         for (int scheme = 0; scheme < kSchemeCount; ++scheme) {
             const QString prefix = SchemeFileName(scheme) + QLatin1Char(' ');
             app.Options().SetParameter("ColorScheme", std::int32_t{scheme});
             window.ApplyOptions();
-            faults << ContrastFaults(window, prefix + QStringLiteral("main window"));
-            window.ResultPager()->setCurrentIndex(1);
-            faults << ContrastFaults(window, prefix + QStringLiteral("statistics"));
-            window.ResultPager()->setCurrentIndex(0);
-
-            TOptionsDialog options(app.Options(), window.UserInterface(), &window);
-            options.show();
-            for (const TOptionsPage &page : OptionsPages()) {
-                if (page.hidden)
-                    continue;
-                options.ShowPage(page.tag);
-                faults << ContrastFaults(options, prefix + QStringLiteral("options page %1").arg(page.tag));
-            }
-            options.reject();
-
-            TSiteDialog request;
-            request.mode = TSiteDialogMode::Edit;
-            request.caption = MessageText(3032);
-            request.url = "http://www.site.example/";
-            request.settings = TSiteWalkerCapabilities::Create(app.Options());
-            TSiteSettingsDialog site(app.Options(), window.UserInterface(), request, &window);
-            site.show();
-            for (int page = 0; page < site.Pages()->count(); ++page) {
-                site.Pages()->setCurrentIndex(page);
-                faults << ContrastFaults(site, prefix + QStringLiteral("site settings page %1").arg(page));
-            }
-            site.reject();
-
-            TRuleListWindow rules(app.Options(), window.UserInterface(), &window);
-            rules.SetList(RuleList(TRuleListId::BlackList), QStringLiteral("Black-list"));
-            rules.show();
-            faults << ContrastFaults(rules, prefix + QStringLiteral("rule list"));
-            rules.reject();
-
-            TManagedRegEx sample;
-            TRuleRow rule;
-            rule[kColumnRE] = "(?i)\\.pdf$";
-            rule[kColumnNAE] = rule[kColumnNAF] = "Documents";
-            rule[kColumnAT] = "U";
-            rule[kColumnEN] = "1";
-            sample.AppendRow(rule);
-            TRuleEditor editor(app.Options(), window.UserInterface(), sample, 0, &window);
-            editor.show();
-            faults << ContrastFaults(editor, prefix + QStringLiteral("rule editor"));
-            editor.Pages()->setCurrentIndex(1);
-            editor.TestField()->setPlainText(QStringLiteral("http://site.example/a.PDF"));
-            faults << ContrastFaults(editor, prefix + QStringLiteral("rule editor tester"));
-            editor.reject();
-
-            TExportWizardDialog wizard(TExportWizardMode::ReportAndTemplate, app.Options().Templates(), true, &window);
-            wizard.show();
-            faults << ContrastFaults(wizard, prefix + QStringLiteral("export wizard"));
-            wizard.reject();
-
-            TTaskDialog question;
-            question.title = "Title";
-            question.instruction = "An instruction";
-            question.content = "A content text\\non two lines";
-            question.verificationText = "do not ask next time";
-            question.details = "Details of the cause";
-            question.footer = "A footer";
-            question.yesNo = true;
-            TTaskDialogWindow task(question, &window);
-            task.show();
-            faults << ContrastFaults(task, prefix + QStringLiteral("task dialog"));
-            TTaskDialog offer = question;
-            offer.commandButtons = {"Download and install\\nThe note under it", "Do nothing"};
-            TTaskDialogWindow commands(offer, &window);
-            commands.show();
-            faults << ContrastFaults(commands, prefix + QStringLiteral("task dialog with commands"));
-
-            TAboutBox about(&window);
-            about.show();
-            faults << ContrastFaults(about, prefix + QStringLiteral("About"));
-            TWhatsNewBox whatsNew(true, &window);
-            whatsNew.show();
-            faults << ContrastFaults(whatsNew, prefix + QStringLiteral("What's new"));
+            ForEachWindow(app, [&](QWidget &shown, const QString &name) { faults << ContrastFaults(shown, prefix + name); });
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Every window and dialog opened after a switch to French: no English caption.
+    void everyWindowOpenedAfterASwitchToFrenchIsFrench()
+    {
+        TApplication app;
+        TMainWindow &window = app.Window();
+        ShowSample(app);
+        // As the Options dialog applies another language to a running window.
+        app.Options().SetParameter("Language", std::int32_t{kLanguageFrench});
+        SetLanguage(kLanguageFrench);
+        window.Relabel();
+        const QSet<QString> english = EnglishOnlyCaptions();
+        QVERIFY(english.contains(QStringLiteral("Cancel")) && english.size() > 500);
+        // The sample's own texts are the user's, in whatever language.
+        const QSet<QString> sample{QStringLiteral("Title"), QStringLiteral("Documents"), QStringLiteral("Black-list"),
+                                    QStringLiteral("do not ask next time")};
+        QStringList faults;
+        int windows = 0;
+        ForEachWindow(app, [&](QWidget &shown, const QString &name) {
+            ++windows;
+            QCoreApplication::processEvents();
+            for (const QString &caption : Captions(shown)) {
+                const QString plain = Plain(caption);
+                if (english.contains(plain) && !sample.contains(plain))
+                    faults << name + QStringLiteral(": ") + plain;
+            }
+        });
+        SetLanguage(kLanguageEnglish);
+        QVERIFY(windows > 25);
+        faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
