@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -133,6 +134,24 @@ int main(int argc, char **argv)
     const TFigures filtered = RefreshWhileResultsArrive(window, next);
     std::printf("  filtered list       median %7.2f ms   worst %7.2f ms   %ld of %d over 16 ms\n", filtered.median,
                 filtered.worst, filtered.overBudget, kRounds);
+
+    // Every row again, sorted by the address as a click on its header does;
+    // rows that arrive then go to their places at each refresh.
+    window.SetResultFilter(QString(), false);
+    while (window.ResultFilterRunning())
+        QCoreApplication::processEvents();
+    view->selectRow(0);
+    QElapsedTimer sortTimer;
+    sortTimer.start();
+    view->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    std::printf("  sort by address over %d rows  %7.0f ms\n", window.ShownResultCount(),
+                static_cast<double>(sortTimer.elapsed()));
+    const TFigures sorted = RefreshWhileResultsArrive(window, next);
+    std::printf("  sorted list         median %7.2f ms   worst %7.2f ms   %ld of %d over 16 ms\n", sorted.median,
+                sorted.worst, sorted.overBudget, kRounds);
+    sortTimer.restart();
+    view->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
+    std::printf("  sort by pages found on       %7.0f ms\n", static_cast<double>(sortTimer.elapsed()));
     std::fflush(stdout);
     window.close();
     return 0;

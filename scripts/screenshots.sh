@@ -16,5 +16,5 @@ if ! build_log=$(cmake --build "$root/build" --target skiffmark_screenshots 2>&1
     exit 1
 fi
 mkdir -p "$folder"
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" \
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
     "$root/build/tests/gui/skiffmark_screenshots" "$folder" 2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)

@@ -9,7 +9,11 @@
 #include "dialogs/SiteSettingsDialog.h"
 #include "i18n/Messages.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QToolButton>
+#include <QTreeView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -352,13 +356,25 @@ private slots:
         dialog.show();
         QWidget *frame = dialog.BlinkFrame(TBlinkTarget::Threads);
         QVERIFY(frame);
-        QVERIFY(ServeUntil([&] { return !frame->styleSheet().isEmpty(); }));
-        QVERIFY(ServeUntil([&] { return frame->styleSheet().isEmpty(); }));
-        QVERIFY(dialog.BlinkFrame(TBlinkTarget::Processors)->styleSheet().isEmpty());
+        auto lit = [](QWidget *blinking) { return blinking->property("lit").toBool(); };
+        // The controls below the frame: where they are while it is off.
+        QWidget *below = dialog.Control("ThreadsBooster");
+        QVERIFY(below);
+        // A whole blink first, so that the dialog's first layout is done.
+        QVERIFY(ServeUntil([&] { return lit(frame); }));
+        QVERIFY(ServeUntil([&] { return !lit(frame); }));
+        const QRect placeOff = below->geometry();
+        const QRect frameOff = frame->geometry();
+        QVERIFY(ServeUntil([&] { return lit(frame); }));
+        // Drawn without moving anything.
+        QCOMPARE(below->geometry(), placeOff);
+        QCOMPARE(frame->geometry(), frameOff);
+        QVERIFY(ServeUntil([&] { return !lit(frame); }));
+        QVERIFY(!lit(dialog.BlinkFrame(TBlinkTarget::Processors)));
         // Closed in the middle of a visible blink: the frame goes.
-        QVERIFY(ServeUntil([&] { return !frame->styleSheet().isEmpty(); }));
+        QVERIFY(ServeUntil([&] { return lit(frame); }));
         dialog.CloseButton()->click();
-        QVERIFY(frame->styleSheet().isEmpty());
+        QVERIFY(!lit(frame));
     }
 
     void optionsDependentControlsFollowTheirBox()
@@ -469,6 +485,175 @@ private slots:
         QCOMPARE(app.Options().Integer("AgentRetry"), 3);
         QCOMPARE(app.Options().String("Version"), std::string(TOptions::kFirstLaunchVersion));
         QVERIFY(yes.instructions.contains(QString::fromStdString(MessageText(5050))));
+    }
+
+    // 10. The several-sites dialog of an import: Escape does what its
+    //     disabled Cancel does, nothing; OK imports with the settings typed.
+    void importsSettingsDialogIgnoresEscapeWhileCancelIsDisabled()
+    {
+        TApplication app;
+        test::TTempDirectory folder;
+        const std::string list = folder.File("sites.txt");
+        std::ofstream(list) << "http://one.example/\nhttp://two.example/\n";
+        app.Window().UserInterface().SetFileChooser([&](const TFileChoice &) { return std::optional(list); });
+        app.Options().SetParameter("AlertOnMultiSite", false);
+        bool escaped = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<TSiteSettingsDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!escaped) {
+                QVERIFY(!dialog->CancelButton()->isEnabled());
+                dialog->SpinBox(TSiteField::Retry)->setValue(9);
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                escaped = true;
+                QVERIFY(dialog->isVisible());  // still there, with what was typed
+                return;
+            }
+            dialog->OkButton()->click();
+        });
+        driver.start(30);
+        app.Window().Action(TCommand::ImportSites)->trigger();
+        QVERIFY(escaped);
+        QCOMPARE(app.Workspace().RowCount(), std::size_t{2});
+        QCOMPARE(app.Workspace().Row(1).site->Capabilities.AgentRetry, 9);
+    }
+
+    // 10. The URL field completes from the history in a list under it, and
+    //     what the user typed is what OK takes.
+    void siteAddressCompletesInAListNeverInline()
+    {
+        TApplication app;
+        app.Options().UrlHistory().Add("http://host.example/page1.html");
+        TSiteDialog request = SiteRequest(app.Options(), TSiteDialogMode::Add);
+        TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QLineEdit *edit = dialog.UrlField()->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("http://host.example/"));
+        QCOMPARE(edit->text(), QStringLiteral("http://host.example/"));
+        QCompleter *completer = dialog.UrlField()->completer();
+        QCOMPARE(completer->completionMode(), QCompleter::PopupCompletion);
+        QVERIFY(completer->popup()->isVisible());
+        QCOMPARE(completer->currentCompletion(), QStringLiteral("http://host.example/page1.html"));
+        completer->popup()->hide();
+        dialog.OkButton()->click();
+        dialog.Finish(true, request);
+        QCOMPARE(request.url, std::string("http://host.example/"));
+    }
+
+    // 10. Opening a site's settings lowers its limits to the allowed maxima,
+    //     even when the dialog is left with Escape.
+    void siteLimitsAreClampedEvenWhenTheDialogIsCancelled()
+    {
+        TApplication app;
+        app.Options().SetParameter("WalkerAllowedMaxSite", std::int32_t{50});
+        app.Options().SetParameter("WalkerAllowedMaxPage", std::int32_t{10});
+        app.AddSite("http://www.site.example/");
+        TSiteWalkerCapabilities &settings = app.Workspace().Row(0).site->Capabilities;
+        settings.WalkerDefaultMaxSite = 80;
+        settings.WalkerDefaultMaxPage = 15;
+        app.Window().showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.Window()));
+        int shown = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<TSiteSettingsDialog *>(QApplication::activeModalWidget())) {
+                ++shown;
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        driver.start(30);
+        QTreeView *sites = app.Window().SiteView();
+        const QPoint row = sites->visualRect(sites->model()->index(0, 0)).center();
+        // A double-click: the first click selects the row, the second opens it.
+        QTest::mouseClick(sites->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(sites->viewport(), Qt::LeftButton, {}, row);
+        QVERIFY(ServeUntil([&] { return shown == 1 && !QApplication::activeModalWidget(); }));
+        QCOMPARE(settings.WalkerDefaultMaxSite, 50);
+        QCOMPARE(settings.WalkerDefaultMaxPage, 10);
+        test::TTempDirectory folder;
+        TDialogAnswerer answerer;
+        QVERIFY(app.Workspace().SaveSessionFile(folder.File("clamped.zolx")));
+        QCOMPARE(app.Workspace().Sites(false).front().settings.WalkerDefaultMaxSite, 50);
+    }
+
+    // 11. The expander of a task dialog: the catalogue's captions in the
+    //     interface's language; "Reset options" shows its text at a width
+    //     that reads before the details are opened.
+    void taskDialogDetailsAreTheCataloguesAndTheTextIsNotSqueezed()
+    {
+        TApplication app;
+        SetLanguage(kLanguageFrench);
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        dialog.show();
+        QString before, after;
+        int contentWidth = 0, contentLines = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto *task = qobject_cast<TTaskDialogWindow *>(QApplication::activeModalWidget());
+            if (!task || !before.isEmpty())
+                return;
+            auto *content = task->findChild<QLabel *>(QStringLiteral("TaskContent"));
+            contentWidth = content->width();
+            contentLines = content->height() / content->fontMetrics().lineSpacing();
+            auto *toggle = task->findChild<QToolButton *>(QStringLiteral("TaskDetailsToggle"));
+            before = toggle->text();
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            after = toggle->text();
+            task->reject();
+        });
+        driver.start(30);
+        dialog.ResetButton()->click();
+        QCOMPARE(before.toStdString(), MessageText(5017, kLanguageFrench));
+        QCOMPARE(after.toStdString(), MessageText(5018, kLanguageFrench));
+        QVERIFY2(contentWidth >= 380, qPrintable(QString::number(contentWidth)));
+        QVERIFY2(contentLines <= 5, qPrintable(QString::number(contentLines)));
+        SetLanguage(kLanguageEnglish);
+    }
+
+    // 12. A port of 0 or 70000 is refused with the range it must be in.
+    void optionsRefuseAPortOutsideItsRangeAndSaySo_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("notANumber");
+        QTest::newRow("0") << QStringLiteral("0") << false;
+        QTest::newRow("70000") << QStringLiteral("70000") << false;
+        QTest::newRow("80a") << QStringLiteral("80a") << true;
+    }
+
+    void optionsRefuseAPortOutsideItsRangeAndSaySo()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, notANumber);
+        TApplication app;
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        dialog.show();
+        dialog.ShowPage(5);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        qobject_cast<QCheckBox *>(dialog.Control("ProxyUse"))->click();
+        auto *port = qobject_cast<QLineEdit *>(dialog.Control("ProxyPort"));
+        const QString before = port->text();
+        QString content;
+        QTimer reader;
+        connect(&reader, &QTimer::timeout, this, [&] {
+            if (auto *task = qobject_cast<TTaskDialogWindow *>(QApplication::activeModalWidget())) {
+                content = task->findChild<QLabel *>(QStringLiteral("TaskContent"))->text();
+                task->accept();
+            }
+        });
+        reader.start(30);
+        port->setFocus();
+        port->selectAll();
+        QTest::keyClicks(port, typed);
+        QTest::keyClick(port, Qt::Key_Tab);  // leaving the field checks it
+        QVERIFY(ServeUntil([&] { return !content.isEmpty(); }));
+        QCOMPARE(port->text(), before);
+        QVERIFY2(content.contains(DialogText(MessageText(6157))), qPrintable(content));
+        QCOMPARE(content.contains(DialogText(MessageText(2001))), notANumber);
     }
 
     void addSiteGoesThroughTheSettingsDialog()

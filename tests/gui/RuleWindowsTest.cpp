@@ -22,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTest>
 
 using namespace skiffmark;
 
@@ -260,7 +261,7 @@ private slots:
             editor.ExpressionField()->document()->firstBlock().layout()->formats();
         bool commentGrey = false;
         for (const QTextLayout::FormatRange &range : formats)
-            commentGrey |= range.start == 0 && range.length == 4 && range.format.foreground().color() == QColor("#808080");
+            commentGrey |= range.start == 0 && range.length == 4 && range.format.foreground().color() == QColor("#717171");
         QVERIFY(commentGrey);
 
         editor.TestField()->setPlainText(QStringLiteral("https://host.example/page"));
@@ -269,10 +270,41 @@ private slots:
         QVERIFY(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(6031))));
         QVERIFY(editor.TestVerdict()->text().contains(QStringLiteral("host.example")));
         editor.TestField()->setPlainText(QStringLiteral("ftp://host.example/"));
-        QCOMPARE(editor.TestVerdict()->text().toStdString(), MessageText(6032));
+        // The rule is off: the tester says it does not match, and that the walk does not use it.
+        QCOMPARE(editor.TestVerdict()->text().toStdString(), MessageText(6032) + "\n" + MessageText(6158));
         editor.ExpressionField()->setPlainText(QStringLiteral("(?i)[a-"));
         QVERIFY(editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(6033)).section(QLatin1Char('%'), 0, 0)));
         QVERIFY(editor.ExpressionField()->document()->property("errorOffset").toInt() >= 0);
+    }
+
+    // 9. The tester judges the rule OK would store, and says when it is off.
+    void testerJudgesWhatOKStoresAndSaysWhenTheRuleIsOff()
+    {
+        TApplication app;
+        TManagedRegEx list;
+        list.AppendRow(Rule("U", "private", "(?i)x", false));  // new rules come disabled
+        TRuleEditor editor(app.Options(), app.Window().UserInterface(), list, 0);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.Pages()->setCurrentIndex(1);
+        QPlainTextEdit *expression = editor.ExpressionField();
+        expression->setFocus();
+        expression->selectAll();
+        QTest::keyClicks(expression, QStringLiteral("(?ig)/private/ "));  // a blank typed at the end
+        editor.TestField()->setFocus();
+        QTest::keyClicks(editor.TestField(), QStringLiteral("http://site.example/private/page.html"));
+        QVERIFY2(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(6031))),
+                 qPrintable(editor.TestVerdict()->text()));
+        QVERIFY(editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(6158))));
+        // Enabled, it simply matches; and OK stores the rule that matched.
+        editor.Pages()->setCurrentIndex(0);
+        QTest::mouseClick(editor.EnabledBox(), Qt::LeftButton, {}, QPoint(8, editor.EnabledBox()->height() / 2));
+        QVERIFY(editor.EnabledBox()->isChecked());
+        QVERIFY(!editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(6158))));
+        QVERIFY(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(6031))));
+        editor.OkButton()->click();
+        QCOMPARE(list.Cell(0, kColumnRE), std::string("(?ig)/private/"));
+        QVERIFY(list.Matches("http://site.example/private/page.html"));
     }
 
     void everyListOpensFromTheMainWindow()

@@ -1,10 +1,12 @@
-// Renders the windows into PNG pictures for people to look at: the main
-// window in each colour scheme and language, during and after a walk of a
-// test site on 127.0.0.1, the splash, About and What's-new boxes, and the
-// export wizard in each of its modes, and the site settings dialog for one
-// site and for several, every page of the Options dialog, and the rule
-// list window and the rule editor with a coloured expression and its tester,
-// and the dialogs of the software update against a local update server.
+// Renders the windows into PNG pictures for people to look at, on a screen
+// of 1280 x 800: during and after a walk of a test site on 127.0.0.1, the
+// statistics, a filtered result list with its Found on pane, the splash;
+// and in a folder per colour scheme, in English and in French, every
+// window and dialog: the main window, every page of the Options dialog, the
+// site settings dialog for one site and for several, the export wizard in
+// each of its modes, the rule list window, the rule editor and its tester,
+// task dialogs, the dialogs of the software update against a local update
+// server, the About and What's-new boxes.
 //   skiffmark_screenshots FOLDER
 #include "app/AboutBox.h"
 #include "app/ApplicationShell.h"
@@ -24,6 +26,8 @@
 #include "support/UpdateServer.h"
 #include "update/Sha256.h"
 #include "update/UpdateUnit.h"
+#include "text/Format.h"
+#include "widgets/ColorScheme.h"
 #include "widgets/RibbonBar.h"
 #include "widgets/TaskDialog.h"
 
@@ -34,7 +38,9 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
+#include <QToolButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,6 +62,7 @@ void Pump(int milliseconds)
 
 void Save(QWidget &widget, const QString &folder, const QString &name)
 {
+    QDir().mkpath(folder);
     widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     std::printf("%s/%s.png\n", folder.toLocal8Bit().constData(), name.toLocal8Bit().constData());
     std::fflush(stdout);
@@ -94,7 +101,11 @@ public:
     {
         TTaskDialogWindow window(dialog, m_owner);
         window.show();
-        Pump(150);
+        Pump(80);
+        // A cause under the details is pictured unfolded.
+        if (auto *toggle = window.findChild<QToolButton *>(QStringLiteral("TaskDetailsToggle")))
+            toggle->click();
+        Pump(100);
         Picture(window);
         const int answer = answers.empty() ? kAnswerOK : answers.front();
         if (!answers.empty())
@@ -163,7 +174,8 @@ public:
     void ShowWhatsNew() override {}
 };
 
-void PictureUpdateDialogs(TMainWindow &window, TOptions &options, const QString &folder)
+// The update's dialogs in the current language, each name ending in suffix.
+void PictureUpdateDialogs(TMainWindow &window, TOptions &options, const QString &folder, const QString &suffix)
 {
     test::TUpdateServer server;
     server.Publish("R001", "old", "old");
@@ -189,15 +201,20 @@ void PictureUpdateDialogs(TMainWindow &window, TOptions &options, const QString 
     TPicturingInterface ui(&window, folder);
     TQuietUpdateHost host;
     TUpdateUnit unit(options, ui, host, settings);
-    SetLanguage(kLanguageEnglish);
+    auto named = [&suffix](std::initializer_list<const char *> names) {
+        std::deque<QString> list;
+        for (const char *name : names)
+            list.push_back(*name ? QLatin1String(name) + suffix : QString());
+        return list;
+    };
 
-    ui.names = {"update-searching", "update-offer", "update-downloading", "update-restart"};
+    ui.names = named({"update-searching", "update-offer", "update-downloading", "update-restart"});
     ui.pictureAt = {60, 100, 40};
     ui.answers = {kFirstCommandButton};
     unit.CheckForUpdate(true);
     unit.OnCloseRequest();
 
-    ui.names = {"", "", "", "", "update-aborted"};
+    ui.names = named({"", "", "", "", "update-aborted"});
     ui.pictureAt = {0, 0, 0};
     ui.answers = {kFirstCommandButton};
     unit.CheckForUpdate(true);
@@ -205,26 +222,180 @@ void PictureUpdateDialogs(TMainWindow &window, TOptions &options, const QString 
     unit.OnCloseRequest();
 
     document = "/current.xml";
-    ui.names = {"", "update-none"};
+    ui.names = named({"", "update-none"});
     unit.CheckForUpdate(true);
     document = "/unreachable.xml";
-    ui.names = {"", "update-error"};
+    ui.names = named({"", "update-error"});
     unit.CheckForUpdate(true);
     document = "/tampered.xml";
-    ui.names = {"", "", "", "update-download-error"};
+    ui.names = named({"", "", "", "update-download-error"});
     ui.answers = {kFirstCommandButton};
     unit.CheckForUpdate(true);
 
-    ui.names = {"update-setup", "update-welcome"};
+    ui.names = named({"update-setup", "update-welcome"});
     ui.pictureAt = {50};
     unit.RunPostInstallation([] {});
+}
 
-    SetLanguage(kLanguageFrench);
-    document = "/Skiffmark.xml";
-    ui.names = {"", "update-offer-fr"};
-    ui.answers = {kFirstCommandButton + 2};
-    unit.CheckForUpdate(true);
-    SetLanguage(kLanguageEnglish);
+// A task dialog as the window would show it, pictured, its details unfolded when it has some.
+void PictureTaskDialog(const TTaskDialog &dialog, QWidget *owner, const QString &folder, const QString &name)
+{
+    TTaskDialogWindow window(dialog, owner);
+    window.show();
+    Pump(80);
+    if (auto *toggle = window.findChild<QToolButton *>(QStringLiteral("TaskDetailsToggle")))
+        toggle->click();
+    Pump(80);
+    Save(window, folder, name);
+}
+
+// Every window and dialog in the current scheme and language.
+void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &folder, const QString &suffix)
+{
+    Save(window, folder, QStringLiteral("main") + suffix);
+    window.ResultPager()->setCurrentIndex(1);
+    Pump(100);
+    Save(window, folder, QStringLiteral("main-statistics") + suffix);
+    window.ResultPager()->setCurrentIndex(0);
+
+    TOptionsDialog optionsDialog(options, window.UserInterface(), &window);
+    optionsDialog.show();
+    for (const TOptionsPage &page : OptionsPages()) {
+        if (page.hidden)
+            continue;
+        optionsDialog.ShowPage(page.tag);
+        Pump(80);
+        Save(optionsDialog, folder, QStringLiteral("options-%1").arg(page.tag, 2, 10, QLatin1Char('0')) + suffix);
+    }
+    optionsDialog.Prepare(OptionsOpeningFor("threads"));
+    Pump(300);
+    Save(optionsDialog, folder, QStringLiteral("options-collapsed") + suffix);
+    optionsDialog.reject();
+
+    // One site, then two whose values differ, on each page.
+    TSiteDialog one;
+    one.mode = TSiteDialogMode::Edit;
+    one.caption = MessageText(3032);
+    one.url = "http://www.site.example/index.html";
+    one.settings = TSiteWalkerCapabilities::Create(options);
+    TSiteDialog several = one;
+    several.group = {one.settings, one.settings};
+    several.group[1].AgentRetry = 7;
+    several.group[1].AgentCookiesManagerUse = !several.group[0].AgentCookiesManagerUse;
+    several.group[1].WalkerDefaultDepthPage = several.group[0].WalkerDefaultDepthPage + 2;
+    several.group[1].AcceptedPrototypes = "http|https|ftp";
+    const struct {
+        const TSiteDialog *request;
+        const char *name;
+    } kSiteForms[] = {{&one, "site-settings"}, {&several, "site-settings-group"}};
+    for (const auto &form : kSiteForms) {
+        TSiteSettingsDialog dialog(options, window.UserInterface(), *form.request, &window);
+        dialog.show();
+        const char *pages[] = {"misc", "collecting", "advanced"};
+        for (int page = 0; page < 3; ++page) {
+            dialog.Pages()->setCurrentIndex(page);
+            Pump(100);
+            Save(dialog, folder, QString::fromLatin1(form.name) + QLatin1Char('-') + QLatin1String(pages[page]) + suffix);
+        }
+        dialog.reject();
+    }
+
+    const struct {
+        TExportWizardMode mode;
+        const char *name;
+    } kModes[] = {{TExportWizardMode::ReportOnly, "wizard-report"},
+                  {TExportWizardMode::ReportAndTemplate, "wizard-both"},
+                  {TExportWizardMode::TemplateOnly, "wizard-template"}};
+    for (const auto &mode : kModes) {
+        TExportWizardDialog wizard(mode.mode, options.Templates(), true, &window);
+        wizard.show();
+        if (mode.mode != TExportWizardMode::TemplateOnly)
+            wizard.SelectRow(wizard.ReportList(), 2);
+        if (mode.mode == TExportWizardMode::ReportAndTemplate)
+            wizard.NextButton()->click();
+        if (mode.mode != TExportWizardMode::ReportOnly)
+            wizard.SelectRow(wizard.TemplateList(), 0);
+        Pump(100);
+        Save(wizard, folder, QString::fromLatin1(mode.name) + suffix);
+    }
+
+    TRuleListWindow rules(options, window.UserInterface(), &window);
+    rules.SetList(RuleList(TRuleListId::BlackList), DialogText(MessageText(RuleListInfo(TRuleListId::BlackList).captionMessage)));
+    rules.show();
+    rules.SelectRow(0);
+    Pump(100);
+    Save(rules, folder, QStringLiteral("rule-list") + suffix);
+    rules.reject();
+    TManagedRegEx sample;
+    TRuleRow rule;
+    rule[kColumnRE] = "(?i)^https?://([^/]+)/.*\\.(pdf|docx?)$";
+    rule[kColumnNAE] = "Office documents";
+    rule[kColumnNAF] = "Documents bureautiques";
+    rule[kColumnCOE] = "Addresses of PDF and Word documents, with their host";
+    rule[kColumnCOF] = "Adresses des documents PDF et Word, avec leur h\xC3\xB4te";
+    rule[kColumnAT] = "U";
+    rule[kColumnAU] = "Skiffmark user";
+    rule[kColumnML] = "user@site.example";
+    rule[kColumnEN] = "0";  // a new rule comes disabled: the tester says so
+    sample.AppendRow(rule);
+    TRuleEditor editor(options, window.UserInterface(), sample, 0, &window);
+    editor.show();
+    Pump(50);
+    Save(editor, folder, QStringLiteral("rule-editor-misc") + suffix);
+    editor.Pages()->setCurrentIndex(1);
+    editor.TestField()->setPlainText(QStringLiteral("https://files.site.example/reports/2026/annual.PDF"));
+    Pump(100);
+    Save(editor, folder, QStringLiteral("rule-editor") + suffix);
+    editor.reject();
+
+    TTaskDialog deletion;
+    deletion.title = MessageText(3201);
+    deletion.instruction = MessageText(5053);
+    deletion.content = MessageText(5054) + FormatText(MessageText(6150), {std::int64_t{11}}) + "\\n" +
+                       FormatText(MessageText(6151), {std::int64_t{29}});
+    deletion.icon = TDialogIcon::Question;
+    deletion.yesNo = true;
+    deletion.verificationText = MessageText(63);
+    PictureTaskDialog(deletion, &window, folder, QStringLiteral("task-delete") + suffix);
+    TTaskDialog reset;
+    reset.title = MessageText(2120);
+    reset.instruction = MessageText(5);
+    reset.content = MessageText(5048);
+    reset.details = MessageText(5049);
+    reset.icon = TDialogIcon::Question;
+    reset.yesNo = true;
+    PictureTaskDialog(reset, &window, folder, QStringLiteral("task-reset-options") + suffix);
+    TTaskDialog warning;
+    warning.alertCode = "INF002";
+    warning.title = MessageText(3145);
+    warning.instruction = MessageText(3147);
+    warning.content = FormatText(MessageText(3146), {std::int64_t{60}});
+    warning.icon = TDialogIcon::Warning;
+    warning.verificationText = MessageText(64);
+    warning.commandButtons = {MessageText(5064), MessageText(5065), MessageText(5066)};
+    PictureTaskDialog(warning, &window, folder, QStringLiteral("task-run-warning") + suffix);
+
+    TAboutBox about(&window);
+    about.show();
+    Pump(100);
+    Save(about, folder, QStringLiteral("about") + suffix);
+    about.reject();
+    TWhatsNewBox whatsNew(true, &window);
+    whatsNew.show();
+    Pump(100);
+    Save(whatsNew, folder, QStringLiteral("whats-new") + suffix);
+    whatsNew.reject();
+
+    PictureUpdateDialogs(window, options, folder, suffix);
+}
+
+void SetSchemeAndLanguage(TMainWindow &window, TOptions &options, int scheme, int language)
+{
+    options.SetParameter("Language", std::int32_t{language});
+    SetLanguage(language);
+    options.SetParameter("ColorScheme", std::int32_t{scheme});
+    window.ApplyOptions();
+    Pump(150);
 }
 
 int main(int argc, char **argv)
@@ -244,8 +415,8 @@ int main(int argc, char **argv)
     TApplicationShell shell(start);
     shell.StartUp();
     TMainWindow &window = shell.Window();
-    window.resize(1366, 800);
     window.showNormal();
+    window.resize(1280, 800);
     window.SetCloseConfirmed(true);
     TOptions &options = shell.Options();
     options.SetParameter("WalkerDefaultDepthSite", std::int32_t{0});
@@ -261,25 +432,6 @@ int main(int argc, char **argv)
     workspace.RefreshMainWindow();
     Pump(200);
 
-    static const char *const kSchemes[] = {"blue", "silver", "black"};
-    for (int language : {kLanguageEnglish, kLanguageFrench}) {
-        for (int scheme = 0; scheme < 3; ++scheme) {
-            options.SetParameter("Language", std::int32_t{language});
-            SetLanguage(language);
-            options.SetParameter("ColorScheme", std::int32_t{scheme});
-            window.ApplyOptions();
-            Pump(150);
-            Save(window, folder,
-                 QStringLiteral("main-%1-%2").arg(QLatin1String(kSchemes[scheme]),
-                                                  language == kLanguageFrench ? QStringLiteral("fr")
-                                                                              : QStringLiteral("en")));
-        }
-    }
-    // The Help tab: resources, and the product group with the online update.
-    window.Ribbon()->SetCurrentTab(window.Ribbon()->TabCount() - 1);
-    Pump(100);
-    Save(window, folder, QStringLiteral("main-help-tab"));
-    window.Ribbon()->SetCurrentTab(0);
     // Dialogs that a step opens are pictured once, then answered.
     QTimer answering;
     QObject::connect(&answering, &QTimer::timeout, [&] {
@@ -292,9 +444,7 @@ int main(int argc, char **argv)
     });
     answering.start(300);
     // A walk: during, then after.
-    options.SetParameter("Language", std::int32_t{kLanguageEnglish});
-    SetLanguage(kLanguageEnglish);
-    options.SetParameter("ColorScheme", std::int32_t{0});
+    SetSchemeAndLanguage(window, options, 0, kLanguageEnglish);
     options.SetParameter("LoggingVerbose", std::int32_t{2});
     window.ApplyOptions();
     window.Action(TCommand::Execute)->trigger();
@@ -312,126 +462,34 @@ int main(int argc, char **argv)
     window.ResultPager()->setCurrentIndex(0);
     window.SetResultFilter(QStringLiteral("item1"), false);
     Pump(200);
+    window.ResultView()->selectRow(1);
+    Pump(100);
     Save(window, folder, QStringLiteral("main-filtered"));
     window.SetResultFilter(QString(), false);
+    // The Help tab: resources, and the product group with the online update.
+    window.Ribbon()->SetCurrentTab(window.Ribbon()->TabCount() - 1);
+    Pump(100);
+    Save(window, folder, QStringLiteral("main-help-tab"));
+    window.Ribbon()->SetCurrentTab(0);
+    answering.stop();
 
     TSplashScreen splash;
     splash.SetProgressText(DialogText(MessageText(52)));
     splash.show();
     Pump(100);
     Save(splash, folder, QStringLiteral("splash"));
-    TAboutBox about(&window);
-    about.resize(560, 600);
-    about.show();
-    Pump(100);
-    Save(about, folder, QStringLiteral("about"));
-    TWhatsNewBox whatsNew(true, &window);
-    whatsNew.resize(680, 520);
-    whatsNew.show();
-    Pump(100);
-    Save(whatsNew, folder, QStringLiteral("whats-new"));
-    SetLanguage(kLanguageFrench);
-    TWhatsNewBox whatsNewFrench(true, &window);
-    whatsNewFrench.resize(680, 520);
-    whatsNewFrench.show();
-    Pump(100);
-    Save(whatsNewFrench, folder, QStringLiteral("whats-new-fr"));
+    splash.close();
 
-    for (const int language : {kLanguageEnglish, kLanguageFrench}) {
-        SetLanguage(language);
-        const QString suffix = language == kLanguageFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
-        const struct {
-            TExportWizardMode mode;
-            const char *name;
-        } kModes[] = {{TExportWizardMode::ReportOnly, "wizard-report"},
-                      {TExportWizardMode::ReportAndTemplate, "wizard-both"},
-                      {TExportWizardMode::TemplateOnly, "wizard-template"}};
-        for (const auto &mode : kModes) {
-            TExportWizardDialog wizard(mode.mode, options.Templates(), true, &window);
-            wizard.show();
-            if (mode.mode != TExportWizardMode::TemplateOnly)
-                wizard.SelectRow(wizard.ReportList(), 2);
-            if (mode.mode == TExportWizardMode::ReportAndTemplate)
-                wizard.NextButton()->click();
-            if (mode.mode != TExportWizardMode::ReportOnly)
-                wizard.SelectRow(wizard.TemplateList(), 0);
-            Pump(100);
-            Save(wizard, folder, QString::fromLatin1(mode.name) + suffix);
+    // Every window in each scheme and language, a folder per scheme.
+    window.ResultView()->selectRow(0);
+    for (int scheme = 0; scheme < kSchemeCount; ++scheme) {
+        for (const int language : {kLanguageEnglish, kLanguageFrench}) {
+            SetSchemeAndLanguage(window, options, scheme, language);
+            PictureEveryWindow(window, options, folder + QLatin1Char('/') + SchemeFileName(scheme),
+                               language == kLanguageFrench ? QStringLiteral("-fr") : QStringLiteral("-en"));
         }
-        // One site, then two whose values differ, on each page.
-        TSiteDialog one;
-        one.mode = TSiteDialogMode::Edit;
-        one.caption = MessageText(3032);
-        one.url = "http://www.site.example/index.html";
-        one.settings = TSiteWalkerCapabilities::Create(options);
-        TSiteDialog several = one;
-        several.group = {one.settings, one.settings};
-        several.group[1].AgentRetry = 7;
-        several.group[1].AgentCookiesManagerUse = !several.group[0].AgentCookiesManagerUse;
-        several.group[1].WalkerDefaultDepthPage = several.group[0].WalkerDefaultDepthPage + 2;
-        several.group[1].AcceptedPrototypes = "http|https|ftp";
-        const struct {
-            const TSiteDialog *request;
-            const char *name;
-        } kSiteForms[] = {{&one, "site-settings"}, {&several, "site-settings-group"}};
-        for (const auto &form : kSiteForms) {
-            TSiteSettingsDialog dialog(options, window.UserInterface(), *form.request, &window);
-            dialog.show();
-            const char *pages[] = {"misc", "collecting", "advanced"};
-            for (int page = 0; page < 3; ++page) {
-                dialog.Pages()->setCurrentIndex(page);
-                Pump(100);
-                Save(dialog, folder, QString::fromLatin1(form.name) + QLatin1Char('-') + QLatin1String(pages[page]) + suffix);
-            }
-            dialog.reject();
-        }
-        TOptionsDialog optionsDialog(options, window.UserInterface(), &window);
-        optionsDialog.show();
-        for (const TOptionsPage &page : OptionsPages()) {
-            if (page.hidden)
-                continue;
-            optionsDialog.ShowPage(page.tag);
-            Pump(80);
-            Save(optionsDialog, folder, QStringLiteral("options-%1").arg(page.tag, 2, 10, QLatin1Char('0')) + suffix);
-        }
-        optionsDialog.Prepare(OptionsOpeningFor("threads"));
-        Pump(300);
-        Save(optionsDialog, folder, QStringLiteral("options-collapsed") + suffix);
-        optionsDialog.reject();
-
-        TRuleListWindow rules(options, window.UserInterface(), &window);
-        rules.SetList(RuleList(TRuleListId::BlackList),
-                      DialogText(MessageText(RuleListInfo(TRuleListId::BlackList).captionMessage)));
-        rules.show();
-        rules.SelectRow(0);
-        Pump(100);
-        Save(rules, folder, QStringLiteral("rule-list") + suffix);
-        rules.reject();
-        TManagedRegEx sample;
-        TRuleRow rule;
-        rule[kColumnRE] = "(?i)^https?://([^/]+)/.*\\.(pdf|docx?)$";
-        rule[kColumnNAE] = "Office documents";
-        rule[kColumnNAF] = "Documents bureautiques";
-        rule[kColumnCOE] = "Addresses of PDF and Word documents, with their host";
-        rule[kColumnCOF] = "Adresses des documents PDF et Word, avec leur h\xC3\xB4te";
-        rule[kColumnAT] = "U";
-        rule[kColumnAU] = "Skiffmark user";
-        rule[kColumnML] = "user@site.example";
-        rule[kColumnEN] = "1";
-        sample.AppendRow(rule);
-        TRuleEditor editor(options, window.UserInterface(), sample, 0, &window);
-        editor.show();
-        Pump(50);
-        Save(editor, folder, QStringLiteral("rule-editor-misc") + suffix);
-        editor.Pages()->setCurrentIndex(1);
-        editor.TestField()->setPlainText(QStringLiteral("https://files.site.example/reports/2026/annual.PDF"));
-        Pump(100);
-        Save(editor, folder, QStringLiteral("rule-editor") + suffix);
-        editor.reject();
     }
-    answering.stop();
-    PictureUpdateDialogs(window, options, folder);
-    SetLanguage(kLanguageEnglish);
+    SetSchemeAndLanguage(window, options, 0, kLanguageEnglish);
     window.close();
     Pump(100);
     return 0;

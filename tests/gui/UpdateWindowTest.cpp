@@ -10,6 +10,7 @@
 #include "update/Sha256.h"
 
 #include <QCommandLinkButton>
+#include <QToolButton>
 #include <QDialog>
 #include <QProgressBar>
 #include <QTest>
@@ -35,6 +36,10 @@ public:
     }
     QStringList instructions;
     int otherBoxes = 0;
+    // An error's details as a user unfolds them: the toggle's caption before
+    // and after the click, and the text shown.
+    QStringList toggles;
+    QStringList details;
 
 private:
     void Answer()
@@ -52,6 +57,13 @@ private:
             return;
         if (auto *instruction = dialog->findChild<QLabel *>(QStringLiteral("TaskInstruction")))
             instructions << instruction->text();
+        if (auto *toggle = dialog->findChild<QToolButton *>(QStringLiteral("TaskDetailsToggle"))) {
+            toggles << toggle->text();
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            toggles << toggle->text();
+            auto *shown = dialog->findChild<QLabel *>(QStringLiteral("TaskDetails"));
+            details << (shown && shown->isVisible() ? shown->text() : QString());
+        }
         const auto links = dialog->findChildren<QCommandLinkButton *>();
         if (!links.isEmpty()) {
             links.at(m_offerChoice)->click();
@@ -138,10 +150,54 @@ private slots:
         app.Window().Action(TCommand::Update)->trigger();
         QVERIFY(ServeUntil([&] { return answerer.instructions.size() == 2; }));
         QCOMPARE(answerer.instructions.back(), QString::fromStdString(MessageText(5023)));
+        // The catalogue's text, and under "more informations" the real cause.
+        QCOMPARE(answerer.toggles, (QStringList{DialogText(MessageText(5017)), DialogText(MessageText(5018))}));
+        QCOMPARE(answerer.details.size(), 1);
+        QVERIFY2(answerer.details[0].contains(QStringLiteral("SHA-256")), qPrintable(answerer.details[0]));
         QVERIFY(ServeUntil([&] { return app.Window().Action(TCommand::Update)->isEnabled(); }));
         QVERIFY(app.Window().isVisible());
         QVERIFY(std::filesystem::is_empty(server.InstallerFolder()));
         QVERIFY(!std::filesystem::exists(marker));
+    }
+
+    void AFailedCheckNamesItsCauseInTheDetails_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("not found") << QStringLiteral("/missing.xml") << int(kLanguageEnglish) << QStringLiteral("404");
+        QTest::newRow("redirected") << QStringLiteral("/moved.xml") << int(kLanguageEnglish) << QStringLiteral("302");
+        QTest::newRow("too large, in French") << QStringLiteral("/huge.xml") << int(kLanguageFrench)
+                                              << QStringLiteral("octets");
+    }
+
+    void AFailedCheckNamesItsCauseInTheDetails()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, language);
+        QFETCH(QString, cause);
+        TUpdateServer server;
+        server.Site().Page("/missing.xml", test::TTestPage(404, "gone"));
+        server.Site().Redirect("/moved.xml", "/Skiffmark.xml");
+        server.Site().Page("/huge.xml", test::TTestPage(200, std::string(3u << 20, 'x'), "text/xml"));
+        server.Start();
+        TApplication app;
+        SetLanguage(language);
+        app.Window().Relabel();
+        app.Window().SetUpdateSettings([&server, path] {
+            TUpdateSettings settings = server.Settings();
+            settings.documentAddress = server.Site().URL(path.toStdString());
+            return settings;
+        });
+        app.Window().show();
+        TUpdateAnswerer answerer(0);
+        app.Window().Action(TCommand::Update)->trigger();
+        QVERIFY(ServeUntil([&] { return !answerer.instructions.isEmpty(); }));
+        QCOMPARE(answerer.instructions.front().toStdString(), MessageText(5023));
+        QCOMPARE(answerer.toggles.value(0), DialogText(MessageText(5017)));
+        QVERIFY2(answerer.details.value(0).contains(cause), qPrintable(answerer.details.value(0)));
+        QVERIFY(ServeUntil([&] { return app.Window().Action(TCommand::Update)->isEnabled(); }));
+        SetLanguage(kLanguageEnglish);
     }
 
     void PostInstallationUpgradesTheRulesAndShowsWhatIsNew()

@@ -183,11 +183,20 @@ int AdaptiveIndex(bool use, std::int32_t factor)
 
 bool ValidPortText(const std::string &text)
 {
-    if (text.empty() || text.size() > 5 ||
+    return PortTextProblem(text) == TPortTextProblem::None;
+}
+
+TPortTextProblem PortTextProblem(const std::string &text)
+{
+    if (text.empty() ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-        return false;
+        return TPortTextProblem::NotANumber;
+    // Digits only: a long run of them is out of range, whatever its value.
+    const std::size_t first = text.find_first_not_of('0');
+    if (first == std::string::npos || text.size() - first > 5)
+        return TPortTextProblem::OutOfRange;
     const int port = std::stoi(text);
-    return port >= 1 && port <= 65535;
+    return port >= 1 && port <= 65535 ? TPortTextProblem::None : TPortTextProblem::OutOfRange;
 }
 
 bool ValidProxyHost(const std::string &text)

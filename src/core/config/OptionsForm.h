@@ -80,6 +80,9 @@ int AdaptiveIndex(bool use, std::int32_t factor);
 
 // A port text the proxy accepts: a whole number 1...65535.
 bool ValidPortText(const std::string &text);
+// Why a port text is refused: not a whole number at all, or one outside 1 to 65535.
+enum class TPortTextProblem { None, NotANumber, OutOfRange };
+TPortTextProblem PortTextProblem(const std::string &text);
 // A proxy host: not empty, an optional "scheme://", then letters, digits and
 // ".-_:[]" only (a name, an IPv4 or a bracketed IPv6 address).
 bool ValidProxyHost(const std::string &text);

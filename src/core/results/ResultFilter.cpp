@@ -8,7 +8,7 @@ namespace skiffmark {
 TResultFilter::TResultFilter() = default;
 TResultFilter::~TResultFilter() = default;
 
-bool TResultFilter::Set(const std::string &text, TMode mode, std::string *error)
+bool TResultFilter::Set(const std::string &text, TMode mode, std::string *error, std::size_t *errorOffset)
 {
     m_rows.clear();
     m_examined = 0;
@@ -19,8 +19,13 @@ bool TResultFilter::Set(const std::string &text, TMode mode, std::string *error)
     if (!m_active)
         return true;
     if (mode == TMode::Expression) {
-        m_regex = TRegex::TryCompile(text, error);
-        if (!m_regex) {
+        try {
+            m_regex = TRegex::Compile(text);
+        } catch (const ERegexError &failure) {
+            if (error)
+                *error = failure.EngineMessage();
+            if (errorOffset)
+                *errorOffset = failure.Offset();
             m_active = false;
             return false;
         }

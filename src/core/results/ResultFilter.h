@@ -24,8 +24,9 @@ public:
     ~TResultFilter();
 
     // Starts filtering for text; an empty text lets every row through.
-    // False, with the engine's message, for an expression that does not compile.
-    bool Set(const std::string &text, TMode mode, std::string *error = nullptr);
+    // False, with the engine's message and the byte where it stopped reading,
+    // for an expression that does not compile; the filter is then off.
+    bool Set(const std::string &text, TMode mode, std::string *error = nullptr, std::size_t *errorOffset = nullptr);
     void Clear() { Set(std::string(), TMode::Substring); }
     bool Active() const { return m_active; }
 

@@ -218,4 +218,17 @@ TRuleTestResult TestRule(const std::string &expression, std::string_view subject
     return result;
 }
 
+TRuleTestResult TestRuleAsStored(std::string_view typed, bool enabled, std::string_view subject)
+{
+    if (CheckRuleExpression(typed) == TRuleCheck::Empty) {
+        TRuleTestResult refused;
+        refused.refusedAsEmpty = true;
+        refused.disabled = !enabled;
+        return refused;
+    }
+    TRuleTestResult result = TestRule(StoredExpression(typed), subject);
+    result.disabled = !enabled;
+    return result;
+}
+
 } // namespace skiffmark

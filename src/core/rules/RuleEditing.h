@@ -61,6 +61,8 @@ struct THighlightSpan {
 std::vector<THighlightSpan> HighlightExpression(std::string_view text);
 
 struct TRuleTestResult {
+    bool refusedAsEmpty = false;     // OK would refuse it: nothing of an expression is left
+    bool disabled = false;           // the rule is off: the walk does not use it, whatever it matches
     bool compiles = false;
     bool matches = false;
     bool gaveUp = false;             // the engine's limits: counts as not matching
@@ -70,5 +72,8 @@ struct TRuleTestResult {
 };
 // The expression against a text, as an enabled rule of a list matches it.
 TRuleTestResult TestRule(const std::string &expression, std::string_view subject);
+// The editor's tester: the rule as OK would store it (the typed text without
+// its trailing blanks, refused when empty), and whether it would act at all.
+TRuleTestResult TestRuleAsStored(std::string_view typed, bool enabled, std::string_view subject);
 
 } // namespace skiffmark

@@ -35,6 +35,7 @@ struct TTaskDialog {
     std::vector<std::string> commandButtons;   // when not empty, replaces the standard buttons
     std::string verificationText;              // empty: no check box
     std::string footer;                        // empty: none
+    std::string details;                       // empty: none; shown folded under "more informations"
 };
 
 // A task dialog with a progress bar that follows progress() and closes the

@@ -46,11 +46,13 @@ TInstallerStart StartInstaller(const std::string &path, const std::string &expec
         error = "The installer " + path + " cannot be read.";
         return TInstallerStart::Missing;
     }
+    std::error_code ignored;
     if (!SameDigest(*digest, expectedSha256)) {
-        error = "The installer " + path + " is not the one the release announced (SHA-256 " + *digest + ").";
+        error = "The installer " + path + " is not the one the release announced (SHA-256 " + *digest +
+                "); it was deleted.";
+        std::filesystem::remove(path, ignored);
         return TInstallerStart::DigestDiffers;
     }
-    std::error_code ignored;
     std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
                                  ignored);
 

@@ -33,6 +33,29 @@ std::string RequestFailure(const THttpResponse &response)
     return response.errorMessage.empty() ? std::string("The request failed.") : response.errorMessage;
 }
 
+TUpdateFailure RequestCause(const THttpResponse &response)
+{
+    TUpdateFailure cause;
+    if (response.error == THttpError::Protocol) {
+        cause.kind = TUpdateFailure::TKind::Status;
+        cause.status = response.code;
+        cause.statusText = response.statusText;
+    } else {
+        cause.kind = TUpdateFailure::TKind::Connection;
+        cause.detail = response.errorMessage.empty() ? std::string("-") : response.errorMessage;
+    }
+    return cause;
+}
+
+TUpdateFailure Cause(TUpdateFailure::TKind kind, std::string detail = {}, std::int64_t limit = 0)
+{
+    TUpdateFailure cause;
+    cause.kind = kind;
+    cause.detail = std::move(detail);
+    cause.limit = limit;
+    return cause;
+}
+
 } // namespace
 
 // --- TUpdateJob ------------------------------------------------------------
@@ -58,10 +81,10 @@ void TUpdateJob::Run()
     try {
         Work();
     } catch (const std::exception &error) {
-        SetFailure(true, error.what());
+        SetFailure(true, error.what(), Cause(TUpdateFailure::TKind::Unexpected, error.what()));
         SetProgress(kFinished);
     } catch (...) {
-        SetFailure(true, "Unexpected error.");
+        SetFailure(true, "Unexpected error.", Cause(TUpdateFailure::TKind::Unexpected, "-"));
         SetProgress(kFinished);
     }
     m_ended.store(true);
@@ -92,14 +115,21 @@ bool TUpdateJob::Failed() const
 std::string TUpdateJob::FailureText() const
 {
     std::lock_guard guard(m_lock);
+    return m_failureText;
+}
+
+TUpdateFailure TUpdateJob::Failure() const
+{
+    std::lock_guard guard(m_lock);
     return m_failure;
 }
 
-void TUpdateJob::SetFailure(bool failed, std::string reason)
+void TUpdateJob::SetFailure(bool failed, std::string reason, TUpdateFailure failure)
 {
     std::lock_guard guard(m_lock);
     m_failed = failed;
-    m_failure = std::move(reason);
+    m_failureText = std::move(reason);
+    m_failure = failed ? std::move(failure) : TUpdateFailure();
 }
 
 int TUpdateJob::RunningThreads()
@@ -179,16 +209,18 @@ void TUpdateChecker::Work()
     const THttpResponse response = Fetch(m_settings.documentAddress, kDocumentReferer, m_settings.maxDocumentBytes);
     bool failed = response.error != THttpError::None;
     std::string failure = failed ? RequestFailure(response) : std::string();
+    TUpdateFailure cause = failed ? RequestCause(response) : TUpdateFailure();
     if (!failed && response.bodyOverLimit) {
         failed = true;
         failure = "The update document is larger than " + std::to_string(m_settings.maxDocumentBytes) + " bytes.";
+        cause = Cause(TUpdateFailure::TKind::TooLarge, {}, static_cast<std::int64_t>(m_settings.maxDocumentBytes));
     }
     SetProgress(67);
     Pause(std::chrono::milliseconds(150));
     TUpdateReading reading;
     if (!failed)
         reading = ReadUpdateDocument(response.body, m_settings.displayName, m_settings.releaseCode, m_settings.language);
-    SetFailure(failed, failure);
+    SetFailure(failed, failure, cause);
     {
         std::lock_guard guard(m_lock);
         m_reading = reading;
@@ -218,11 +250,12 @@ std::string TUpdateDownloader::ExpectedDigest() const
     return m_suffix == kDownloadOnlySuffix ? m_release.sha256NoRestart : m_release.sha256;
 }
 
-bool TUpdateDownloader::Download(std::string &failure)
+bool TUpdateDownloader::Download(std::string &failure, TUpdateFailure &cause)
 {
     const std::string expected = ExpectedDigest();
     if (!IsValidReleaseId(m_release.id) || !IsSha256Text(expected)) {
         failure = "The release does not name its installer safely.";
+        cause = Cause(TUpdateFailure::TKind::UnsafeRelease);
         return false;
     }
     const std::string folder = WithTrailingSlash(
@@ -243,15 +276,19 @@ bool TUpdateDownloader::Download(std::string &failure)
               });
     if (response.error != THttpError::None) {
         failure = RequestFailure(response);
+        cause = RequestCause(response);
         return false;
     }
     if (response.bodyOverLimit) {
         failure = "The installer is larger than " + std::to_string(m_settings.maxInstallerBytes) + " bytes.";
+        cause = Cause(TUpdateFailure::TKind::TooLarge, {}, static_cast<std::int64_t>(m_settings.maxInstallerBytes));
         return false;
     }
+    // An installer that is not the one announced is never written.
     const std::string digest = Sha256Hex(response.body);
     if (!SameDigest(digest, expected)) {
         failure = "The installer's SHA-256 " + digest + " is not the one the release announced.";
+        cause = Cause(TUpdateFailure::TKind::DigestDiffers, digest);
         return false;
     }
     if (Cancelled()) {
@@ -260,6 +297,7 @@ bool TUpdateDownloader::Download(std::string &failure)
     }
     if (WriteFileAtomically(target, response.body) != TFileWriteResult::Ok) {
         failure = "The installer cannot be written to " + folder + ".";
+        cause = Cause(TUpdateFailure::TKind::CannotWrite, folder);
         return false;
     }
     std::filesystem::permissions(target, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
@@ -271,8 +309,9 @@ void TUpdateDownloader::Work()
 {
     SetProgress(1);
     std::string failure;
-    const bool downloaded = Download(failure);
-    SetFailure(!downloaded, failure);
+    TUpdateFailure cause;
+    const bool downloaded = Download(failure, cause);
+    SetFailure(!downloaded, failure, cause);
     SetProgress(100);
     Pause(std::chrono::milliseconds(1000));
     SetProgress(kFinished);

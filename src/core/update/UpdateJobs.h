@@ -19,6 +19,26 @@
 
 namespace skiffmark {
 
+// Why a job could not do its work, for a dialog in the interface's language
+// (FailureText keeps the English sentence the headless program prints).
+struct TUpdateFailure {
+    enum class TKind {
+        None,
+        Status,         // the server answered with a status that is no document (a redirect among them)
+        TooLarge,       // more than limit bytes
+        Connection,     // no answer: the library's words in detail (time-outs, TLS, refused connections)
+        DigestDiffers,  // the installer received is not the one the release announced
+        CannotWrite,    // detail: the folder
+        UnsafeRelease,  // the release names its installer in a way that cannot be used
+        Unexpected,     // detail: what went wrong
+    };
+    TKind kind = TKind::None;
+    int status = 0;
+    std::string statusText;
+    std::int64_t limit = 0;
+    std::string detail;
+};
+
 class TUpdateJob : public std::enable_shared_from_this<TUpdateJob> {
 public:
     static constexpr int kFinished = 101;
@@ -40,6 +60,7 @@ public:
     // program and the logs).
     bool Failed() const;
     std::string FailureText() const;
+    TUpdateFailure Failure() const;
 
     // The whole job on the calling thread.
     void Run();
@@ -51,7 +72,7 @@ public:
 
 protected:
     virtual void Work() = 0;
-    void SetFailure(bool failed, std::string reason);
+    void SetFailure(bool failed, std::string reason, TUpdateFailure failure = {});
     void SetProgress(int progress) { m_progress.store(progress); }
     void Pause(std::chrono::milliseconds length);
     // A GET with the update's request settings; the agent can be stopped by Cancel.
@@ -65,7 +86,8 @@ private:
     std::atomic<int> m_progress{0};
     std::atomic<bool> m_ended{false};
     bool m_failed = false;      // under m_lock
-    std::string m_failure;      // under m_lock
+    std::string m_failureText;  // under m_lock
+    TUpdateFailure m_failure;   // under m_lock
     std::condition_variable m_cancelSignal;
     bool m_cancelled = false;
     THttpAgent *m_agent = nullptr;  // the running request, under m_lock
@@ -98,7 +120,7 @@ public:
 
 private:
     void Work() override;
-    bool Download(std::string &failure);
+    bool Download(std::string &failure, TUpdateFailure &cause);
 
     const TUpdateRelease m_release;
     const std::string m_suffix;

@@ -16,7 +16,36 @@ namespace {
 
 constexpr int kUpdateTitle = 3049;
 
+std::string WithStatus(int message, const TUpdateFailure &failure)
+{
+    return FormatText(MessageText(message), {static_cast<std::int64_t>(failure.status), failure.statusText});
+}
+
 } // namespace
+
+std::string UpdateFailureDetails(const TUpdateFailure &failure)
+{
+    using TKind = TUpdateFailure::TKind;
+    switch (failure.kind) {
+    case TKind::None:
+        return {};
+    case TKind::Status:
+        return WithStatus(failure.status >= 300 && failure.status < 400 ? 6171 : 6170, failure);
+    case TKind::TooLarge:
+        return FormatText(MessageText(6172), {failure.limit});
+    case TKind::Connection:
+        return FormatText(MessageText(6173), {failure.detail});
+    case TKind::DigestDiffers:
+        return FormatText(MessageText(6174), {failure.detail});
+    case TKind::CannotWrite:
+        return FormatText(MessageText(6175), {failure.detail});
+    case TKind::UnsafeRelease:
+        return MessageText(6176);
+    case TKind::Unexpected:
+        break;
+    }
+    return FormatText(MessageText(6177), {failure.detail});
+}
 
 TUpdateUnit::TUpdateUnit(TOptions &options, TUserInterface &ui, TUpdateHost &host,
                          std::function<TUpdateSettings()> settings)
@@ -55,9 +84,11 @@ TTaskDialog TUpdateUnit::UpdateDialog(int instruction, const std::string &conten
     return dialog;
 }
 
-void TUpdateUnit::ShowUpdateError(int message, const char *alertCode)
+void TUpdateUnit::ShowUpdateError(int message, const char *alertCode, const std::string &details)
 {
+    // The catalogue's text, and under it what really went wrong.
     TTaskDialog dialog = UpdateDialog(5023, MessageText(message));
+    dialog.details = details;
     dialog.alertCode = alertCode;
     dialog.icon = TDialogIcon::Error;
     m_ui.ShowTaskDialog(dialog);
@@ -93,7 +124,7 @@ void TUpdateUnit::CheckForUpdate(bool interactive)
         checker->Cancel();
     } else if (checker->CheckFailed()) {
         std::cerr << "update: the check failed: " << checker->FailureText() << '\n';
-        ShowUpdateError(601, "UPD999");
+        ShowUpdateError(601, "UPD999", UpdateFailureDetails(checker->Failure()));
     } else if (checker->Found()) {
         Offer(checker->Reading(), settings);
     } else if (interactive) {
@@ -128,7 +159,7 @@ void TUpdateUnit::Offer(const TUpdateReading &reading, const TUpdateSettings &se
     }
     if (downloader->DownloadFailed()) {
         std::cerr << "update: the download failed: " << downloader->FailureText() << '\n';
-        ShowUpdateError(602, "UPD001");
+        ShowUpdateError(602, "UPD001", UpdateFailureDetails(downloader->Failure()));
         return;
     }
     m_downloaded = true;
@@ -149,10 +180,16 @@ bool TUpdateUnit::StartInstaller()
     if (started == TInstallerStart::Started)
         return true;
     std::cerr << "update: " << error << '\n';
-    // What is on disk is not what was verified: it is no update of ours.
+    // What is on disk is not what was verified: it is no update of ours
+    // (and StartInstaller has deleted it).
     m_downloaded = false;
     m_installNow = false;
-    ShowUpdateError(602, "UPD001");
+    const int cause = started == TInstallerStart::DigestDiffers ? 6178
+                      : started == TInstallerStart::Missing     ? 6179
+                                                                : 6180;
+    const std::string details = cause == 6180 ? FormatText(MessageText(cause), {m_installerFile, error})
+                                              : FormatText(MessageText(cause), {m_installerFile});
+    ShowUpdateError(602, "UPD001", details);
     return false;
 }
 

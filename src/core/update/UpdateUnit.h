@@ -37,6 +37,10 @@ public:
     virtual void ShowWhatsNew() = 0;
 };
 
+// The cause of a failed check or download, in the interface's language,
+// for the details of the error dialog.
+std::string UpdateFailureDetails(const TUpdateFailure &failure);
+
 class TUpdateUnit {
 public:
     // settings: made afresh for each check, so that language and proxy are
@@ -75,7 +79,7 @@ private:
     // The silent check's wait: the status bar follows the job, events keep running.
     void WaitSilently(const TUpdateJob &job);
     bool StartInstaller();
-    void ShowUpdateError(int message, const char *alertCode);
+    void ShowUpdateError(int message, const char *alertCode, const std::string &details);
     TTaskDialog UpdateDialog(int instruction, const std::string &content) const;
 
     TOptions &m_options;

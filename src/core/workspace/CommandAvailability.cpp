@@ -28,6 +28,9 @@ TCommandStates CommandAvailability(const TWorkspaceFacts &facts)
     states.SiteExportMenu = facts.siteRows > 0;
     states.ResultExportMenu = facts.resultRows > 0;
     states.SiteImportMenu = open;
+    // The selection commands work on the rows shown.
+    states.SelectAll = states.SelectInvert = facts.shownRows > 0;
+    states.SelectNone = anySelected;
     states.RefreshRates = states.Display = states.Close = states.About = states.WhatsNew = true;
     states.Update = idle;
     return states;

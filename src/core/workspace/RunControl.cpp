@@ -118,7 +118,8 @@ bool TWorkspace::ExecuteRun()
 
     m_flags = TActivityFlags();
     m_flags.Running = true;
-    m_runStart = std::chrono::steady_clock::now();
+    m_runStart = m_clock->Now();
+    m_runEnd.reset();
     m_threadManagerEnabled = true;
     m_threadBudget = m_options.Integer("ThreadsMax");
     m_pressure = 0;
@@ -260,6 +261,7 @@ void TWorkspace::StopRun(bool fromUser, bool showEndDialog)
     m_flags.Running = false;
     m_threadManagerEnabled = false;
     StopAllAndWait();
+    m_runEnd = m_clock->Now();
     m_flags.RunEnded = true;
     m_flags.AutoStop = true;
     RefreshMainWindow();

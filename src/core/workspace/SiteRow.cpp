@@ -23,11 +23,11 @@ TSiteRow::~TSiteRow()
         site->ListItem = nullptr;
 }
 
-void TSiteRow::ShowSite(const TSiteRowCells &shown, int imageIndex)
+void TSiteRow::ShowSite(const TSiteRowCells &newCells, int imageIndex)
 {
-    if (cells == shown && image == imageIndex)
+    if (cells == newCells && image == imageIndex)
         return;
-    cells = shown;
+    cells = newCells;
     image = imageIndex;
     ++revision;
 }

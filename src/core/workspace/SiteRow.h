@@ -20,6 +20,8 @@ public:
     TSiteRowCells cells;
     int image = 0;
     bool selected = false;
+    // Let through by the site filter; a hidden row is never selected.
+    bool shown = true;
     // Moves on at every change of the cells or image, so that a view
     // redraws only the rows that changed.
     std::uint64_t revision = 0;

@@ -3,10 +3,12 @@
 #include "workspace/Workspace.h"
 
 #include "config/Options.h"
+#include "config/SiteForm.h"
 #include "crawl/LinkVerdict.h"
 #include "crawl/SiteStatus.h"
 #include "crawl/SiteWalker.h"
 #include "crawl/URI.h"
+#include "export/TextExport.h"
 #include "i18n/Messages.h"
 #include "platform/GuiLoop.h"
 #include "platform/ProcessInfo.h"
@@ -123,7 +125,8 @@ bool TWorkspace::InsertSite(bool interactive, bool force, bool select, int posit
         auto row = std::make_unique<TSiteRow>(MakeSiteItem(caption, level, settings));
         row->cells = NewSiteRowCells(caption, level);
         row->image = kStatusQueued;
-        row->selected = select;
+        row->shown = PassesSiteFilter(*row);
+        row->selected = select && row->shown;
         ++m_siteRoots[row->site->SiteRoot];
         if (position < 0 || static_cast<std::size_t>(position) >= m_rows.size())
             m_rows.push_back(std::move(row));
@@ -206,6 +209,7 @@ void TWorkspace::EditSite()
     if (selected == m_rows.end())
         return;
     const auto index = static_cast<std::size_t>(selected - m_rows.begin());
+    ClampSiteToLimits(*(*selected)->site);
     TSiteDialog dialog;
     dialog.mode = TSiteDialogMode::Edit;
     dialog.caption = MessageText(3032);
@@ -230,12 +234,21 @@ void TWorkspace::EditSite()
     RefreshMainWindow();
 }
 
+void TWorkspace::ClampSiteToLimits(TSiteItem &site)
+{
+    // Opening the settings lowers the site's limits to the allowed maxima,
+    // whatever the dialog ends with; a running walk keeps its settings.
+    if (!m_flags.Running)
+        ClampToLimits(site.Capabilities, TSiteFormLimits::FromOptions(m_options));
+}
+
 void TWorkspace::EditSelectedSites()
 {
     std::vector<TSiteItem *> sites;
     TSiteDialog dialog;
     for (const auto &row : m_rows) {
         if (row->selected) {
+            ClampSiteToLimits(*row->site);
             sites.push_back(row->site.get());
             dialog.group.push_back(row->site->Capabilities.Clone());
         }
@@ -256,6 +269,22 @@ void TWorkspace::EditSelectedSites()
     RefreshMainWindow();
 }
 
+std::string TWorkspace::CountedContent(int message, std::size_t taken, int countMessage, int hiddenMessage) const
+{
+    // The catalogue's texts end with a line break of their own.
+    std::string content = MessageText(message);
+    auto addLine = [&content](const std::string &line) {
+        if (content.size() < 2 || content.compare(content.size() - 2, 2, "\\n") != 0)
+            content += "\\n";
+        content += line;
+    };
+    if (countMessage != 0)
+        addLine(FormatText(MessageText(countMessage), {static_cast<std::int64_t>(taken)}));
+    if (const std::size_t hidden = HiddenRowCount(); hidden > 0)
+        addLine(FormatText(MessageText(hiddenMessage), {static_cast<std::int64_t>(hidden)}));
+    return content;
+}
+
 void TWorkspace::DeleteSite()
 {
     const std::size_t selected = SelectedCount();
@@ -264,7 +293,8 @@ void TWorkspace::DeleteSite()
     TTaskDialog dialog;
     dialog.title = MessageText(3201);
     dialog.instruction = MessageText(selected == 1 ? 5045 : 5053);
-    dialog.content = MessageText(selected == 1 ? 5052 : 5054);
+    // Says how many sites go, and that those the filter hides stay.
+    dialog.content = CountedContent(selected == 1 ? 5052 : 5054, selected, selected == 1 ? 0 : 6150, 6151);
     dialog.icon = TDialogIcon::Question;
     dialog.yesNo = true;
     // Answering No keeps the rows and the option as they were.
@@ -383,11 +413,26 @@ void TWorkspace::PasteSite()
 
 void TWorkspace::ReinjectSite()
 {
-    if (!ConfirmCloseSession())
-        return;
+    // Re-injects the sites shown; when the filter hides some, the question
+    // says how many come back and how many go with the session.
+    if (HiddenRowCount() == 0) {
+        if (!ConfirmCloseSession())
+            return;
+    } else {
+        TTaskDialog dialog;
+        dialog.title = MessageText(5026);
+        dialog.instruction = MessageText(5024);
+        dialog.content = CountedContent(5025, ShownRowCount(), 6152, 6153);
+        dialog.icon = TDialogIcon::Question;
+        dialog.yesNo = true;
+        if (m_ui.ShowTaskDialog(dialog).button != kAnswerYes)
+            return;
+    }
     std::string text;
-    for (const auto &row : m_rows)
-        text += row->cells[0] + "\t";
+    for (const auto &row : m_rows) {
+        if (row->shown)
+            text += row->cells[0] + "\t";
+    }
     ResetSession();
     BulkAddSites(MessageText(3023), text, '\t');
     RefreshMainWindow();
@@ -437,7 +482,7 @@ bool TWorkspace::BulkAddSites(const std::string &title, const std::string &text,
 void TWorkspace::SelectAll()
 {
     for (auto &row : m_rows)
-        row->selected = true;
+        row->selected = row->shown;
 }
 
 void TWorkspace::SelectNone()
@@ -449,13 +494,64 @@ void TWorkspace::SelectNone()
 void TWorkspace::SelectInvert()
 {
     for (auto &row : m_rows)
-        row->selected = !row->selected;
+        row->selected = row->shown && !row->selected;
 }
 
 void TWorkspace::SelectRow(std::size_t index, bool selected)
 {
     if (index < m_rows.size())
-        m_rows[index]->selected = selected;
+        m_rows[index]->selected = selected && m_rows[index]->shown;
+}
+
+void TWorkspace::SelectionChanged()
+{
+    m_commands = CommandAvailability(Facts());
+    if (m_refreshListener)
+        m_refreshListener();
+}
+
+bool TWorkspace::PassesSiteFilter(const TSiteRow &row) const
+{
+    return m_lowerSiteFilter.empty() || FindIgnoringCase(row.cells[0], m_lowerSiteFilter) != std::string::npos ||
+           FindIgnoringCase(row.cells[9], m_lowerSiteFilter) != std::string::npos;
+}
+
+void TWorkspace::ApplySiteFilter()
+{
+    for (auto &row : m_rows) {
+        row->shown = PassesSiteFilter(*row);
+        if (!row->shown)
+            row->selected = false;
+    }
+}
+
+void TWorkspace::RelabelRows()
+{
+    for (auto &row : m_rows) {
+        if (row->site->Walker())
+            continue;
+        TSiteRowCells cells = row->cells;
+        cells[9] = SiteStatusText(row->site->Status);
+        if (row->site->Status == kStatusNoResponse)
+            cells[9] += row->site->StatusText;
+        row->ShowSite(cells, row->image);
+    }
+}
+
+void TWorkspace::SetSiteFilter(const std::string &text)
+{
+    if (text == m_siteFilter)
+        return;
+    m_siteFilter = text;
+    m_lowerSiteFilter = ToLowerAscii(text);
+    ApplySiteFilter();
+    RefreshMainWindow();
+}
+
+std::size_t TWorkspace::ShownRowCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const auto &row) { return row->shown; }));
 }
 
 namespace {
@@ -509,6 +605,38 @@ void TWorkspace::AppendLog(const std::vector<std::string> &lines)
         m_log.Append(line);
 }
 
+void TWorkspace::OpenFoundOnPage(std::size_t row, std::size_t page)
+{
+    if (row >= m_results.Count())
+        return;
+    const std::vector<std::string_view> pages = m_results.SourcePages(row);
+    if (page < pages.size() && MayOpen(std::string(pages[page])))
+        m_ui.OpenAddress(std::string(pages[page]));
+}
+
+bool TWorkspace::CopyTextLines(const std::vector<std::string_view> &lines)
+{
+    std::string text;
+    for (const std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return !lines.empty() && m_ui.SetClipboardText(text);
+}
+
+bool TWorkspace::ExportShownResultsAsText(const std::vector<std::string_view> &items, const std::string &path)
+{
+    const auto target = path.empty() ? ChooseExportFile(59, 6013, ".txt") : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    return WriteExport(items.size(), [&](const std::function<void()> &rowDone) {
+        return WriteTextExport(*target, items.size(), [&](std::size_t i) {
+            rowDone();
+            return items[i];
+        });
+    });
+}
+
 void TWorkspace::OpenResultSource(std::size_t row)
 {
     if (row >= m_results.Count())
@@ -550,6 +678,7 @@ TWorkspaceFacts TWorkspace::Facts() const
     facts.siteRows = m_rows.size();
     facts.selectedRows = SelectedCount();
     facts.resultRows = m_results.Count();
+    facts.shownRows = ShownRowCount();
     if (facts.selectedRows == 1) {
         for (const auto &row : m_rows) {
             if (row->selected)
@@ -561,9 +690,11 @@ TWorkspaceFacts TWorkspace::Facts() const
 
 double TWorkspace::HoursSinceRunStart() const
 {
-    if (m_runStart == std::chrono::steady_clock::time_point{})
+    if (m_runStart == TClock::TTimePoint{})
         return 0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_runStart).count() / 3600.0;
+    // A run that ended counts up to its end, however long its end dialog stays.
+    const TClock::TTimePoint end = m_runEnd ? *m_runEnd : m_clock->Now();
+    return std::chrono::duration<double>(end - m_runStart).count() / 3600.0;
 }
 
 std::string TWorkspace::ElapsedRunText() const
@@ -638,6 +769,9 @@ bool TWorkspace::FillStatusBar()
         return true;
     }
     if (f.RunEnded) {
+        // The last figures of the run, in the current language.
+        bar.time = ElapsedRunText();
+        bar.count = count();
         bar.progressVisible = false;
         bar.timeEnabled = bar.countEnabled = false;
         bar.state = MessageText(3083);
@@ -648,6 +782,9 @@ bool TWorkspace::FillStatusBar()
 
 void TWorkspace::RefreshMainWindow()
 {
+    // Progress texts change during a run: the filter looks at the rows again.
+    if (!m_lowerSiteFilter.empty())
+        ApplySiteFilter();
     m_commands = CommandAvailability(Facts());
     ComputeStatistics();
     UpdateStatusBar();

@@ -9,6 +9,7 @@
 #include "export/HTFSpec.h"
 #include "export/ReportTables.h"
 #include "export/TextExport.h"
+#include "platform/Clock.h"
 #include "platform/GuiLoop.h"
 #include "session/ZOLXManager.h"
 #include "workspace/CommandAvailability.h"
@@ -89,12 +90,25 @@ public:
     };
     // The lines the last bulk addition (or import) refused, in order.
     const std::vector<TRefusedLine> &RefusedLines() const { return m_refusedLines; }
+    // The selection commands work on the rows the site filter shows.
     void SelectAll();
     void SelectNone();
     void SelectInvert();
+    // A hidden row cannot be selected.
     void SelectRow(std::size_t index, bool selected);
+    // A change of selection made by the user in a view: the command states
+    // follow at once.
+    void SelectionChanged();
     void Explore();
     void ExplorePage();
+
+    // The site filter: only the rows whose address or progress holds text
+    // (letter case ignored) are shown; an empty text shows them all. A row
+    // the filter hides loses its selection, so that every command that acts
+    // on selected rows acts on rows the user sees.
+    void SetSiteFilter(const std::string &text);
+    const std::string &SiteFilter() const { return m_siteFilter; }
+    std::size_t ShownRowCount() const;
 
     // Gives every site the store's current value of a per-site option, as a
     // site made now would get it; false while a run is under way or when the
@@ -106,6 +120,10 @@ public:
     // walked; the sites keep their own, and a site a walker reports keeps the
     // settings file's values for them. Must outlive their use here.
     void SetRunOptions(const TRunOptions *runOptions) { m_runOptions = runOptions; }
+
+    // The rows' texts in the current language (after a language switch);
+    // rows a walker owns follow at its next refresh.
+    void RelabelRows();
 
     std::size_t RowCount() const { return m_rows.size(); }
     const TSiteRow &Row(std::size_t index) const { return *m_rows[index]; }
@@ -128,6 +146,9 @@ public:
     int RefreshPeriod() const { return m_refreshPeriod; }
     // The process's thread count (the operating system's answer); tests replace it.
     void SetThreadCounter(std::function<int()> counter) { m_threadCounter = std::move(counter); }
+    // The clock of the run's time and hourly rates; tests drive their own.
+    // clock outlives the workspace.
+    void SetClock(const TClock &clock) { m_clock = &clock; }
     // Paces the full refresh during long work; true when it refreshed.
     bool IdleRefresh();
 
@@ -144,6 +165,10 @@ public:
     void SetLogListener(std::function<void(std::string_view line)> listener) { m_log.SetListener(std::move(listener)); }
     // Opens the first page where a result was found.
     void OpenResultSource(std::size_t row);
+    // Opens one page of a result's source list (an index into SourcePages).
+    void OpenFoundOnPage(std::size_t row, std::size_t page);
+    // Puts lines on the clipboard, each ended by CR LF (copied results or pages).
+    bool CopyTextLines(const std::vector<std::string_view> &lines);
     // Why the result of row was collected: its protocol and type, and the URL
     // rule that kept it, judged as a walker judges under the current options.
     void ExplainResult(std::size_t row);
@@ -185,6 +210,9 @@ public:
     // report 0 to 3; templateIndex: the export wizard's second index.
     bool ExportResultsAsHTF(int report, int templateIndex, const std::string &path = {});
     bool ImportSitesFromText(const std::string &path = {});
+    // The items the result view shows, in its order, one per line as the
+    // text export writes them (".txt" added as there).
+    bool ExportShownResultsAsText(const std::vector<std::string_view> &items, const std::string &path = {});
 
     // --- Software update ------------------------------------------------------
     // The ribbon is off while the update shows its dialogs.
@@ -216,11 +244,19 @@ public:
 
 private:
     void EditSelectedSites();
+    void ClampSiteToLimits(TSiteItem &site);
     // Long operations: busy flag, ribbon off, progress from 0 to 100.
     void RunBusy(bool TActivityFlags::*flag, const std::function<void()> &work);
     void ReportProgress(int progress);
     int InsertionPositionFromSelection();
     void RemoveRow(std::size_t index);
+    bool PassesSiteFilter(const TSiteRow &row) const;
+    // Shows or hides every row by the filter; hidden rows lose their selection.
+    void ApplySiteFilter();
+    std::size_t HiddenRowCount() const { return m_rows.size() - ShownRowCount(); }
+    // The catalogue's question with how many sites the command takes
+    // (countMessage, none when 0) and how many the filter keeps out of it.
+    std::string CountedContent(int message, std::size_t taken, int countMessage, int hiddenMessage) const;
     void RefreshSiteRows() {}
     TSiteRow *FindDuplicate(const std::string &siteRoot) const;
     void ShowURLError(const char *code, int message, const std::string &url);
@@ -269,6 +305,8 @@ private:
     TLastRefusal m_lastRefusal;  // why the last InsertSite refused its URL
     std::vector<TRefusedLine> m_refusedLines;
     std::unordered_map<std::string, int> m_siteRoots;  // how many rows hold each site root
+    std::string m_siteFilter;       // as typed
+    std::string m_lowerSiteFilter;
     TResultStore m_results;
     TSessionLog m_log;
     TStatistics m_statistics;
@@ -277,7 +315,10 @@ private:
     TActivityFlags m_flags;
     bool m_ribbonEnabled = true;
     bool m_threadManagerEnabled = false;
-    std::chrono::steady_clock::time_point m_runStart{};
+    const TClock *m_clock = &SteadyClock();
+    TClock::TTimePoint m_runStart{};
+    // Set when the run has ended: its time and rates stand still from then on.
+    std::optional<TClock::TTimePoint> m_runEnd;
     int m_threadBudget = 0;
     int m_pressure = 0;
     int m_stopProgress = 0;

@@ -134,17 +134,20 @@ void TAboutBox::Relabel()
 
 void TAboutBox::ShowSystemFacts()
 {
-    // What the system says of itself, in a box of our own.
-    QString facts;
-    facts += QStringLiteral("%1\n").arg(QSysInfo::prettyProductName());
-    facts += QStringLiteral("Kernel: %1 %2\n").arg(QSysInfo::kernelType(), QSysInfo::kernelVersion());
-    facts += QStringLiteral("Architecture: %1\n").arg(QSysInfo::currentCpuArchitecture());
-    facts += QStringLiteral("Processors: %1\n").arg(QThread::idealThreadCount());
-    facts += QStringLiteral("Display: %1\n").arg(QGuiApplication::platformName());
+    // What the system says of itself, in a box of our own, in the interface's language.
+    auto line = [](int message, const QString &value) {
+        return DialogText(FormatText(MessageText(message), {value.toStdString()})) + QLatin1Char('\n');
+    };
+    QString facts = QSysInfo::prettyProductName() + QLatin1Char('\n');
+    facts += line(6185, QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    facts += line(6186, QSysInfo::currentCpuArchitecture());
+    facts += line(6187, QString::number(QThread::idealThreadCount()));
+    facts += line(6188, QGuiApplication::platformName());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        facts += QStringLiteral("Screen: %1x%2\n").arg(screen->size().width()).arg(screen->size().height());
-    facts += QStringLiteral("Host: %1\n").arg(QSysInfo::machineHostName());
+        facts += line(6189, QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height()));
+    facts += line(6190, QSysInfo::machineHostName());
     QMessageBox box(QMessageBox::Information, DialogText(MessageText(105)), facts, QMessageBox::Ok, this);
+    box.button(QMessageBox::Ok)->setText(DialogText(MessageText(1)));
     box.exec();
 }
 

@@ -81,6 +81,7 @@ bool TApplicationShell::StartUp()
     m_window->SetShellHandlers([this] { ShowAbout(); }, [this] { ShowWhatsNew(); },
                                [this](int message, const QString &anchor) { OpenHelp(message, anchor); });
     connect(m_window.get(), &TMainWindow::Closed, this, [this] { ShutDown(); });
+    connect(m_window.get(), &TMainWindow::LanguageChanged, this, [this] { ApplyLanguage(); });
 
     if (m_start.splash) {
         m_splash = std::make_unique<TSplashScreen>();

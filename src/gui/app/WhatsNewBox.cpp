@@ -14,7 +14,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace skiffmark {
 
@@ -149,6 +152,14 @@ void TWhatsNewBox::Relabel()
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // Wide enough for the longest change on one line (the list's own wrap
+    // does not measure its rows again), within a screen of 1280 pixels.
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(m_list); *it; ++it)
+        widest = std::max(widest, m_list->fontMetrics().horizontalAdvance((*it)->text(0)));
+    const int wanted = std::min(1200, widest + 180);
+    if (width() < wanted)
+        resize(wanted, height());
 }
 
 } // namespace skiffmark

@@ -3,6 +3,7 @@
 #include "export/HTFSpec.h"
 #include "i18n/Messages.h"
 #include "main/Icons.h"
+#include "widgets/ColorScheme.h"
 #include "widgets/TaskDialog.h"
 
 #include <QHBoxLayout>
@@ -45,10 +46,12 @@ TExportWizardDialog::TExportWizardDialog(TExportWizardMode mode, const THTFSpecL
     auto *band = new QWidget(this);
     band->setObjectName(QStringLiteral("WizardBand"));
     band->setAutoFillBackground(true);
-    QPalette white = band->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    band->setPalette(white);
+    // The band of the page's title: the scheme's page colours (white in the light ones).
+    QPalette page = band->palette();
+    page.setColor(QPalette::Window, SchemeColour("base"));
+    page.setColor(QPalette::WindowText, SchemeColour("base-text"));
+    band->setPalette(page);
+    band->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(SchemeColour("base-text").name()));
     band->setFixedHeight(61);
     auto *bandLayout = new QHBoxLayout(band);
     bandLayout->setContentsMargins(16, 6, 8, 6);

@@ -9,6 +9,7 @@
 #include "platform/DateTime.h"
 #include "platform/Version.h"
 #include "session/UserInterface.h"
+#include "widgets/ColorScheme.h"
 #include "widgets/TaskDialog.h"
 
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBox>
@@ -72,12 +74,13 @@ QString PageIcon(int tag)
 }
 
 // The page's header: its picture and description on a band shaded from the
-// scheme's colour to white.
+// scheme's header colour to its window colour, the text in the scheme's own.
 class THeaderBand final : public QWidget {
 public:
     THeaderBand(int tag, QWidget *parent) : QWidget(parent), m_icon(CommandIcon(PageIcon(tag)))
     {
-        setFixedHeight(52);
+        setObjectName(QStringLiteral("PageHeader"));
+        setMinimumHeight(52);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(56, 4, 8, 4);
         label = new QLabel(this);
@@ -87,6 +90,14 @@ public:
         label->setFont(big);
         label->setWordWrap(true);
         layout->addWidget(label, 1);
+        Recolour();
+    }
+    // The scheme's text colour, which outranks the dialog's label colour.
+    void Recolour()
+    {
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
+                                 .arg(SchemeColour("header-text").name()));
+        update();
     }
     QLabel *label = nullptr;
 
@@ -95,8 +106,8 @@ protected:
     {
         QPainter painter(this);
         QLinearGradient shade(rect().topLeft(), rect().topRight());
-        shade.setColorAt(0, palette().color(QPalette::Highlight).lighter(170));
-        shade.setColorAt(1, Qt::white);
+        shade.setColorAt(0, SchemeColour("header"));
+        shade.setColorAt(1, SchemeColour("header-end"));
         painter.fillRect(rect(), shade);
         m_icon.paint(&painter, QRect(10, 6, 40, 40));
     }
@@ -111,6 +122,34 @@ QString SectionTitle(int message)
 }
 
 } // namespace
+
+// The frame around the setting a run warning names: it blinks by drawing its
+// border or not, always inside the same margins, so nothing around it moves.
+class TBlinkFrame final : public QFrame {
+public:
+    explicit TBlinkFrame(QWidget *parent) : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("BlinkFrame"));
+        setProperty("lit", false);
+    }
+    void SetLit(bool lit)
+    {
+        setProperty("lit", lit);
+        update();
+    }
+    bool Lit() const { return property("lit").toBool(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        if (!Lit())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(kBrandDark, 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
 
 TOptionsDialog::TOptionsDialog(TOptions &options, TUserInterface &ui, QWidget *parent)
     : QDialog(parent),
@@ -305,8 +344,7 @@ void TOptionsDialog::AddControl(const TOptionControl &control, QWidget *section)
         });
         if (option == "ThreadsMax") {
             // The thread-count line carries the frame that blinks after the run warning.
-            m_threadFrame = new QFrame(section);
-            m_threadFrame->setObjectName(QStringLiteral("BlinkFrame"));
+            m_threadFrame = new TBlinkFrame(section);
             auto *inner = new QVBoxLayout(m_threadFrame);
             inner->setContentsMargins(3, 3, 3, 3);
             inner->addWidget(labelled(spin, m_threadFrame));
@@ -396,8 +434,7 @@ void TOptionsDialog::AddControl(const TOptionControl &control, QWidget *section)
         break;
     }
     case TOptionControlKind::Processors: {
-        m_processorFrame = new QFrame(section);
-        m_processorFrame->setObjectName(QStringLiteral("BlinkFrame"));
+        m_processorFrame = new TBlinkFrame(section);
         auto *frameLayout = new QVBoxLayout(m_processorFrame);
         frameLayout->setContentsMargins(3, 3, 3, 3);
         auto *group = new QGroupBox(m_processorFrame);
@@ -554,6 +591,11 @@ void TOptionsDialog::Relabel()
     }
     m_passwordNote->setText(Text(m_options.SecretsPersistent() ? 6022 : 6023));
     m_collapse->setText(m_collapsed ? QStringLiteral("\u00bb") : QStringLiteral("\u00ab"));
+    // The navigation as wide as its captions in this language, never cut.
+    int widest = 0;
+    for (const auto &[tag, button] : m_pageButtons)
+        widest = std::max(widest, button->sizeHint().width());
+    m_panels->setMinimumWidth(widest + m_panels->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
 }
 
 void TOptionsDialog::Load()
@@ -656,7 +698,15 @@ void TOptionsDialog::CheckPortText()
     // The saved text comes back before the message, so that leaving the field
     // again does not ask twice.
     edit->setText(QString::fromStdString(m_values->PortText()));
-    Tell(2002, 2002, 2001, TDialogIcon::Warning);
+    // The message says what a port may be: a number, and within its range.
+    TTaskDialog dialog;
+    dialog.title = MessageText(2002);
+    dialog.instruction = MessageText(2002);
+    dialog.content = PortTextProblem(text) == TPortTextProblem::NotANumber
+                         ? MessageText(2001) + "\\n" + MessageText(6157)
+                         : MessageText(6157);
+    dialog.icon = TDialogIcon::Warning;
+    m_ui.ShowTaskDialog(dialog);
 }
 
 void TOptionsDialog::Tell(int title, int instruction, int content, TDialogIcon icon)
@@ -680,9 +730,11 @@ bool TOptionsDialog::ApplyChanges()
             host->setFocus();
         return false;
     }
-    // In the new language when it changed, with the values as written.
+    // In the new language when it changed, with the values as written, and
+    // wide enough for its captions.
     Relabel();
     Load();
+    SetCollapsed(m_collapsed);
     if (m_applied)
         m_applied();
     if (result == TApplyResult::NotSaved)
@@ -733,14 +785,16 @@ void TOptionsDialog::SetCollapsed(bool collapsed)
     m_collapsed = collapsed;
     m_panels->setVisible(!collapsed);
     m_collapse->setText(collapsed ? QStringLiteral("\u00bb") : QStringLiteral("\u00ab"));
-    resize(collapsed ? kCollapsedWidth : kExpandedWidth, std::max(height(), 600));
+    // Wide enough for the navigation and a page; within a screen of 1280 x 800.
+    const int width = collapsed ? kCollapsedWidth : std::max(kExpandedWidth, m_panels->minimumWidth() + 720);
+    resize(std::min(width, 1240), std::min(std::max(height(), 700), 740));
 }
 
 void TOptionsDialog::Prepare(const TOptionsOpening &opening)
 {
     m_blink = opening.blink;
-    for (QFrame *frame : {m_processorFrame, m_threadFrame})
-        frame->setStyleSheet(QString());
+    for (TBlinkFrame *frame : {m_processorFrame, m_threadFrame})
+        frame->SetLit(false);
     if (opening.page != 0)
         ShowPage(opening.page);
     SetCollapsed(opening.collapsed);
@@ -752,18 +806,19 @@ void TOptionsDialog::Prepare(const TOptionsOpening &opening)
 
 void TOptionsDialog::ToggleBlink()
 {
-    QWidget *frame = BlinkFrame(m_blink);
-    if (!frame)
-        return;
-    const bool shown = !frame->styleSheet().isEmpty();
-    frame->setStyleSheet(shown ? QString()
-                               : QStringLiteral("QFrame#BlinkFrame { border: 2px solid %1; }").arg(kBrandDark.name()));
+    TBlinkFrame *frame = m_blink == TBlinkTarget::Processors ? m_processorFrame
+                         : m_blink == TBlinkTarget::Threads  ? m_threadFrame
+                                                             : nullptr;
+    if (frame)
+        frame->SetLit(!frame->Lit());
 }
 
 void TOptionsDialog::showEvent(QShowEvent *event)
 {
     // Shown again: the values of the store, in the current language.
     m_values = std::make_unique<TOptionsFormValues>(m_options, m_options.SystemMask(), TlsAvailable());
+    for (QWidget *band : findChildren<QWidget *>(QStringLiteral("PageHeader")))
+        static_cast<THeaderBand *>(band)->Recolour();
     Relabel();
     Load();
     QDialog::showEvent(event);
@@ -772,8 +827,8 @@ void TOptionsDialog::showEvent(QShowEvent *event)
 void TOptionsDialog::done(int result)
 {
     m_blinkTimer->stop();
-    for (QFrame *frame : {m_processorFrame, m_threadFrame})
-        frame->setStyleSheet(QString());
+    for (TBlinkFrame *frame : {m_processorFrame, m_threadFrame})
+        frame->SetLit(false);
     QDialog::done(result);
 }
 

@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace skiffmark {
 
+class TBlinkFrame;
 class TOptions;
 
 class TOptionsDialog final : public QDialog {
@@ -106,8 +107,8 @@ private:
     std::vector<std::pair<QWidget *, const TOptionControl *>> m_enablingTargets;
     std::vector<std::pair<QLabel *, int>> m_labels;
     QLabel *m_passwordNote = nullptr;
-    QFrame *m_processorFrame = nullptr;
-    QFrame *m_threadFrame = nullptr;
+    TBlinkFrame *m_processorFrame = nullptr;
+    TBlinkFrame *m_threadFrame = nullptr;
     QTimer *m_blinkTimer = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_close = nullptr;

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -150,6 +151,9 @@ QWidget *TSiteSettingsDialog::MakeMiscPage()
     m_url->setEditable(true);
     m_url->setInsertPolicy(QComboBox::NoInsert);
     m_url->setMinimumContentsLength(40);
+    // The history completes in a list under the field, never inside what the user typed.
+    m_url->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    m_url->completer()->setFilterMode(Qt::MatchContains);
     m_urlLabel->setBuddy(m_url);
     urlColumn->addWidget(m_urlLabel);
     urlColumn->addWidget(m_url);
@@ -417,6 +421,12 @@ void TSiteSettingsDialog::ShowMultiSiteNotice()
     notice.content = MessageText(3067);
     notice.icon = TDialogIcon::Information;
     ShowAlert(m_ui, m_options, notice, "AlertOnMultiSite", 68);
+}
+
+void TSiteSettingsDialog::reject()
+{
+    if (m_cancel->isEnabled())
+        QDialog::reject();
 }
 
 void TSiteSettingsDialog::Finish(bool accepted, TSiteDialog &request)

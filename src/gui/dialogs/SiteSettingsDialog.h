@@ -54,6 +54,10 @@ public:
     QPushButton *OkButton() const { return m_ok; }
     QPushButton *CancelButton() const { return m_cancel; }
 
+    // Escape and the title bar's close do what Cancel does; nothing while
+    // Cancel is disabled (the settings of an import).
+    void reject() override;
+
 private:
     QWidget *MakeMiscPage();
     QWidget *MakeCollectingPage();

@@ -2,6 +2,7 @@
 
 #include "config/MRUList.h"
 #include "config/Options.h"
+#include "crawl/SiteStatus.h"
 #include "crawl/SiteWalker.h"
 #include "dialogs/ExportWizardDialog.h"
 #include "dialogs/OptionsDialog.h"
@@ -10,12 +11,14 @@
 #include "rules/RuleLists.h"
 #include "i18n/Messages.h"
 #include "platform/DateTime.h"
+#include "platform/Hive.h"
 #include "text/Format.h"
 #include "main/Icons.h"
 #include "main/LogModel.h"
 #include "main/ResultModel.h"
 #include "main/SiteListModel.h"
 #include "main/StatisticsModel.h"
+#include "widgets/ColorScheme.h"
 #include "widgets/RibbonBar.h"
 #include "widgets/TaskDialog.h"
 
@@ -27,7 +30,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,6 +41,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -130,6 +133,7 @@ QString Text(int message)
 
 // Slices of the result list looked at per turn of the event loop while a filter works.
 constexpr std::size_t kFilterSlice = 50000;
+constexpr std::size_t kNoResultRow = static_cast<std::size_t>(-1);
 
 } // namespace
 
@@ -206,9 +210,10 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
     m_filterTimer->setSingleShot(true);
     connect(m_filterTimer, &QTimer::timeout, this, [this] { AdvanceFilter(); });
 
+    RestoreResultColumns();
     Relabel();
     ApplyOptions();
-    resize(1280, 860);
+    resize(1280, 800);
     m_workspace->RefreshMainWindow();
 }
 
@@ -445,7 +450,6 @@ void TMainWindow::CreateViews()
 {
     m_siteModel = new TSiteListModel(*m_workspace, this);
     m_resultModel = new TResultModel(m_workspace->Results(), this);
-    m_resultModel->SetFilter(&m_filter);
     m_logModel = new TLogModel(m_workspace->Log(), this);
     m_statisticsModel = new TStatisticsModel(this);
 
@@ -460,10 +464,11 @@ void TMainWindow::CreateViews()
     m_siteReport->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_siteReport->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_siteReport->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int widths[] = {250, 40, 60, 100, 60, 60, 60, 60, 150};
-    for (int column = 0; column < 9; ++column)
-        m_siteReport->setColumnWidth(column, widths[column]);
-    m_siteReport->header()->setMinimumSectionSize(40);
+    m_siteReport->header()->setMinimumSectionSize(36);
+    m_siteReport->setTextElideMode(Qt::ElideMiddle);
+    // The progress right after the address: a site and its state are seen together.
+    m_siteReport->header()->moveSection(9, 1);
+    m_siteReport->setColumnWidth(0, 260);
     m_siteIcons = new QListView(m_siteViews);
     m_siteIcons->setObjectName(QStringLiteral("SiteIconView"));
     m_siteIcons->setModel(m_siteModel);
@@ -473,13 +478,14 @@ void TMainWindow::CreateViews()
     m_siteIcons->setUniformItemSizes(true);
     m_siteViews->addWidget(m_siteReport);
     m_siteViews->addWidget(m_siteIcons);
+    // Every change of selection, by mouse, key or program, sets the commands at once.
     connect(m_siteReport->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { SyncSiteSelectionToWorkspace(); });
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_siteReport),
                                     static_cast<QAbstractItemView *>(m_siteIcons)}) {
         connect(view, &QAbstractItemView::doubleClicked, this, [this] { Run(TCommand::EditSite); });
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
-            ApplyCommandStates();
+            SyncSiteSelectionToWorkspace();
             QMenu menu(this);
             for (const TCommand command : {TCommand::AddSite, TCommand::EditSite, TCommand::DeleteSite})
                 menu.addAction(Action(command));
@@ -524,15 +530,77 @@ void TMainWindow::CreateViews()
     m_resultView->verticalHeader()->hide();
     m_resultView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_resultView->verticalHeader()->setDefaultSectionSize(20);
-    m_resultView->horizontalHeader()->setStretchLastSection(true);
     m_resultView->setWordWrap(false);
     m_resultView->setAlternatingRowColors(true);
-    resultLayout->addWidget(m_resultView, 1);
+    m_resultView->setTextElideMode(Qt::ElideMiddle);
+    QHeaderView *resultHeader = m_resultView->horizontalHeader();
+    resultHeader->setStretchLastSection(true);
+    resultHeader->setSectionsMovable(true);
+    resultHeader->setSectionsClickable(true);
+    resultHeader->setSortIndicatorShown(true);
+    resultHeader->setSortIndicator(-1, Qt::AscendingOrder);  // the order found
+    resultHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+    const int resultWidths[] = {330, 150, 70, 56, 260};
+    for (int column = 0; column < TResultView::kColumnCount; ++column)
+        m_resultView->setColumnWidth(column, resultWidths[column]);
+    connect(resultHeader, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        // A million rows take a moment to sort.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_resultModel->sort(column, order);
+        QGuiApplication::restoreOverrideCursor();
+        m_resultView->scrollTo(m_resultView->currentIndex());
+    });
+    connect(resultHeader, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { ShowResultHeaderMenu(at); });
     connect(m_resultView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         m_workspace->OpenResultSource(m_resultModel->StoreRow(index.row()));
     });
+    connect(m_resultView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowFoundOn(); });
     m_resultView->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_resultView->addAction(Action(TCommand::WhyResult));
+    m_resultView->installEventFilter(this);
+
+    // Under the list, every page where the selected link was found.
+    auto *foundOnPane = new QWidget(m_resultPage);
+    auto *foundOnLayout = new QVBoxLayout(foundOnPane);
+    foundOnLayout->setContentsMargins(0, 2, 0, 0);
+    foundOnLayout->setSpacing(2);
+    m_foundOnTitle = new QLabel(foundOnPane);
+    m_foundOnTitle->setObjectName(QStringLiteral("FoundOnTitle"));
+    m_foundOn = new QListWidget(foundOnPane);
+    m_foundOn->setObjectName(QStringLiteral("FoundOn"));
+    m_foundOn->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_foundOn->setUniformItemSizes(true);
+    m_foundOn->setTextElideMode(Qt::ElideMiddle);
+    m_foundOn->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_foundOn->installEventFilter(this);
+    foundOnLayout->addWidget(m_foundOnTitle);
+    foundOnLayout->addWidget(m_foundOn, 1);
+    auto openPage = [this](QListWidgetItem *item) {
+        m_workspace->OpenFoundOnPage(m_foundOnRow, static_cast<std::size_t>(m_foundOn->row(item)));
+    };
+    connect(m_foundOn, &QListWidget::itemActivated, this, openPage);
+    connect(m_foundOn, &QWidget::customContextMenuRequested, this, [this, openPage](const QPoint &at) {
+        QListWidgetItem *item = m_foundOn->itemAt(at);
+        if (!item)
+            return;
+        QMenu menu(this);
+        QAction *open = menu.addAction(CommandIcon(QStringLiteral("explore-page")), Text(6163));
+        QAction *copy = menu.addAction(CommandIcon(QStringLiteral("copy")), Text(3024));
+        QAction *chosen = menu.exec(m_foundOn->viewport()->mapToGlobal(at));
+        if (chosen == open)
+            openPage(item);
+        else if (chosen == copy)
+            CopySelectedLines(m_foundOn);
+    });
+    m_resultSplit = new QSplitter(Qt::Vertical, m_resultPage);
+    m_resultSplit->setObjectName(QStringLiteral("ResultSplit"));
+    m_resultSplit->addWidget(m_resultView);
+    m_resultSplit->addWidget(foundOnPane);
+    m_resultSplit->setStretchFactor(0, 3);
+    m_resultSplit->setStretchFactor(1, 1);
+    m_resultSplit->setChildrenCollapsible(false);
+    resultLayout->addWidget(m_resultSplit, 1);
     auto applyFilter = [this] { SetResultFilter(m_filterBox->text(), m_filterExpression->isChecked()); };
     connect(m_filterBox, &QLineEdit::textChanged, this, applyFilter);
     connect(m_filterExpression, &QCheckBox::toggled, this, applyFilter);
@@ -541,26 +609,38 @@ void TMainWindow::CreateViews()
     connect(clear, &QShortcut::activated, m_filterBox, &QLineEdit::clear);
     m_resultPager->addTab(m_resultPage, QString());
 
-    m_statView = new QTableView(m_resultPager);
-    m_statView->setObjectName(QStringLiteral("StatView"));
-    m_statView->setModel(m_statisticsModel);
-    m_statView->horizontalHeader()->hide();
-    m_statView->verticalHeader()->hide();
-    m_statView->setShowGrid(false);
-    m_statView->setFrameShape(QFrame::NoFrame);
-    m_statView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_statView->verticalHeader()->setDefaultSectionSize(18);
-    m_statView->setColumnWidth(0, 1);
-    m_statView->setColumnWidth(1, 200);
-    m_statView->setColumnWidth(2, 90);
-    m_resultPager->addTab(m_statView, QString());
+    // The statistics in two columns of sections, so that all of them show at
+    // the window's usual height: sites and pages, then the rest.
+    auto *statPage = new QWidget(m_resultPager);
+    statPage->setObjectName(QStringLiteral("StatPage"));
+    auto *statLayout = new QHBoxLayout(statPage);
+    statLayout->setContentsMargins(0, 0, 0, 0);
+    statLayout->setSpacing(0);
+    for (QTableView **view : {&m_statView, &m_statViewRight}) {
+        *view = new QTableView(statPage);
+        (*view)->setObjectName(QStringLiteral("StatView"));
+        (*view)->setModel(m_statisticsModel);
+        (*view)->horizontalHeader()->hide();
+        (*view)->verticalHeader()->hide();
+        (*view)->setShowGrid(false);
+        (*view)->setFrameShape(QFrame::NoFrame);
+        (*view)->setSelectionMode(QAbstractItemView::NoSelection);
+        (*view)->setFocusPolicy(Qt::NoFocus);
+        (*view)->verticalHeader()->setDefaultSectionSize(18);
+        (*view)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        (*view)->horizontalHeader()->setMinimumSectionSize(1);
+        (*view)->setColumnWidth(0, 1);
+        statLayout->addWidget(*view, 1);
+    }
+    m_resultPager->addTab(statPage, QString());
 
     m_logView = new QListView(this);
     m_logView->setObjectName(QStringLiteral("LogBox"));
     m_logView->setModel(m_logModel);
     m_logView->setUniformItemSizes(true);
     m_logView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_logView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_logView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_logView->installEventFilter(this);
 
     m_horizontal = new QSplitter(Qt::Horizontal, this);
     // The site list with a filter box of its own.
@@ -573,7 +653,8 @@ void TMainWindow::CreateViews()
     m_siteFilterBox->setClearButtonEnabled(true);
     siteLayout->addWidget(m_siteFilterBox);
     siteLayout->addWidget(m_siteViews, 1);
-    connect(m_siteFilterBox, &QLineEdit::textChanged, this, [this] { ApplySiteFilter(); });
+    connect(m_siteFilterBox, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_workspace->SetSiteFilter(text.toStdString()); });
     auto *clearSites = new QShortcut(QKeySequence(Qt::Key_Escape), m_siteFilterBox);
     clearSites->setContext(Qt::WidgetShortcut);
     connect(clearSites, &QShortcut::activated, m_siteFilterBox, &QLineEdit::clear);
@@ -581,6 +662,7 @@ void TMainWindow::CreateViews()
     m_horizontal->addWidget(m_resultPager);
     m_horizontal->setStretchFactor(0, 3);
     m_horizontal->setStretchFactor(1, 2);
+    m_horizontal->setSizes({760, 520});  // the site list the wider, at any width
     m_vertical = new QSplitter(Qt::Vertical, this);
     m_vertical->addWidget(m_horizontal);
     m_vertical->addWidget(m_logView);
@@ -616,6 +698,12 @@ void TMainWindow::SetShellHandlers(std::function<void()> about, std::function<vo
 
 void TMainWindow::Relabel()
 {
+    if (m_labelledLanguage != CurrentLanguage()) {
+        const bool switched = m_labelledLanguage >= 0;
+        m_labelledLanguage = CurrentLanguage();
+        if (switched)
+            emit LanguageChanged();  // Qt's own dialogs follow too
+    }
     if (m_rulesAction) {
         m_rulesAction->setText(Text(6037));
         for (int list = 0; list < static_cast<int>(m_ruleActions.size()); ++list)
@@ -655,17 +743,89 @@ void TMainWindow::Relabel()
     m_filterBox->setToolTip(Text(6017));
     m_filterExpression->setText(Text(6011));
     UpdateResultTabCaption();
+    m_workspace->RelabelRows();
     m_siteModel->Relabel();
     m_resultModel->Relabel();
-    // A column is never narrower than its caption.
-    const QFontMetrics metrics(m_siteReport->header()->font());
-    for (int column = 0; column < TSiteListModel::kColumnCount - 1; ++column) {
-        const int needed =
-            metrics.horizontalAdvance(m_siteModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + 24;
-        if (m_siteReport->columnWidth(column) < needed)
-            m_siteReport->setColumnWidth(column, needed);
-    }
+    FitSiteColumns();
+    FitResultColumns();
+    ShowFoundOnTitle();
     m_workspace->RefreshMainWindow();
+}
+
+void TMainWindow::SplitStatistics()
+{
+    // The left column ends before the third section's heading (headings are
+    // the bold rows with a label; blank separators are bold too).
+    const int rows = m_statisticsModel->rowCount();
+    int headings = 0;
+    int split = rows;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex label = m_statisticsModel->index(row, 1);
+        if (label.data(Qt::FontRole).value<QFont>().bold() && !label.data().toString().trimmed().isEmpty() &&
+            ++headings == 3) {
+            split = std::max(0, row - 1);
+            break;
+        }
+    }
+    for (QTableView *view : {m_statView, m_statViewRight}) {
+        const bool left = view == m_statView;
+        // Labels and values as wide as their texts, so that nothing is cut.
+        const QFontMetrics plain(view->font());
+        QFont boldFont = view->font();
+        boldFont.setBold(true);
+        const QFontMetrics bold(boldFont);
+        int labelWidth = 0;
+        int valueWidth = plain.horizontalAdvance(QStringLiteral("9999999"));
+        for (int row = 0; row < rows; ++row) {
+            const bool hidden = left ? row >= split : row < split;
+            if (view->isRowHidden(row) != hidden)
+                view->setRowHidden(row, hidden);
+            if (hidden)
+                continue;
+            const QModelIndex label = m_statisticsModel->index(row, 1);
+            const QFontMetrics &metrics = label.data(Qt::FontRole).value<QFont>().bold() ? bold : plain;
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label.data().toString()));
+            valueWidth = std::max(valueWidth, plain.horizontalAdvance(m_statisticsModel->index(row, 2).data().toString()));
+        }
+        view->setColumnWidth(1, labelWidth + 16);
+        view->setColumnWidth(2, valueWidth + 16);
+        view->setMinimumWidth(view->horizontalHeader()->length() + 2 * view->frameWidth());
+    }
+}
+
+void TMainWindow::FitResultColumns()
+{
+    // The short columns at least as wide as their captions in this language.
+    QHeaderView *header = m_resultView->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (const int column : {TResultView::kTypeColumn, TResultView::kProtocolColumn, TResultView::kPageCountColumn}) {
+        const int needed =
+            metrics.horizontalAdvance(m_resultModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + 28;
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
+}
+
+void TMainWindow::FitSiteColumns()
+{
+    // Each column as wide as its caption and the widest text it can hold in
+    // this language; the address keeps the width the user gave it.
+    const QFontMetrics header(m_siteReport->header()->font());
+    const QFontMetrics cells(m_siteReport->font());
+    auto caption = [&](int column) {
+        return header.horizontalAdvance(m_siteModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
+               28;  // padding and the sort arrow
+    };
+    const QString samples[TSiteListModel::kColumnCount] = {
+        {}, QStringLiteral("99"), QStringLiteral("99999"), QStringLiteral("99999 / 99999"), QStringLiteral("999999"),
+        QStringLiteral("99999ms"), QStringLiteral("99999ms"), QStringLiteral("99999ms"), {}, {}};
+    for (int column = 1; column <= 7; ++column)
+        m_siteReport->setColumnWidth(column, std::max(caption(column), cells.horizontalAdvance(samples[column]) + 16));
+    int status = caption(9);
+    for (int code = kStatusQueued; code <= kStatusUnknown; ++code)
+        status = std::max(status, cells.horizontalAdvance(QString::fromStdString(SiteStatusText(code))) + 16);
+    m_siteReport->setColumnWidth(9, status);
+    m_siteReport->setColumnWidth(8, std::max(caption(8), 220));
 }
 
 void TMainWindow::FillModeList(QComboBox *list, const char *option, std::array<int, 3> messages)
@@ -685,10 +845,7 @@ void TMainWindow::ApplyOptions()
         scheme = 0;
         m_options.SetParameter("ColorScheme", std::int32_t{0});
     }
-    static const char *const kSchemes[] = {"blue", "silver", "black"};
-    QFile sheet(QStringLiteral(":/styles/%1.qss").arg(QLatin1String(kSchemes[scheme])));
-    if (sheet.open(QIODevice::ReadOnly))
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    ApplyColorScheme(scheme);
     // The log box follows the scheme, or is black with silver text.
     if (m_options.Boolean("LoggingAdaptBox"))
         m_logView->setStyleSheet(QString());
@@ -899,6 +1056,8 @@ void TMainWindow::BulkAddSites()
     text->setMinimumSize(480, 260);
     layout->addWidget(text);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(Text(1));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text(2));
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -992,33 +1151,6 @@ bool TMainWindow::RunExportWizard(TExportWizardMode mode, int &report, int &layo
     return true;
 }
 
-void TMainWindow::ExportShownResults()
-{
-    // The rows shown, one per line, as the text export writes them.
-    TFileChoice choice;
-    choice.filter = MessageText(59);
-    choice.save = true;
-    choice.askBeforeOverwrite = true;
-    choice.title = MessageText(6013);
-    const auto target = m_ui.ChooseFile(choice);
-    if (!target)
-        return;
-    std::ofstream file(*target, std::ios::binary | std::ios::trunc);
-    const int rows = m_resultModel->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const std::string_view item = m_workspace->Results().Item(m_resultModel->StoreRow(row));
-        file.write(item.data(), static_cast<std::streamsize>(item.size()));
-        file.write("\r\n", 2);
-    }
-    if (!file) {
-        TTaskDialog failure;
-        failure.icon = TDialogIcon::Error;
-        failure.title = MessageText(3091);
-        failure.instruction = MessageText(3064);
-        m_ui.ShowTaskDialog(failure);
-    }
-}
-
 void TMainWindow::SetSiteViewStyle(int style)
 {
     m_siteStyle = style;
@@ -1063,6 +1195,7 @@ void TMainWindow::SyncSiteSelectionToWorkspace()
         if (static_cast<std::size_t>(row) < m_workspace->RowCount())
             m_workspace->SelectRow(static_cast<std::size_t>(row), selection->isRowSelected(row, {}));
     }
+    m_workspace->SelectionChanged();
     ApplyCommandStates();
 }
 
@@ -1082,15 +1215,14 @@ void TMainWindow::SyncSiteSelectionFromWorkspace()
 
 void TMainWindow::ApplySiteFilter()
 {
-    // Rows stay where they are: those that do not hold the text are hidden.
-    const QString text = m_siteFilterBox->text();
-    for (int row = 0; row < m_siteModel->rowCount(); ++row) {
-        const bool shown =
-            text.isEmpty() ||
-            m_siteModel->index(row, 0).data().toString().contains(text, Qt::CaseInsensitive) ||
-            m_siteModel->index(row, 9).data().toString().contains(text, Qt::CaseInsensitive);
-        m_siteReport->setRowHidden(row, QModelIndex(), !shown);
-        m_siteIcons->setRowHidden(row, !shown);
+    // Rows stay where they are: those the workspace's filter hides are hidden.
+    const int rows = std::min<int>(m_siteModel->rowCount(), static_cast<int>(m_workspace->RowCount()));
+    for (int row = 0; row < rows; ++row) {
+        const bool hidden = !m_workspace->Row(static_cast<std::size_t>(row)).shown;
+        if (m_siteReport->isRowHidden(row, QModelIndex()) != hidden)
+            m_siteReport->setRowHidden(row, QModelIndex(), hidden);
+        if (m_siteIcons->isRowHidden(row) != hidden)
+            m_siteIcons->setRowHidden(row, hidden);
     }
 }
 
@@ -1110,11 +1242,15 @@ void TMainWindow::SetSiteFilter(const QString &text)
 void TMainWindow::SyncViews()
 {
     m_siteModel->Sync();
-    if (!m_siteFilterBox->text().isEmpty())
-        ApplySiteFilter();
+    ApplySiteFilter();
     SyncSiteSelectionFromWorkspace();
     AdvanceFilter();
-    m_resultModel->Sync();
+    // The pane follows its link: found on more pages meanwhile, or gone with the session.
+    const QModelIndex current = m_resultView->currentIndex();
+    const std::size_t currentRow = current.isValid() ? m_resultModel->StoreRow(current.row()) : kNoResultRow;
+    if (currentRow != m_foundOnRow ||
+        (currentRow < m_workspace->Results().Count() && m_workspace->Results().SourceCount(currentRow) != m_foundOnCount))
+        ShowFoundOn();
     if (m_logModel->Sync()) {
         // The last line is the selected, visible one.
         const QModelIndex last = m_logModel->index(m_logModel->rowCount() - 1);
@@ -1122,6 +1258,7 @@ void TMainWindow::SyncViews()
         m_logView->scrollTo(last);
     }
     m_statisticsModel->Sync(m_workspace->Statistics());
+    SplitStatistics();
     UpdateResultTabCaption();
     ShowStatusBar(m_workspace->StatusBar());
     setWindowTitle(QString::fromStdString(m_workspace->Caption()));
@@ -1150,8 +1287,9 @@ void TMainWindow::ApplyCommandStates()
     set(TCommand::ReinjectSite, states.ReinjectSite);
     set(TCommand::Execute, states.Execute);
     set(TCommand::Stop, states.Stop);
-    for (const TCommand command : {TCommand::SelectAll, TCommand::SelectNone, TCommand::SelectInvert})
-        set(command, states.Display && m_workspace->RowCount() > 0);
+    set(TCommand::SelectAll, states.SelectAll);
+    set(TCommand::SelectNone, states.SelectNone);
+    set(TCommand::SelectInvert, states.SelectInvert);
     for (const TCommand command : {TCommand::ExportSitesText, TCommand::ExportSitesClipboard, TCommand::ExportSitesXls,
                                    TCommand::ExportSitesXml, TCommand::ExportSitesTemplate})
         set(command, states.SiteExportMenu);
@@ -1224,22 +1362,21 @@ void TMainWindow::SetResultFilter(const QString &text, bool expression)
         m_filterBox->setText(text);
         m_filterExpression->setChecked(expression);
     }
-    std::string error;
-    const bool ok =
-        m_filter.Set(text.toStdString(), expression ? TResultFilter::TMode::Expression : TResultFilter::TMode::Substring,
-                     &error);
+    std::size_t position = 0;
+    const bool ok = m_resultModel->SetFilter(
+        text.toStdString(), expression ? TResultFilter::TMode::Expression : TResultFilter::TMode::Substring, &position);
+    // An expression that does not compile filters nothing, and says where it stops.
     m_filterError->setVisible(!ok);
-    m_filterError->setText(QString::fromStdString(error));
-    m_resultModel->FilterChanged();
+    m_filterError->setText(ok ? QString()
+                              : DialogText(FormatText(MessageText(6156), {static_cast<std::int64_t>(position)})));
+    m_filterBox->setProperty("invalid", !ok);
     AdvanceFilter();
+    ShowFoundOn();
 }
 
 void TMainWindow::AdvanceFilter()
 {
-    if (!m_filter.Active())
-        return;
-    const bool done = m_filter.Advance(m_workspace->Results(), kFilterSlice);
-    m_resultModel->Sync();
+    const bool done = m_resultModel->Sync(kFilterSlice);
     UpdateResultTabCaption();
     if (!done)
         m_filterTimer->start(0);  // the rest after the window's own events
@@ -1255,16 +1392,173 @@ int TMainWindow::ShownResultCount() const
     return m_resultModel->rowCount();
 }
 
-void TMainWindow::UpdateResultTabCaption()
+QString TMainWindow::ResultTabCaption() const
 {
     QString caption = Text(3113);
-    if (m_filter.Active()) {
+    if (m_resultModel->Filtered()) {
         caption += QStringLiteral(" (") +
                    DialogText(FormatText(MessageText(6012), {static_cast<std::int64_t>(m_resultModel->rowCount()),
                                                              static_cast<std::int64_t>(m_workspace->Results().Count())})) +
                    QStringLiteral(")");
     }
-    m_resultPager->setTabText(0, caption);
+    return caption;
+}
+
+void TMainWindow::UpdateResultTabCaption()
+{
+    // Always from the rows shown: a filter that was dropped leaves no count behind.
+    m_resultPager->setTabText(0, ResultTabCaption());
+}
+
+bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_resultView),
+                                    static_cast<QAbstractItemView *>(m_foundOn),
+                                    static_cast<QAbstractItemView *>(m_logView)}) {
+        if (watched == view && HandleListKeys(view, event))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainWindow::HandleListKeys(QAbstractItemView *view, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool copy = key->matches(QKeySequence::Copy);
+    const bool selectAll = key->matches(QKeySequence::SelectAll);
+    if (!copy && !selectAll)
+        return false;
+    // The list takes the key before the window's site commands do.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (copy)
+        CopySelectedLines(view);
+    else
+        view->selectAll();
+    return true;
+}
+
+void TMainWindow::CopySelectedLines(QAbstractItemView *view)
+{
+    // The rows selected, in the order shown; from a range at a time, so that
+    // a million selected rows are not made into a million indexes.
+    const QItemSelection selection = view->selectionModel()->selection();
+    std::vector<int> rows;
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<std::string_view> lines;
+    std::vector<std::string> held;
+    if (view == m_resultView) {
+        for (const int row : rows)
+            lines.push_back(m_workspace->Results().Item(m_resultModel->StoreRow(row)));
+    } else if (view == m_foundOn && m_foundOnRow < m_workspace->Results().Count()) {
+        const std::vector<std::string_view> pages = m_workspace->Results().SourcePages(m_foundOnRow);
+        for (const int row : rows) {
+            if (static_cast<std::size_t>(row) < pages.size())
+                lines.push_back(pages[static_cast<std::size_t>(row)]);
+        }
+    } else {
+        held.reserve(rows.size());
+        for (const int row : rows)
+            held.push_back(view->model()->index(row, 0).data().toString().toStdString());
+        lines.assign(held.begin(), held.end());
+    }
+    m_workspace->CopyTextLines(lines);
+}
+
+void TMainWindow::ShowFoundOn()
+{
+    const QModelIndex current = m_resultView->currentIndex();
+    std::size_t row = current.isValid() ? m_resultModel->StoreRow(current.row()) : kNoResultRow;
+    if (row >= m_workspace->Results().Count())
+        row = kNoResultRow;
+    m_foundOn->clear();
+    m_foundOnRow = row;
+    m_foundOnCount = 0;
+    if (row != kNoResultRow) {
+        const TResultStore &results = m_workspace->Results();
+        m_foundOnCount = results.SourceCount(row);
+        QStringList pages;
+        pages.reserve(static_cast<qsizetype>(m_foundOnCount));
+        results.ForEachSource(row, [&](std::string_view page) {
+            pages << QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
+        });
+        m_foundOn->addItems(pages);
+    }
+    ShowFoundOnTitle();
+}
+
+void TMainWindow::ShowFoundOnTitle()
+{
+    m_foundOnTitle->setText(m_foundOnRow == kNoResultRow
+                                ? Text(6164)
+                                : DialogText(FormatText(MessageText(6162), {static_cast<std::int64_t>(m_foundOnCount)})));
+}
+
+void TMainWindow::ShowResultHeaderMenu(const QPoint &at)
+{
+    QHeaderView *header = m_resultView->horizontalHeader();
+    QMenu menu(this);
+    // The item itself always shows; the other columns come and go.
+    for (int column = 1; column < TResultView::kColumnCount; ++column) {
+        QAction *toggle = menu.addAction(m_resultModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        toggle->setCheckable(true);
+        toggle->setChecked(!header->isSectionHidden(column));
+        connect(toggle, &QAction::toggled, this, [this, header, column](bool shown) {
+            header->setSectionHidden(column, !shown);
+            SaveResultColumns();
+        });
+    }
+    menu.addSeparator();
+    QAction *found = menu.addAction(Text(6165));
+    found->setCheckable(true);
+    found->setChecked(header->sortIndicatorSection() < 0 ||
+                      header->sortIndicatorSection() >= TResultView::kColumnCount);
+    connect(found, &QAction::triggered, this, [header] { header->setSortIndicator(-1, Qt::AscendingOrder); });
+    menu.exec(header->viewport()->mapToGlobal(at));
+}
+
+namespace {
+
+constexpr const char *kResultColumnsValue = "ResultViewColumns";
+
+} // namespace
+
+void TMainWindow::SaveResultColumns()
+{
+    const QByteArray state = m_resultView->horizontalHeader()->saveState().toBase64();
+    m_options.Hive().WriteString(TOptions::kProductKey, kResultColumnsValue, state.toStdString());
+}
+
+void TMainWindow::RestoreResultColumns()
+{
+    const auto stored = m_options.Hive().ReadString(TOptions::kProductKey, kResultColumnsValue);
+    if (!stored.Ok())
+        return;
+    QHeaderView *header = m_resultView->horizontalHeader();
+    header->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(stored.value)));
+    // Widths, places and hidden columns come back; the order found comes first.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSectionHidden(TResultView::kItemColumn, false);
+}
+
+void TMainWindow::ExportShownResults()
+{
+    // A filter still at work looks at the rest first: the file holds what
+    // the caption counts once it is done.
+    while (!m_resultModel->Sync(kFilterSlice)) {
+    }
+    UpdateResultTabCaption();
+    // The rows shown, in the order shown, one per line as the text export writes them.
+    m_workspace->ExportShownResultsAsText(m_resultModel->View().ShownItems());
 }
 
 void TMainWindow::closeEvent(QCloseEvent *event)
@@ -1298,6 +1592,7 @@ void TMainWindow::closeEvent(QCloseEvent *event)
         }
     }
     m_closing = true;
+    SaveResultColumns();
     m_tickTimer->stop();
     m_refreshTimer->stop();
     if (flags.Running)

@@ -6,7 +6,6 @@
 
 #include "platform/QtGuiSync.h"
 #include "platform/QtUserInterface.h"
-#include "results/ResultFilter.h"
 #include "config/OptionsForm.h"
 #include "workspace/ExportWizard.h"
 #include "update/UpdateUnit.h"
@@ -17,6 +16,7 @@
 #include <array>
 #include <memory>
 
+class QAbstractItemView;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -125,12 +125,24 @@ public:
     // The result view's filter: text and mode, as the filter box would set them.
     void SetResultFilter(const QString &text, bool expression);
     int ShownResultCount() const;
+    // The caption of the result tab ("URLs (7 of 52 shown)" while filtered).
+    QString ResultTabCaption() const;
     // True while the result filter still has rows to look at.
     bool ResultFilterRunning() const;
     // The site list's filter: rows whose address or progress holds the text.
     void SetSiteFilter(const QString &text);
     int ShownSiteCount() const;
     QTabWidget *ResultPager() const { return m_resultPager; }
+    QTableView *ResultView() const { return m_resultView; }
+    QListWidget *FoundOnList() const { return m_foundOn; }
+    QTreeView *SiteView() const { return m_siteReport; }
+    QListView *LogView() const { return m_logView; }
+    QTableView *StatisticsView() const { return m_statView; }
+    QLineEdit *SiteFilterBox() const { return m_siteFilterBox; }
+    QLineEdit *ResultFilterBox() const { return m_filterBox; }
+    QLabel *ResultFilterError() const { return m_filterError; }
+    QLabel *StatusCountLabel() const { return m_statusCount; }
+    QLabel *StatusTimeLabel() const { return m_statusTime; }
     TSiteListModel *SiteModel() const { return m_siteModel; }
     TResultModel *ResultModel() const { return m_resultModel; }
     TLogModel *LogModel() const { return m_logModel; }
@@ -149,9 +161,12 @@ public:
 
 signals:
     void Closed();
+    // Relabel found another interface language than last time.
+    void LanguageChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateActions();
@@ -161,6 +176,18 @@ private:
     void CreateStatusBar();
     void Run(TCommand command);
     void ApplyCommandStates();
+    // The lists that answer Copy and Select all themselves while they have
+    // the focus: the results, their source pages and the log.
+    bool HandleListKeys(QAbstractItemView *view, QEvent *event);
+    void CopySelectedLines(QAbstractItemView *view);
+    void ShowFoundOn();
+    void ShowFoundOnTitle();
+    void ShowResultHeaderMenu(const QPoint &at);
+    void SaveResultColumns();
+    void RestoreResultColumns();
+    void FitSiteColumns();
+    void FitResultColumns();
+    void SplitStatistics();
     void SyncSiteSelectionToWorkspace();
     void SyncSiteSelectionFromWorkspace();
     void SetSiteViewStyle(int style);
@@ -225,7 +252,13 @@ private:
     QCheckBox *m_filterExpression = nullptr;
     QLabel *m_filterError = nullptr;
     QTableView *m_resultView = nullptr;
-    QTableView *m_statView = nullptr;
+    QSplitter *m_resultSplit = nullptr;
+    QLabel *m_foundOnTitle = nullptr;
+    QListWidget *m_foundOn = nullptr;
+    std::size_t m_foundOnRow = static_cast<std::size_t>(-1);  // the store row the pane shows
+    std::size_t m_foundOnCount = 0;
+    QTableView *m_statView = nullptr;       // sites and pages
+    QTableView *m_statViewRight = nullptr;  // the other sections
     QListView *m_logView = nullptr;
     QLabel *m_statusTime = nullptr;
     QLabel *m_statusCount = nullptr;
@@ -239,11 +272,11 @@ private:
     TResultModel *m_resultModel = nullptr;
     TLogModel *m_logModel = nullptr;
     TStatisticsModel *m_statisticsModel = nullptr;
-    TResultFilter m_filter;
     int m_siteStyle = 0;
     bool m_syncingSelection = false;
     bool m_closing = false;
     bool m_closeConfirmed = false;
+    int m_labelledLanguage = -1;
 
     std::function<void()> m_about;
     std::function<void()> m_whatsNew;

@@ -2,20 +2,38 @@
 
 #include "i18n/Messages.h"
 #include "main/Icons.h"
-#include "results/ResultFilter.h"
 #include "results/ResultStore.h"
+#include "rules/ProtocolCatalogue.h"
 
 namespace skiffmark {
 
-TResultModel::TResultModel(const TResultStore &store, QObject *parent) : QAbstractListModel(parent), m_store(store)
+namespace {
+
+constexpr int kHeaderMessages[TResultView::kColumnCount] = {3229, 3261, 3262, 6160, 6161};
+
+QString FromView(std::string_view text)
 {
-    m_rows = TargetCount();
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TResultModel::TResultModel(const TResultStore &store, QObject *parent)
+    : QAbstractTableModel(parent), m_store(store), m_view(store)
+{
+    m_view.Advance(static_cast<std::size_t>(-1));
+    m_rows = m_view.Count();
     m_generation = store.Generation();
 }
 
 int TResultModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows);
+}
+
+int TResultModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : TResultView::kColumnCount;
 }
 
 QVariant TResultModel::data(const QModelIndex &index, int role) const
@@ -25,26 +43,41 @@ QVariant TResultModel::data(const QModelIndex &index, int role) const
     const std::size_t row = StoreRow(index.row());
     if (row >= m_store.Count())
         return {};
+    const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole: {
-        const std::string_view item = m_store.Item(row);
-        return QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
-    }
+    case Qt::DisplayRole:
+        switch (column) {
+        case TResultView::kItemColumn:
+            return FromView(m_store.Item(row));
+        case TResultView::kTypeColumn:
+            return QString::fromStdString(TResultView::TypeText(m_store.Category(row)));
+        case TResultView::kProtocolColumn:
+            return QString::fromStdString(TResultView::ProtocolText(m_store.Item(row)));
+        case TResultView::kPageCountColumn:
+            return static_cast<qulonglong>(m_store.SourceCount(row));
+        default:
+            return FromView(m_store.FirstSource(row));
+        }
     case Qt::DecorationRole:
-        return KindIcon(m_store.Category(row));
-    case Qt::ToolTipRole: {
-        // The first pages where it was found, not a list of fifty thousand characters.
-        QString tip;
-        int shown = 0;
-        m_store.ForEachSource(row, [&](std::string_view page) {
-            if (shown++ < 10)
-                tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
-                       QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
-        });
-        if (shown > 10)
-            tip += QStringLiteral("\n…");
-        return tip;
-    }
+        return column == TResultView::kItemColumn ? KindIcon(m_store.Category(row)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return column == TResultView::kPageCountColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::ToolTipRole:
+        if (column == TResultView::kProtocolColumn)
+            return QString::fromStdString(SchemeDescriptionOf(m_store.Item(row)));
+        if (column == TResultView::kItemColumn || column == TResultView::kFirstPageColumn) {
+            // The first pages where it was found, not a list of fifty thousand characters.
+            QString tip;
+            int shown = 0;
+            m_store.ForEachSource(row, [&](std::string_view page) {
+                if (shown++ < 10)
+                    tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + FromView(page);
+            });
+            if (shown > 10)
+                tip += QStringLiteral("\n…");
+            return tip;
+        }
+        return {};
     case kSourcesRole:
         return QString::fromStdString(m_store.SourceList(row));
     case kCategoryRole:
@@ -56,58 +89,97 @@ QVariant TResultModel::data(const QModelIndex &index, int role) const
 
 QVariant TResultModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-        return QString::fromStdString(MessageText(3229));
+    if (orientation == Qt::Horizontal && section >= 0 && section < TResultView::kColumnCount && role == Qt::DisplayRole)
+        return QString::fromStdString(MessageText(kHeaderMessages[section]));
     return {};
 }
 
 void TResultModel::Relabel()
 {
-    emit headerDataChanged(Qt::Horizontal, 0, 0);
-}
-
-std::size_t TResultModel::TargetCount() const
-{
-    return m_filter && m_filter->Active() ? m_filter->Rows().size() : m_store.Count();
+    emit headerDataChanged(Qt::Horizontal, 0, TResultView::kColumnCount - 1);
+    // The types sort by their labels, which the language names.
+    if (m_view.SortColumn() == TResultView::kTypeColumn)
+        sort(m_view.SortColumn(), m_view.Descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 std::size_t TResultModel::StoreRow(int row) const
 {
     const auto position = static_cast<std::size_t>(row);
-    if (m_filter && m_filter->Active())
-        return position < m_filter->Rows().size() ? m_filter->Rows()[position] : m_store.Count();
-    return position;
+    return row >= 0 && position < m_rows && position < m_view.Count() ? m_view.StoreRow(position) : m_store.Count();
 }
 
-void TResultModel::SetFilter(const TResultFilter *filter)
+int TResultModel::RowOf(std::size_t storeRow) const
 {
-    m_filter = filter;
-    FilterChanged();
+    const std::size_t position = m_view.PositionOf(static_cast<std::uint32_t>(storeRow));
+    return position == TResultView::kNotShown || position >= m_rows ? -1 : static_cast<int>(position);
 }
 
-void TResultModel::FilterChanged()
+void TResultModel::sort(int column, Qt::SortOrder order)
+{
+    // The selection and the current row stay on their items.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::size_t> items;
+    items.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex &index : before)
+        items.push_back(StoreRow(index.row()));
+    m_view.SetSort(column, order == Qt::DescendingOrder);
+    m_view.Advance(static_cast<std::size_t>(-1));
+    m_rows = m_view.Count();
+    QModelIndexList after;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const int row = RowOf(items[i]);
+        after << (row < 0 ? QModelIndex() : index(row, before[static_cast<int>(i)].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool TResultModel::SetFilter(const std::string &text, TResultFilter::TMode mode, std::size_t *errorPosition)
 {
     beginResetModel();
-    m_rows = TargetCount();
+    const bool ok = m_view.SetFilter(text, mode, errorPosition);
+    m_rows = 0;
     m_generation = m_store.Generation();
     endResetModel();
+    return ok;
 }
 
-void TResultModel::Sync()
+bool TResultModel::Sync(std::size_t budget)
 {
-    const std::size_t count = TargetCount();
-    if (m_store.Generation() != m_generation || count < m_rows) {
+    const TResultView::TChange change = m_view.Advance(budget);
+    if (change.reset || m_store.Generation() != m_generation) {
         beginResetModel();
-        m_rows = count;
+        m_rows = m_view.Count();
         m_generation = m_store.Generation();
         endResetModel();
-        return;
+        return m_view.Done();
     }
+    const std::size_t count = m_view.Count();
     if (count > m_rows) {
         beginInsertRows({}, static_cast<int>(m_rows), static_cast<int>(count) - 1);
         m_rows = count;
         endInsertRows();
     }
+    if (m_view.HasUnplacedRows()) {
+        // A sorted view: the new rows move to their places, and the selection
+        // and the current row stay on their items.
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        std::vector<std::size_t> items;
+        items.reserve(static_cast<std::size_t>(before.size()));
+        for (const QModelIndex &index : before)
+            items.push_back(StoreRow(index.row()));
+        m_view.PlaceNewRows();
+        QModelIndexList after;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const int row = RowOf(items[i]);
+            after << (row < 0 ? QModelIndex() : index(row, before[static_cast<int>(i)].column()));
+        }
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    return m_view.Done();
 }
 
 } // namespace skiffmark

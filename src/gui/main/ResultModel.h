@@ -1,18 +1,22 @@
-// The result view as a Qt model over the result store: one column, the
-// collected item with its kind's icon; the source list on demand. Sync()
-// announces the rows added since the last time in one insertion.
+// The result view as a Qt model over the result store: the collected item
+// with its kind's icon, its type, protocol, the number of pages it was found
+// on and the first of them. Which rows show, and in which order, is the
+// core's TResultView; Sync() announces what changed since the last time:
+// rows added at the end in one insertion, or, in a sorted view, the new
+// order with the selection and current row kept on their items.
 #pragma once
 
-#include <QAbstractListModel>
+#include "results/ResultView.h"
+
+#include <QAbstractTableModel>
 
 #include <cstdint>
 
 namespace skiffmark {
 
-class TResultFilter;
 class TResultStore;
 
-class TResultModel final : public QAbstractListModel {
+class TResultModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
@@ -23,23 +27,28 @@ public:
     explicit TResultModel(const TResultStore &store, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // column -1: the order found.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    void Sync();
+    // Takes in up to budget more rows of the store; true once all are looked at.
+    bool Sync(std::size_t budget = static_cast<std::size_t>(-1));
     void Relabel();
-    // Shows only the rows filter lets through (null: every row); the model
-    // starts again whenever the filter changes.
-    void SetFilter(const TResultFilter *filter);
-    void FilterChanged();
+    // The rows a filter lets through (empty text: every row); false, with
+    // the character where the engine stopped, for an expression that does
+    // not compile, which filters nothing.
+    bool SetFilter(const std::string &text, TResultFilter::TMode mode, std::size_t *errorPosition = nullptr);
+    bool Filtered() const { return m_view.Filtered(); }
     // The store's row shown at a row of the model.
     std::size_t StoreRow(int row) const;
+    int RowOf(std::size_t storeRow) const;
+    const TResultView &View() const { return m_view; }
 
 private:
-    std::size_t TargetCount() const;
-
     const TResultStore &m_store;
-    const TResultFilter *m_filter = nullptr;
+    TResultView m_view;
     std::size_t m_rows = 0;
     std::uint64_t m_generation = 0;
 };

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolButton>
@@ -44,18 +45,20 @@ QTextCharFormat Format(const char *colour, bool bold = false, bool italic = fals
     return format;
 }
 
+// The expression editor's colours: the traditional hues, darkened where
+// needed to reach 4.5:1 against its background.
 QTextCharFormat FormatOf(THighlight kind)
 {
     switch (kind) {
-    case THighlight::Comment: return Format("#808080", true, true);
-    case THighlight::Number: return Format("#0099FF", true);
+    case THighlight::Comment: return Format("#717171", true, true);
+    case THighlight::Number: return Format("#0075C4", true);
     case THighlight::Class: return Format("#3F5DFF");
-    case THighlight::Alternative: return Format("#E08A00", true);
-    case THighlight::LineSeparator: return Format("#BB22EE", true);
+    case THighlight::Alternative: return Format("#A16300", true);
+    case THighlight::LineSeparator: return Format("#B520E6", true);
     case THighlight::IteratorBraces: return Format("#7552BB", false, false, true);
     case THighlight::Iterator: return Format("#7552BB");
     case THighlight::Symbol: return Format("#15428B", true);
-    case THighlight::Escape: return Format("#00808A", true);
+    case THighlight::Escape: return Format("#007E88", true);
     }
     return {};
 }
@@ -161,7 +164,8 @@ TRuleEditor::TRuleEditor(TOptions &options, TUserInterface &ui, TManagedRegEx &l
     m_expression = new QPlainTextEdit(rule);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_expression->setFont(fixed);
-    m_expression->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F9F9FF; }"));
+    // A light page in every scheme, with dark text for what is not coloured.
+    m_expression->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F9F9FF; color: #1E2B3C; }"));
     m_expression->setMaximumHeight(110);
     m_highlighter = new TExpressionHighlighter(m_expression->document());
     const struct {
@@ -198,6 +202,7 @@ TRuleEditor::TRuleEditor(TOptions &options, TUserInterface &ui, TManagedRegEx &l
     m_testText->setFont(fixed);
     m_testText->setMaximumHeight(70);
     m_verdict = new QLabel(tester);
+    m_verdict->setObjectName(QStringLiteral("TestVerdict"));
     m_verdict->setWordWrap(true);
     m_verdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
     testLayout->addWidget(m_testLabel);
@@ -252,6 +257,7 @@ TRuleEditor::TRuleEditor(TOptions &options, TUserInterface &ui, TManagedRegEx &l
     connect(m_webButton, &QToolButton::clicked, this, [this] { m_ui.OpenAddress(m_web->text().toStdString()); });
     connect(m_expression, &QPlainTextEdit::textChanged, this, [this] { RunTester(); });
     connect(m_testText, &QPlainTextEdit::textChanged, this, [this] { RunTester(); });
+    connect(m_enabled, &QCheckBox::toggled, this, [this] { RunTester(); });
 
     Relabel();
     Load();
@@ -322,27 +328,40 @@ void TRuleEditor::RunTester()
         m_highlighter->rehighlight();
     }
     const std::string subject = m_testText->toPlainText().toStdString();
-    const TRuleTestResult result = TestRule(expression.toStdString(), subject);
+    // The rule as OK would store it, and whether the walk would use it.
+    const TRuleTestResult result = TestRuleAsStored(expression.toStdString(), m_enabled->isChecked(), subject);
+    // The kind of verdict; each colour scheme colours it.
     QString verdict;
-    QString colour = QStringLiteral("#15428B");
-    if (!result.compiles) {
+    QString kind = QStringLiteral("plain");
+    if (result.refusedAsEmpty) {
+        verdict = Text(201);
+        kind = QStringLiteral("error");
+    } else if (!result.compiles) {
         verdict = DialogText(FormatText(MessageText(6033), {result.message}));
-        colour = QStringLiteral("#C00000");
+        kind = QStringLiteral("error");
     } else if (subject.empty()) {
         verdict.clear();
     } else if (result.gaveUp) {
         verdict = DialogText(FormatText(MessageText(6034), {result.message}));
-        colour = QStringLiteral("#A05A00");
+        kind = QStringLiteral("warning");
     } else if (result.matches) {
         verdict = Text(6031) + QLatin1Char('\n') + DialogText(FormatText(MessageText(6035), {result.matched}));
         for (std::size_t group = 0; group < result.groups.size(); ++group)
             verdict += QLatin1Char('\n') + DialogText(FormatText(MessageText(6036),
                                                                  {static_cast<std::int64_t>(group + 1), result.groups[group]}));
-        colour = QStringLiteral("#007A00");
+        kind = QStringLiteral("match");
     } else {
         verdict = Text(6032);
     }
-    m_verdict->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour));
+    if (result.disabled && !verdict.isEmpty()) {
+        verdict += QLatin1Char('\n') + Text(6158);
+        kind = QStringLiteral("warning");
+    }
+    if (m_verdict->property("verdict").toString() != kind) {
+        m_verdict->setProperty("verdict", kind);
+        m_verdict->style()->unpolish(m_verdict);
+        m_verdict->style()->polish(m_verdict);
+    }
     m_verdict->setText(verdict);
 }
 
@@ -358,8 +377,10 @@ void TRuleEditor::Refuse(int instruction, int content)
 
 bool TRuleEditor::Store()
 {
+    // The checks look at what is stored: a trailing blank cut off must not
+    // leave an expression that no longer compiles.
     const std::string text = m_expression->toPlainText().toStdString();
-    switch (CheckRuleExpression(text)) {
+    switch (CheckRuleExpression(StoredExpression(text))) {
     case TRuleCheck::Empty:
         Refuse(201, 200);
         return false;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -84,7 +85,7 @@ TRibbonGroup::TRibbonGroup(const QString &title, QWidget *parent) : QFrame(paren
     // A group keeps the width its buttons need rather than cutting their captions.
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 3, 4, 1);
+    layout->setContentsMargins(2, 3, 2, 1);
     layout->setSpacing(1);
     m_columns = new QHBoxLayout;
     m_columns->setSpacing(2);
@@ -191,13 +192,21 @@ TRibbonBar::TRibbonBar(QWidget *parent) : QWidget(parent)
 
 int TRibbonBar::AddTab(const QString &title)
 {
-    auto *page = new QFrame(m_pages);
+    // A page never squeezes its groups: narrower than they need, it scrolls.
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("RibbonScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *page = new QFrame(scroll);
     page->setObjectName(QStringLiteral("RibbonPage"));
     auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(4, 3, 4, 3);
-    row->setSpacing(4);
+    row->setContentsMargins(2, 3, 2, 3);
+    row->setSpacing(2);
     row->addStretch(1);
-    m_pages->addWidget(page);
+    scroll->setWidget(page);
+    m_pages->addWidget(scroll);
     return m_tabs->addTab(title);
 }
 
@@ -221,9 +230,14 @@ void TRibbonBar::SetCurrentTab(int tab)
     m_tabs->setCurrentIndex(tab);
 }
 
+QScrollArea *TRibbonBar::PageScroll(int tab) const
+{
+    return static_cast<QScrollArea *>(m_pages->widget(tab));
+}
+
 TRibbonGroup *TRibbonBar::AddGroup(int tab, const QString &title)
 {
-    QWidget *page = m_pages->widget(tab);
+    QWidget *page = PageScroll(tab)->widget();
     auto *row = static_cast<QHBoxLayout *>(page->layout());
     auto *group = new TRibbonGroup(title, page);
     row->insertWidget(row->count() - 1, group);  // before the closing stretch

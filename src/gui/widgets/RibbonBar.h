@@ -13,6 +13,7 @@ class QAction;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -59,6 +60,8 @@ public:
     TRibbonGroup *AddGroup(int tab, const QString &title);
     // The round button at the left of the tabs, which opens the application menu.
     QToolButton *ApplicationButton() const { return m_applicationButton; }
+    // What holds a tab's groups: it scrolls sideways only when they do not fit.
+    QScrollArea *PageScroll(int tab) const;
 
 private:
     QToolButton *m_applicationButton = nullptr;

@@ -1,5 +1,7 @@
 #include "widgets/TaskDialog.h"
 
+#include "i18n/Messages.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLinkButton>
@@ -13,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace skiffmark {
 
@@ -102,6 +106,9 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialog &dialog, QWidget *parent)
     }
     if (!dialog.content.empty()) {
         QLabel *content = MakeLabel(DialogText(dialog.content), "TaskContent", top);
+        // A wrapped text reads at a width of its own, not at the narrowest
+        // the layout would give it (long texts used to come out in a column).
+        content->setMinimumWidth(std::min(520, std::max(400, content->fontMetrics().averageCharWidth() * 60)));
         connect(content, &QLabel::linkActivated, this, &TTaskDialogWindow::LinkActivated);
         m_body->addWidget(content);
     }
@@ -130,6 +137,8 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialog &dialog, QWidget *parent)
     if (dialog.commandButtons.empty())
         AddStandardButtons(dialog);
     outer->addWidget(band);
+    if (!dialog.details.empty())
+        SetExpandedText(DialogText(dialog.details));
     if (!dialog.footer.empty())
         SetFooter(DialogText(dialog.footer));
 }
@@ -137,13 +146,17 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialog &dialog, QWidget *parent)
 void TTaskDialogWindow::AddStandardButtons(const TTaskDialog &dialog)
 {
     auto *buttons = new QDialogButtonBox(this);
+    // The captions in the interface's language, whatever Qt's own would be.
+    auto add = [buttons](QDialogButtonBox::StandardButton button, int message) {
+        buttons->addButton(button)->setText(QString::fromStdString(MessageText(message)));
+    };
     if (dialog.cancelOnly) {
-        buttons->addButton(QDialogButtonBox::Cancel);
+        add(QDialogButtonBox::Cancel, 2);
     } else if (dialog.yesNo) {
-        buttons->addButton(QDialogButtonBox::Yes);
-        buttons->addButton(QDialogButtonBox::No);
+        add(QDialogButtonBox::Yes, 6154);
+        add(QDialogButtonBox::No, 6155);
     } else {
-        buttons->addButton(QDialogButtonBox::Ok);
+        add(QDialogButtonBox::Ok, 1);
     }
     connect(buttons, &QDialogButtonBox::clicked, this, [this, buttons](QAbstractButton *button) {
         switch (buttons->standardButton(button)) {
@@ -188,12 +201,13 @@ void TTaskDialogWindow::SetExpandedText(const QString &text)
         m_detailsToggle->setArrowType(Qt::RightArrow);
         m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_detailsToggle->setAutoRaise(true);
-        m_detailsToggle->setText(tr("Details"));
+        m_detailsToggle->setText(DialogText(MessageText(5017)));
         m_details = MakeLabel(text, "TaskDetails", this);
         m_details->setVisible(false);
         connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool shown) {
             m_details->setVisible(shown);
             m_detailsToggle->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+            m_detailsToggle->setText(DialogText(MessageText(shown ? 5018 : 5017)));
             adjustSize();
         });
         m_body->addWidget(m_detailsToggle);

@@ -306,5 +306,24 @@ TEST_F(OptionsFormTest, LanguageChangeSwitchesTheCatalogueOnApply)
     EXPECT_EQ(form.Protocols().front().caption, MessageText(2227, kLanguageFrench));
 }
 
+TEST(ProxyPortTextTest, ARefusedPortSaysWhetherItIsNoNumberOrOutOfRange)
+{
+    const struct {
+        const char *text;
+        TPortTextProblem problem;
+    } cases[] = {
+        {"8080", TPortTextProblem::None},         {"1", TPortTextProblem::None},
+        {"65535", TPortTextProblem::None},        {"0", TPortTextProblem::OutOfRange},
+        {"70000", TPortTextProblem::OutOfRange},  {"99999999999", TPortTextProblem::OutOfRange},
+        {"80a", TPortTextProblem::NotANumber},    {"", TPortTextProblem::NotANumber},
+        {"-1", TPortTextProblem::NotANumber},     {"8 080", TPortTextProblem::NotANumber},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PortTextProblem(c.text), c.problem);
+        EXPECT_EQ(ValidPortText(c.text), c.problem == TPortTextProblem::None);
+    }
+}
+
 } // namespace
 } // namespace skiffmark

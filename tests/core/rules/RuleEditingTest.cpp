@@ -202,5 +202,34 @@ TEST(RuleEditingTest, TesterReportsTheEnginesLimitAsNotMatching)
     EXPECT_FALSE(result.message.empty());
 }
 
+TEST(RuleEditingTest, TheEditorsTesterJudgesWhatOKWouldStoreAndWhetherTheRuleActs)
+{
+    const struct {
+        const char *name;
+        std::string typed;
+        bool enabled;
+        std::string subject;
+        bool matches, disabled, empty;
+    } cases[] = {
+        // The stored rule loses its trailing blank: it matches, as the walk will find.
+        {"trailing blank", "(?ig)/private/ ", true, "http://site.example/private/x", true, false, false},
+        {"trailing line break", "(?i)\\.pdf$\r\n", true, "http://site.example/a.PDF", true, false, false},
+        {"disabled rule", "(?i)\\.pdf$", false, "http://site.example/a.pdf", true, true, false},
+        {"empty rule", "(?i) !", true, "anything", false, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRuleTestResult result = TestRuleAsStored(c.typed, c.enabled, c.subject);
+        EXPECT_EQ(result.matches, c.matches);
+        EXPECT_EQ(result.disabled, c.disabled);
+        EXPECT_EQ(result.refusedAsEmpty, c.empty);
+        if (!c.empty) {
+            TManagedRegEx list;
+            list.AppendRow(Rule("U", StoredExpression(c.typed)));
+            EXPECT_EQ(result.matches, list.Matches(c.subject)) << "the same as the stored rule, enabled";
+        }
+    }
+}
+
 } // namespace
 } // namespace skiffmark

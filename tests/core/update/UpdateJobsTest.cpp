@@ -25,13 +25,16 @@ std::vector<std::string> FilesIn(const std::string &folder)
     return names;
 }
 
-TUpdateReading Check(const TUpdateSettings &settings, bool &failed, std::string &failure)
+TUpdateReading Check(const TUpdateSettings &settings, bool &failed, std::string &failure,
+                     TUpdateFailure *cause = nullptr)
 {
     TUpdateChecker checker(settings);
     checker.Run();
     EXPECT_EQ(checker.Progress(), TUpdateJob::kFinished);
     failed = checker.CheckFailed();
     failure = checker.FailureText();
+    if (cause)
+        *cause = checker.Failure();
     return checker.Reading();
 }
 
@@ -73,33 +76,47 @@ TEST(UpdateChecker, ADocumentThatCannotBeFetchedFailsTheCheck)
         response.set_content("late", "text/xml");
     });
     server.Start();
+    using TKind = TUpdateFailure::TKind;
     struct TCase {
         const char *name;
         std::function<void(TUpdateSettings &)> change;
+        TKind kind;      // the cause the dialog's details name
+        int status;
     };
     const std::vector<TCase> cases = {
-        {"not found", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/missing.xml"); }},
-        {"redirected", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/moved.xml"); }},
-        {"too large", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/huge.xml"); }},
+        {"not found", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/missing.xml"); },
+         TKind::Status, 404},
+        {"redirected", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/moved.xml"); },
+         TKind::Status, 302},
+        {"too large", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/huge.xml"); },
+         TKind::TooLarge, 0},
         {"stalls", [&](TUpdateSettings &s) {
              s.documentAddress = server.Site().URL("/stall.xml");
              s.readTimeoutMs = 300;
-         }},
+         }, TKind::Connection, 0},
         {"plain http", [&](TUpdateSettings &s) {
              s.documentAddress = "http://127.0.0.1:" + std::to_string(server.Site().Port()) + "/Skiffmark.xml";
-         }},
-        {"untrusted certificate", [&](TUpdateSettings &s) { s.caFile.clear(); }},
-        {"nobody listening", [&](TUpdateSettings &s) { s.documentAddress = "https://127.0.0.1:1/Skiffmark.xml"; }},
+         }, TKind::Connection, 0},
+        {"untrusted certificate", [&](TUpdateSettings &s) { s.caFile.clear(); }, TKind::Connection, 0},
+        {"nobody listening", [&](TUpdateSettings &s) { s.documentAddress = "https://127.0.0.1:1/Skiffmark.xml"; },
+         TKind::Connection, 0},
     };
     for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
         TUpdateSettings settings = server.Settings();
         c.change(settings);
         bool failed = false;
         std::string failure;
-        const TUpdateReading reading = Check(settings, failed, failure);
-        EXPECT_TRUE(failed) << c.name;
-        EXPECT_FALSE(failure.empty()) << c.name;
-        EXPECT_FALSE(reading.Found()) << c.name;
+        TUpdateFailure cause;
+        const TUpdateReading reading = Check(settings, failed, failure, &cause);
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(failure.empty());
+        EXPECT_FALSE(reading.Found());
+        EXPECT_EQ(cause.kind, c.kind);
+        EXPECT_EQ(cause.status, c.status);
+        if (c.kind == TKind::Connection) {
+            EXPECT_FALSE(cause.detail.empty()) << "the library's own words";
+        }
     }
     gate.Open();
     // Only the document itself was asked for over http: never the redirect's target.

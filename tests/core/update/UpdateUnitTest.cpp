@@ -4,6 +4,7 @@
 #include "platform/Version.h"
 #include "support/WorkspaceHarness.h"
 #include "update/Sha256.h"
+#include "text/Format.h"
 #include "update/UpdateUnit.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,9 @@ TEST_F(UpdateUnitTest, ATamperedInstallerIsNeverStarted)
     ASSERT_EQ(Instructions(), (std::vector<std::string>{MessageText(5002), MessageText(5023)}));
     EXPECT_EQ(harness.UI().dialogs.back().content, MessageText(602));
     EXPECT_EQ(harness.UI().dialogs.back().alertCode, "UPD001");
+    // The catalogue's text, and the real cause in the details.
+    EXPECT_NE(harness.UI().dialogs.back().details.find("SHA-256"), std::string::npos)
+        << harness.UI().dialogs.back().details;
     EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Proceed);
     unit->StartInstallerAtExit();
     EXPECT_TRUE(std::filesystem::is_empty(server.InstallerFolder()));
@@ -168,9 +172,12 @@ TEST_F(UpdateUnitTest, AnInstallerChangedOnDiskAfterItsDownloadIsNotStarted)
     unit->CheckForUpdate(true);
     ASSERT_TRUE(unit->Downloaded());
     std::ofstream(unit->InstallerFile(), std::ios::app) << "echo replaced > '" << marker << "'\n";
+    const std::string installer = unit->InstallerFile();
     unit->StartInstallerAtExit();
     EXPECT_EQ(Instructions().back(), MessageText(5023));
+    EXPECT_EQ(harness.UI().dialogs.back().details, FormatText(MessageText(6178), {installer}));
     EXPECT_FALSE(unit->Downloaded());
+    EXPECT_FALSE(std::filesystem::exists(installer)) << "a rejected installer is deleted";
     // The check ran the digest before any start: the marker can never come.
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_FALSE(std::filesystem::exists(marker + "-at-exit"));
@@ -245,6 +252,8 @@ TEST_F(UpdateUnitTest, UpToDateAndFailedChecks)
         EXPECT_EQ(harness.UI().dialogs[i].instruction, MessageText(5023));
         EXPECT_EQ(harness.UI().dialogs[i].content, MessageText(601));
         EXPECT_EQ(harness.UI().dialogs[i].alertCode, "UPD999");
+        const std::string noAnswer = MessageText(6173).substr(0, MessageText(6173).find('('));
+        EXPECT_EQ(harness.UI().dialogs[i].details.rfind(noAnswer, 0), 0u) << harness.UI().dialogs[i].details;
     }
 }
 

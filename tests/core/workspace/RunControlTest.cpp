@@ -1,6 +1,7 @@
 // Whole runs of a session against sites served on 127.0.0.1.
 #include "crawl/SiteStatus.h"
 #include "crawl/SiteWalker.h"
+#include "support/TestClocks.h"
 #include "support/TestSite.h"
 #include "support/WorkspaceHarness.h"
 
@@ -196,3 +197,26 @@ TEST(RunControlTest, ThreadWarningCanSendToTheOptionsThenGoOnOrAbort)
 }
 
 } // namespace
+
+TEST(RunControlTest, TheRunsTimeAndRatesStandStillOnceItEnded)
+{
+    // Every look at the clock moves it on a minute: a run lasts as long as
+    // the refreshes it took, and anything that still looks after its end moves.
+    TSteppingClock clock(std::chrono::minutes(1));
+    TWorkspaceHarness harness;
+    TTestSite site;
+    SmallSite(site, "a");
+    ASSERT_TRUE(harness.Add(site.URL("/")));
+    harness.Workspace().SetClock(clock);
+    ASSERT_TRUE(harness.RunToEnd());
+    TWorkspace &workspace = harness.Workspace();
+    const std::string time = workspace.StatusBar().time;
+    const std::int32_t pagesPerHour = workspace.Statistics().Stat(kPagesPerHour).Value();
+    ASSERT_NE(time, "0:00:00");
+    ASSERT_GT(pagesPerHour, 0);
+    for (int refresh = 0; refresh < 5; ++refresh)
+        workspace.RefreshMainWindow();  // as the window does while the end dialog stays open
+    EXPECT_EQ(workspace.StatusBar().time, time);
+    EXPECT_EQ(workspace.Statistics().Stat(kPagesPerHour).Value(), pagesPerHour);
+    EXPECT_FALSE(workspace.StatusBar().timeEnabled);
+}

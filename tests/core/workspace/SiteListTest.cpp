@@ -350,3 +350,96 @@ TEST(SiteListTest, ExploreOpensOnlyWebAddresses)
 }
 
 } // namespace
+
+TEST(SiteListTest, FilteredSelectionCommandsActOnlyOnTheRowsShownAndCountThem)
+{
+    TWorkspaceHarness harness;
+    TWorkspace &workspace = harness.Workspace();
+    for (int i = 0; i < 12; ++i)
+        harness.Add("http://site" + std::to_string(i) + ".example/");
+    workspace.SelectRow(0, true);
+    workspace.SetSiteFilter("SITE1");  // letter case ignored: site1, site10, site11
+    EXPECT_EQ(workspace.ShownRowCount(), 3u);
+    EXPECT_FALSE(workspace.Row(0).selected) << "a row the filter hides loses its selection";
+    workspace.SelectRow(2, true);
+    EXPECT_FALSE(workspace.Row(2).selected) << "a hidden row cannot be selected";
+    workspace.SelectAll();
+    workspace.RefreshMainWindow();  // as the window does after each command
+    EXPECT_EQ(harness.SelectedRows(), (std::vector<std::size_t>{1, 10, 11}));
+    EXPECT_TRUE(workspace.Commands().DeleteSite);
+
+    // Copy and Cut take the shown rows only.
+    workspace.CopySite();
+    const std::string copied = *harness.UI().ClipboardText();
+    EXPECT_NE(copied.find("site10"), std::string::npos);
+    EXPECT_EQ(copied.find("site2."), std::string::npos);
+
+    harness.UI().answers.push_back({kAnswerYes, false});
+    workspace.DeleteSite();
+    ASSERT_FALSE(harness.UI().dialogs.empty());
+    const std::string question = harness.UI().dialogs.back().content;
+    EXPECT_NE(question.find("3 sites will be deleted."), std::string::npos) << question;
+    EXPECT_NE(question.find("The 9 sites the filter hides are kept."), std::string::npos) << question;
+    EXPECT_EQ(workspace.RowCount(), 9u);
+    workspace.SetSiteFilter("");
+    EXPECT_EQ(workspace.ShownRowCount(), 9u);
+    EXPECT_TRUE(harness.SelectedRows().empty());
+}
+
+TEST(SiteListTest, SelectionCommandsFollowTheFilterAndAChangeMadeInAView)
+{
+    TWorkspaceHarness harness;
+    TWorkspace &workspace = harness.Workspace();
+    harness.Add("http://a.example/");
+    harness.Add("http://b.example/");
+    workspace.RefreshMainWindow();
+    EXPECT_FALSE(workspace.Commands().EditSite);
+    // As a click in the list: the selection changes, then the commands follow at once.
+    workspace.SelectRow(1, true);
+    workspace.SelectionChanged();
+    EXPECT_TRUE(workspace.Commands().EditSite);
+    EXPECT_TRUE(workspace.Commands().CopySite);
+    EXPECT_TRUE(workspace.Commands().SelectNone);
+    workspace.SetSiteFilter("a.example");
+    EXPECT_FALSE(workspace.Commands().EditSite) << "the filter hid the selected row";
+    EXPECT_TRUE(workspace.Commands().SelectAll);
+    workspace.SetSiteFilter("nothing");
+    EXPECT_FALSE(workspace.Commands().SelectAll);
+}
+
+TEST(SiteListTest, ReinjectWithAFilterTakesTheRowsShownAfterACountedQuestion)
+{
+    TWorkspaceHarness harness;
+    for (int i = 0; i < 6; ++i)
+        harness.Add("http://" + std::string(i % 2 ? "odd" : "even") + std::to_string(i) + ".example/");
+    harness.UI().siteDialogScript = [](TSiteDialog &) { return true; };
+    harness.Workspace().SetSiteFilter("odd");
+    harness.UI().answers.push_back({kAnswerNo, false});
+    harness.Workspace().ReinjectSite();
+    EXPECT_EQ(harness.Workspace().RowCount(), 6u) << "No keeps the session";
+    const std::string question = harness.UI().dialogs.back().content;
+    EXPECT_NE(question.find("The 3 sites shown will be re-injected."), std::string::npos) << question;
+    EXPECT_NE(question.find("The 3 sites the filter hides leave with the current session."), std::string::npos);
+    harness.UI().answers.push_back({kAnswerYes, false});
+    harness.Workspace().ReinjectSite();
+    EXPECT_EQ(harness.Captions(),
+              (std::vector<std::string>{"http://odd1.example/", "http://odd3.example/", "http://odd5.example/"}));
+}
+
+TEST(SiteListTest, OpeningTheSettingsClampsTheLimitsEvenWhenCancelled)
+{
+    TWorkspaceHarness harness;
+    harness.Set("WalkerAllowedMaxSite", std::int32_t{50});
+    harness.Set("WalkerAllowedDepthSite", std::int32_t{10});
+    harness.Add("http://a.example/");
+    TSiteWalkerCapabilities &settings = harness.Workspace().Row(0).site->Capabilities;
+    settings.WalkerDefaultMaxSite = 80;
+    settings.WalkerDefaultDepthSite = 15;
+    harness.Workspace().SelectRow(0, true);
+    harness.UI().siteDialogScript = [](TSiteDialog &) { return false; };  // Cancel
+    harness.Workspace().EditSite();
+    EXPECT_EQ(settings.WalkerDefaultMaxSite, 50);
+    EXPECT_EQ(settings.WalkerDefaultDepthSite, 10);
+    EXPECT_EQ(harness.Workspace().Sites(false).front().settings.WalkerDefaultMaxSite, 50)
+        << "a session saved now holds the clamped value";
+}
