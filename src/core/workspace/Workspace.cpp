@@ -629,7 +629,7 @@ bool TWorkspace::ExportShownResultsAsText(const std::vector<std::string_view> &i
     const auto target = path.empty() ? ChooseExportFile(59, 6013, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
-    return WriteExport(items.size(), [&](const std::function<void()> &rowDone) {
+    return WriteExport(*target, items.size(), [&](const std::function<void()> &rowDone) {
         return WriteTextExport(*target, items.size(), [&](std::size_t i) {
             rowDone();
             return items[i];
