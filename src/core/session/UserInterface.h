@@ -56,6 +56,7 @@ struct TFileChoice {
     bool save = false;
     bool askBeforeOverwrite = false;
     bool mustExist = false;
+    bool folder = false;      // a folder is chosen, not a file (when saving, it may be a new one)
     std::string title;
     std::string initialFolder;
 };
