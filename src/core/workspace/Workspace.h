@@ -35,6 +35,13 @@ namespace skiffmark {
 class TOptions;
 class TRunOptions;
 
+// One format an export's chooser offers: its filter in the catalogue
+// ("description|pattern") and the extension its files take.
+struct TExportOffer {
+    int filter;
+    const char *extension;
+};
+
 // The activity flags of the main window.
 struct TActivityFlags {
     bool Running = false;
@@ -224,6 +231,13 @@ public:
     // into the folder the chooser gives when it is empty. The log tells what
     // was written and each rule left as a comment.
     bool ExportHandoff(const std::string &directory = {});
+    // The window's commands: one chooser offers the formats, and the filter
+    // chosen (or the extension typed) decides which is written.
+    bool ExportSitesAsWorkbook();                 // .xls or .xlsx
+    bool ExportResultsAsSimpleWorkbook();         // .xls or .xlsx
+    bool ExportResultsAsWorkbook(int report);     // .xls or .xlsx
+    bool ExportSitesAsDataFile();                 // CSV, CSV for Excel or JSON Lines
+    bool ExportResultsAsDataFile();               // CSV, CSV for Excel or JSON Lines
     bool ImportSitesFromText(const std::string &path = {});
     // The items the result view shows, in its order, one per line as the
     // text export writes them (".txt" added as there).
@@ -294,6 +308,12 @@ private:
     std::optional<std::string> ChooseSessionToOpen();
     std::optional<std::string> ChooseExportFile(int filter, int title, const std::string &extension);
     std::optional<std::string> ChooseExportFolder(int title);
+    // A file and the offer the user chose for it (its index in offers).
+    struct TChosenExport {
+        std::string path;
+        std::size_t offer = 0;
+    };
+    std::optional<TChosenExport> ChooseExportFormat(const std::vector<TExportOffer> &offers, int title);
     std::optional<std::string> ChooseTemplateFile(const THTFSpec &layout);
     // The lines (site captions or items), each ended by CR LF.
     bool CopyLinesToClipboard(std::size_t count, const std::function<std::string_view(std::size_t)> &lineAt);

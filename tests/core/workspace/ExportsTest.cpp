@@ -512,6 +512,64 @@ TEST_F(ExportsTest, NewFormatsAskForTheirFileAndAddTheirExtension)
     EXPECT_EQ(harness.Options().String("FavoriteDir"), folder.Path() + "/");
 }
 
+// The window's commands offer several formats in one chooser: the filter
+// picked decides, unless the name typed ends with another offer's extension.
+TEST_F(ExportsTest, OneChooserOffersTheFormatsAndThePickedFilterDecides)
+{
+    SetLanguage(kLanguageEnglish);
+    const std::string kXls = "\xD0\xCF\x11\xE0";  // a compound document
+    const std::string kXlsx = "PK";
+    const std::string kMark = "\xEF\xBB\xBF";
+    struct TCase {
+        const char *name;
+        std::function<bool(TWorkspace &)> run;
+        int picked;           // the filter the user picks (-1: left as offered)
+        const char *typed;    // the name typed
+        const char *written;  // the file written
+        std::string begins;   // what that file begins with
+    };
+    const auto sitesWorkbook = [](TWorkspace &w) { return w.ExportSitesAsWorkbook(); };
+    const auto sitesData = [](TWorkspace &w) { return w.ExportSitesAsDataFile(); };
+    const auto resultsData = [](TWorkspace &w) { return w.ExportResultsAsDataFile(); };
+    const TCase kCases[] = {
+        {"workbook as offered", sitesWorkbook, -1, "a", "a.xls", kXls},
+        {"xlsx picked", sitesWorkbook, 1, "b", "b.xlsx", kXlsx},
+        {"xlsx typed, xls picked", sitesWorkbook, 0, "c.XLSX", "c.XLSX", kXlsx},
+        {"xls typed, xlsx picked", sitesWorkbook, 1, "d.xls", "d.xls", kXls},
+        {"simple results xlsx", [](TWorkspace &w) { return w.ExportResultsAsSimpleWorkbook(); }, 1, "e", "e.xlsx",
+         kXlsx},
+        {"report xls", [](TWorkspace &w) { return w.ExportResultsAsWorkbook(2); }, 0, "f", "f.xls", kXls},
+        {"report xlsx", [](TWorkspace &w) { return w.ExportResultsAsWorkbook(5); }, 1, "g", "g.xlsx", kXlsx},
+        {"sites CSV", sitesData, 0, "h", "h.csv", "url,"},
+        {"sites CSV for Excel", sitesData, 1, "i.csv", "i.csv", kMark},
+        {"sites JSON Lines", sitesData, 2, "j", "j.jsonl", "{"},
+        {"JSON Lines typed, CSV picked", sitesData, 0, "k.jsonl", "k.jsonl", "{"},
+        {"results CSV for Excel", resultsData, 1, "l", "l.csv", kMark + "url,"},
+        {"results JSON Lines", resultsData, 2, "m", "m.jsonl", "{\"url\":"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        harness.UI().files.push_back(folder.File(c.typed));
+        if (c.picked >= 0)
+            harness.UI().chosenFilters.push_back(c.picked);
+        ASSERT_TRUE(c.run(harness.Workspace()));
+        const std::string written = ReadWholeFile(folder.File(c.written));
+        EXPECT_EQ(written.substr(0, c.begins.size()), c.begins);
+        EXPECT_TRUE(harness.UI().choices.back().askBeforeOverwrite);
+    }
+    // Each chooser names every format it offers, the byte-order mark's CSV apart.
+    harness.UI().files.push_back(folder.File("n"));
+    harness.Workspace().ExportResultsAsDataFile();
+    EXPECT_EQ(harness.UI().choices.back().filter,
+              "CSV file (*.csv)|*.CSV|CSV file for MS-Excel, with a byte-order mark (*.csv)|*.CSV|"
+              "JSON Lines file (*.jsonl)|*.JSONL");
+    EXPECT_EQ(harness.UI().choices.back().title, "Export URLs as CSV or JSON Lines file");
+    // Cancelled: nothing written, no dialog.
+    const std::size_t dialogs = harness.UI().dialogs.size();
+    EXPECT_FALSE(harness.Workspace().ExportSitesAsWorkbook());
+    EXPECT_EQ(harness.UI().dialogs.size(), dialogs);
+}
+
 TEST_F(ExportsTest, XlsxWorkbooksHoldTheCellsOfTheXlsWorkbooks)
 {
     struct TCase {
