@@ -3,6 +3,7 @@
 #include "CliSettings.h"
 
 #include "config/Options.h"
+#include "export/Handoff.h"
 #include "export/TextExport.h"
 #include "i18n/Messages.h"
 #include "platform/AtomicFile.h"
@@ -18,34 +19,56 @@ namespace skiffmark::cli {
 namespace {
 
 // KIND or KIND=ARGUMENTS before the colon.
-const char *const kExportKinds[] = {"sites-txt", "sites-xml", "sites-xls",       "sites-htf", "sites-clip",
-                                    "urls-txt",  "urls-xml",  "urls-simple-xls", "urls-xls",  "urls-htf",
-                                    "urls-clip"};
+const char *const kExportKinds[] = {
+    "sites-txt", "sites-xml", "sites-xls",       "sites-xlsx",       "sites-csv", "sites-jsonl", "sites-htf",
+    "sites-clip", "urls-txt", "urls-xml",        "urls-simple-xls",  "urls-simple-xlsx", "urls-xls", "urls-xlsx",
+    "urls-csv",  "urls-jsonl", "urls-htf",       "urls-clip",        "handoff"};
 
 constexpr int kLastReport = 5;
 constexpr int kLastTextReport = 3;
+// The argument of a CSV kind that begins the file with the byte-order mark.
+constexpr const char *kByteOrderMarkArgument = "bom";
 
 bool IsClipboardKind(const std::string &kind)
 {
     return kind == "sites-clip" || kind == "urls-clip";
 }
 
-// The extension added to the file unless it holds it; none for a text template.
+bool IsCsvKind(const std::string &kind)
+{
+    return kind == "sites-csv" || kind == "urls-csv";
+}
+
+bool EndsWith(const std::string &text, const std::string &end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The extension added to the file unless it holds it; none for a text
+// template or the hand-off's folder.
 std::string ExtensionOf(const std::string &kind)
 {
-    if (kind.size() > 4 && kind.compare(kind.size() - 4, 4, "-txt") == 0)
-        return ".txt";
-    if (kind.size() > 4 && kind.compare(kind.size() - 4, 4, "-xml") == 0)
-        return ".xml";
-    if (kind.size() > 4 && kind.compare(kind.size() - 4, 4, "-xls") == 0)
-        return ".xls";
+    static const std::pair<const char *, const char *> kExtensions[] = {
+        {"-txt", ".txt"},   {"-xml", ".xml"}, {"-xls", ".xls"},
+        {"-xlsx", ".xlsx"}, {"-csv", ".csv"}, {"-jsonl", ".jsonl"}};
+    for (const auto &[ending, extension] : kExtensions) {
+        if (EndsWith(kind, ending))
+            return extension;
+    }
     return {};
 }
 
-// The indexes a kind takes after "=": a template, a report, or a report and a template.
-bool ParseKindArguments(const std::string &kind, const std::string &arguments, std::vector<int> &numbers)
+// What a kind takes after "=": a template, a report, or a report and a
+// template; "bom" for a CSV kind.
+bool ParseKindArguments(const std::string &kind, const std::string &arguments, TExport &item)
 {
-    const std::size_t expected = kind == "sites-htf" || kind == "urls-xls" ? 1 : kind == "urls-htf" ? 2 : 0;
+    std::vector<int> &numbers = item.numbers;
+    if (IsCsvKind(kind)) {
+        item.byteOrderMark = arguments == kByteOrderMarkArgument;
+        return arguments.empty() || item.byteOrderMark;
+    }
+    const std::size_t expected =
+        kind == "sites-htf" || kind == "urls-xls" || kind == "urls-xlsx" ? 1 : kind == "urls-htf" ? 2 : 0;
     numbers.clear();
     if (expected == 0)
         return arguments.empty();
@@ -84,6 +107,12 @@ bool WriteExport(TWorkspace &workspace, TCliUserInterface &ui, const TExport &it
         return workspace.ExportSitesAsXML(target);
     if (kind == "sites-xls")
         return workspace.ExportSitesAsXLS(target);
+    if (kind == "sites-xlsx")
+        return workspace.ExportSitesAsXLSX(target);
+    if (kind == "sites-csv")
+        return workspace.ExportSitesAsCSV({item.byteOrderMark}, target);
+    if (kind == "sites-jsonl")
+        return workspace.ExportSitesAsJsonLines(target);
     if (kind == "sites-htf")
         return workspace.ExportSitesAsHTF(item.numbers[0], target);
     if (kind == "urls-txt")
@@ -92,8 +121,18 @@ bool WriteExport(TWorkspace &workspace, TCliUserInterface &ui, const TExport &it
         return workspace.ExportResultsAsXML(target);
     if (kind == "urls-simple-xls")
         return workspace.ExportResultsAsSimpleXLS(target);
+    if (kind == "urls-simple-xlsx")
+        return workspace.ExportResultsAsSimpleXLSX(target);
     if (kind == "urls-xls")
         return workspace.ExportResultsAsXLS(item.numbers[0], target);
+    if (kind == "urls-xlsx")
+        return workspace.ExportResultsAsXLSX(item.numbers[0], target);
+    if (kind == "urls-csv")
+        return workspace.ExportResultsAsCSV({item.byteOrderMark}, target);
+    if (kind == "urls-jsonl")
+        return workspace.ExportResultsAsJsonLines(target);
+    if (kind == "handoff")
+        return workspace.ExportHandoff(target);
     if (kind == "urls-htf")
         return workspace.ExportResultsAsHTF(item.numbers[0], item.numbers[1], target);
     // The clipboard of the headless program is standard output.
@@ -115,7 +154,7 @@ bool ParseExport(const std::string &argument, TExport &item)
     const bool known = std::find(std::begin(kExportKinds), std::end(kExportKinds), item.kind) != std::end(kExportKinds);
     const bool fileGiven = IsClipboardKind(item.kind) ? file.empty() : !file.empty();
     if (!known || !fileGiven ||
-        !ParseKindArguments(item.kind, equals == std::string::npos ? "" : head.substr(equals + 1), item.numbers)) {
+        !ParseKindArguments(item.kind, equals == std::string::npos ? "" : head.substr(equals + 1), item)) {
         Tell(6127, {argument});
         return false;
     }
@@ -126,18 +165,20 @@ bool ParseExport(const std::string &argument, TExport &item)
 
 bool IsSiteExport(const TExport &item)
 {
-    return item.kind.rfind("sites-", 0) == 0;
+    return item.kind.rfind("sites-", 0) == 0 || item.kind == "handoff";
 }
 
 bool CheckExport(const TOptions &options, const TExport &item)
 {
     if (item.kind == "sites-htf" && !CheckTemplate(options, item.numbers[0]))
         return false;
-    if (item.kind == "urls-xls" && !CheckReport(item.numbers[0], kLastReport))
+    if ((item.kind == "urls-xls" || item.kind == "urls-xlsx") && !CheckReport(item.numbers[0], kLastReport))
         return false;
     if (item.kind == "urls-htf" && (!CheckReport(item.numbers[0], kLastTextReport) ||
                                    !CheckTemplate(options, item.numbers[1])))
         return false;
+    if (item.kind == "handoff")
+        return CheckHandoffFolder(item.target);
     return IsClipboardKind(item.kind) || CheckWritable(item.target);
 }
 
@@ -152,6 +193,15 @@ bool CheckWritable(const std::string &path)
     if (errorNumber == 0)
         return true;
     Tell(6133, {path, FileErrorText(errorNumber)});
+    return false;
+}
+
+bool CheckHandoffFolder(const std::string &path)
+{
+    const THandoffProblem problem = CheckHandoffCanBeWritten(path);
+    if (problem.errorNumber == 0)
+        return true;
+    Tell(6133, {problem.path, FileErrorText(problem.errorNumber)});
     return false;
 }
 

@@ -17,12 +17,14 @@ namespace skiffmark::cli {
 
 struct TExport {
     std::string kind;
-    std::vector<int> numbers;  // template, report, or report and template
-    std::string target;        // the file as given, with the kind's extension added
+    std::vector<int> numbers;    // template, report, or report and template
+    bool byteOrderMark = false;  // a CSV kind given "=bom"
+    std::string target;          // the file as given, with the kind's extension added; the hand-off's folder
 };
 
 // KIND[=ARGUMENTS][:FILE], as --export takes it; false (and says why) when it is none.
 bool ParseExport(const std::string &argument, TExport &item);
+// An export that needs the sites only (an import can write it).
 bool IsSiteExport(const TExport &item);
 // The report and template numbers name what exists and the file can be
 // written; false (and says why) otherwise.
@@ -31,6 +33,9 @@ bool CheckExport(const TOptions &options, const TExport &item);
 std::string SessionTarget(const std::string &path);
 // Whether a file can be written at path; false (and says why) otherwise.
 bool CheckWritable(const std::string &path);
+// Whether the hand-off can be written into the folder path (made when
+// missing); false (and says why) otherwise.
+bool CheckHandoffFolder(const std::string &path);
 // Writes the export; a failure has shown its dialog, which names the file.
 // tellLogLines: the lines the export added to the session log are printed too
 // (when the log does not go to standard error already).

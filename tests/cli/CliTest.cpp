@@ -396,16 +396,22 @@ TEST(CliWalkTest, TheExamplesOfTheHelpWork)
             line = line.substr(0, line.size() - 1) + Trim(lines[++i]);
         commands.push_back(line.substr(std::string("skiffmark-cli ").size()));
     }
-    ASSERT_EQ(commands.size(), 3u) << help.output;
+    ASSERT_EQ(commands.size(), 5u) << help.output;
+    // The list of sites the import example reads.
+    WriteWholeFile(directory.File("sites.txt"), site.URL("/") + "\n" + other.URL("/") + "\n");
     bool workbook = false;
     bool log = false;
     for (auto command : commands) {
         SCOPED_TRACE(command);
-        EXPECT_NE(command.find("--set WalkerDefaultDepthSite=0"), std::string::npos);
+        const bool walk = command.rfind("walk ", 0) == 0;
+        if (walk) {
+            EXPECT_NE(command.find("--set WalkerDefaultDepthSite=0"), std::string::npos);
+        }
         workbook = workbook || command.find("--export urls-xls") != std::string::npos;
         log = log || command.find("--log ") != std::string::npos;
         command = ReplaceAll(command, "https://www.example.org/", site.URL("/"));
-        const TRun run = RunCli("--hive registry.sqlite " + command + " --set AgentSpeedFactor=0", directory.Path());
+        const TRun run =
+            RunCli("--hive registry.sqlite " + command + (walk ? " --set AgentSpeedFactor=0" : ""), directory.Path());
         EXPECT_EQ(run.exitCode, 0) << run.output;
     }
     EXPECT_TRUE(workbook);
@@ -415,6 +421,12 @@ TEST(CliWalkTest, TheExamplesOfTheHelpWork)
     ASSERT_TRUE(book.ok) << book.error;
     EXPECT_EQ(book.sheets[0].Cell(1, 7), "Source(s)");
     EXPECT_NE(ReadWholeFile(directory.File("walk.log")).find("** EXECUTION BEGIN"), std::string::npos);
+    const std::string csv = ReadWholeFile(directory.File("links.csv"));
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "url,", 0), 0u) << csv;
+    EXPECT_NE(csv.find(site.URL("/pic.png") + ","), std::string::npos) << csv;
+    EXPECT_NE(ReadWholeFile(directory.File("links.jsonl")).find("{\"url\":\"" + site.URL("/pic.png") + "\""),
+              std::string::npos);
+    EXPECT_EQ(ReadWholeFile(directory.File("crawl-conf/seeds.txt")), site.URL("/") + "\n" + other.URL("/") + "\n");
     EXPECT_TRUE(other.Requests().empty());
 }
 

@@ -50,6 +50,9 @@ TEST(WalkRequestTest, ABadExportOrSaveIsRefusedBeforeAnythingIsWalked)
     site.Html("/", "<a href=\"a.html\">a</a>");
     site.Start();
     std::filesystem::create_directory(directory.File("a-folder.xml"));
+    std::filesystem::create_directory(directory.File("a-folder.xlsx"));
+    WriteWholeFile(directory.File("plain"), "x");
+    std::filesystem::create_directories(directory.File("taken/seeds.txt"));
     const std::string missing = directory.File("no/such/folder/x");
     const TBadTargetCase kCases[] = {
         {"report past the last", "--export urls-xls=9:" + directory.File("x"), "there is no report 9 (0 to 5)"},
@@ -68,6 +71,19 @@ TEST(WalkRequestTest, ABadExportOrSaveIsRefusedBeforeAnythingIsWalked)
          missing + ".zolx cannot be written: its folder does not exist"},
         {"a bad one after good ones", "--export urls-txt:" + directory.File("good") + " --export urls-xls=6:x",
          "there is no report 6"},
+        {"xlsx report past the last", "--export urls-xlsx=6:" + directory.File("x"), "there is no report 6 (0 to 5)"},
+        {"xlsx workbook where a folder is", "--export sites-xlsx:" + directory.File("a-folder.xlsx"),
+         directory.File("a-folder.xlsx") + " cannot be written: it is a folder"},
+        {"CSV in a folder that does not exist", "--export urls-csv=bom:" + missing,
+         missing + ".csv cannot be written: its folder does not exist"},
+        {"JSON Lines in a folder that does not exist", "--export sites-jsonl:" + missing,
+         missing + ".jsonl cannot be written: its folder does not exist"},
+        {"hand-off where a file is", "--export handoff:" + directory.File("plain"),
+         directory.File("plain") + " cannot be written: a file already has that name"},
+        {"hand-off below a file", "--export handoff:" + directory.File("plain/conf"),
+         directory.File("plain/conf") + " cannot be written: its folder does not exist"},
+        {"hand-off whose seed list would be a folder", "--export handoff:" + directory.File("taken"),
+         directory.File("taken/seeds.txt") + " cannot be written: it is a folder"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);

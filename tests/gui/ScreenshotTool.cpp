@@ -253,6 +253,13 @@ void PictureTaskDialog(const TTaskDialog &dialog, QWidget *owner, const QString 
 void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &folder, const QString &suffix)
 {
     Save(window, folder, QStringLiteral("main") + suffix);
+    // The other tabs of the ribbon: their buttons' captions must fit too.
+    for (int tab = 1; tab < window.Ribbon()->TabCount(); ++tab) {
+        window.Ribbon()->SetCurrentTab(tab);
+        Pump(80);
+        Save(window, folder, QStringLiteral("main-tab-%1").arg(tab) + suffix);
+    }
+    window.Ribbon()->SetCurrentTab(0);
     window.ResultPager()->setCurrentIndex(1);
     Pump(100);
     Save(window, folder, QStringLiteral("main-statistics") + suffix);

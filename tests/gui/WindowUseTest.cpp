@@ -556,11 +556,16 @@ private slots:
         QVERIFY2(viewport.contains(status.bottomRight()), "the status column is off the view");
         const QString statusText = sites->model()->index(0, 9).data().toString();
         QVERIFY(sites->fontMetrics().horizontalAdvance(statusText) <= status.width() - 6);
-        // The ribbon: its first tab fits, and every button is as wide as its caption needs.
-        QScrollArea *home = window.Ribbon()->PageScroll(0);
-        QVERIFY2(home->widget()->minimumSizeHint().width() <= home->viewport()->width(),
-                 qPrintable(QStringLiteral("%1 > %2").arg(home->widget()->minimumSizeHint().width())
-                                .arg(home->viewport()->width())));
+        // The ribbon: each tab fits, and every button is as wide as its caption needs.
+        for (int tab = window.Ribbon()->TabCount() - 1; tab >= 0; --tab) {
+            window.Ribbon()->SetCurrentTab(tab);
+            SettleLayouts();
+            QScrollArea *page = window.Ribbon()->PageScroll(tab);
+            QVERIFY2(page->widget()->minimumSizeHint().width() <= page->viewport()->width(),
+                     qPrintable(QStringLiteral("tab %1: %2 > %3").arg(tab)
+                                    .arg(page->widget()->minimumSizeHint().width())
+                                    .arg(page->viewport()->width())));
+        }
         for (QToolButton *button : window.Ribbon()->findChildren<QToolButton *>()) {
             if (!button->isVisibleTo(window.Ribbon()) || button->text().isEmpty() ||
                 button->objectName() == QStringLiteral("ApplicationButton"))
@@ -671,6 +676,70 @@ private slots:
         QCOMPARE(window.ResultPager()->tabText(0), DialogText(MessageText(3113)));
         QCOMPARE(exported().size(), 52);
         QVERIFY2(!std::filesystem::exists(chosen), "the extension is added");
+    }
+
+    // The Tools tab's export buttons offer .xlsx, CSV and JSON Lines in their
+    // choosers (the filter picked decides) and write the hand-off into a folder.
+    void exportButtonsOfferTheNewFormats()
+    {
+        TApplication app;
+        TMainWindow &window = app.Window();
+        app.AddSite("http://site.example/");
+        app.Workspace().AddFoundItem("http://found.example/a.pdf", "http://site.example/", 35);
+        app.Workspace().AddFoundItem("http://found.example/b.html", "http://site.example/", 1);
+        app.Workspace().RefreshMainWindow();
+        ShowActive(window);
+        TRibbonBar *ribbon = window.Ribbon();
+        for (int tab = 0; tab < ribbon->TabCount(); ++tab) {
+            if (ribbon->TabTitle(tab) == DialogText(MessageText(3151)))
+                ribbon->SetCurrentTab(tab);
+        }
+        auto buttonOf = [&](TCommand command) -> QToolButton * {
+            for (QToolButton *button : ribbon->findChildren<QToolButton *>()) {
+                if (button->defaultAction() == window.Action(command) && button->isVisible())
+                    return button;
+            }
+            return nullptr;
+        };
+        test::TTempDirectory folder;
+        TFileChoice asked;
+        int picked = 0;
+        std::string chosen;
+        window.UserInterface().SetFileChooser([&](const TFileChoice &choice) {
+            asked = choice;
+            if (choice.chosenFilter)
+                *choice.chosenFilter = picked;
+            return std::optional(chosen);
+        });
+        struct TCase {
+            TCommand command;
+            int picked;
+            const char *name;
+            const char *written;
+            std::string begins;
+        };
+        const TCase kCases[] = {
+            {TCommand::ExportSitesXls, 1, "sites", "sites.xlsx", "PK"},
+            {TCommand::ExportSitesData, 1, "sites", "sites.csv", "\xEF\xBB\xBFurl,"},
+            {TCommand::ExportResultsData, 2, "links", "links.jsonl", "{\"url\":"},
+            {TCommand::ExportResultsXls, 0, "links", "links.xls", "\xD0\xCF\x11\xE0"},
+        };
+        for (const auto &c : kCases) {
+            QToolButton *button = buttonOf(c.command);
+            QVERIFY2(button && button->isEnabled(), c.written);
+            picked = c.picked;
+            chosen = folder.File(c.name);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY2(asked.chosenFilter == nullptr || asked.filter.find('|') != std::string::npos, c.written);
+            const std::string written = ReadFile(folder.File(c.written));
+            QVERIFY2(written.rfind(c.begins, 0) == 0, c.written);
+        }
+        // The hand-off asks for a folder and writes its two files there.
+        chosen = folder.File("handoff");
+        QTest::mouseClick(buttonOf(TCommand::ExportHandoff), Qt::LeftButton);
+        QVERIFY(asked.folder);
+        QVERIFY(ReadFile(folder.File("handoff/seeds.txt")).find("http://site.example/") != std::string::npos);
+        QVERIFY(std::filesystem::is_regular_file(folder.File("handoff/regex-urlfilter.txt")));
     }
 
     // 8. The result view: its columns sort, hide and show from the header's

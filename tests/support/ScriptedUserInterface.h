@@ -54,6 +54,10 @@ public:
         choices.push_back(choice);
         if (files.empty())
             return std::nullopt;
+        if (choice.chosenFilter && !chosenFilters.empty()) {
+            *choice.chosenFilter = chosenFilters.front();
+            chosenFilters.pop_front();
+        }
         std::string file = files.front();
         files.pop_front();
         return file;
@@ -97,6 +101,8 @@ public:
     int defaultButton = kAnswerOK;
     std::vector<TTaskDialog> dialogs;
     std::deque<std::string> files;
+    // The filter the user picks in each chooser that asks for it (none: it stays as offered).
+    std::deque<int> chosenFilters;
     std::vector<TFileChoice> choices;
     std::function<bool(TSiteDialog &)> siteDialogScript;
     std::vector<TSiteDialog> siteDialogs;

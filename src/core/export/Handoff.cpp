@@ -334,21 +334,58 @@ std::string HandoffUrlFilter(const THandoffSession &session, THandoffSummary *su
     return TFilterWriter(session, summary ? *summary : ignored).Run();
 }
 
-int WriteHandoff(const std::string &directory, const THandoffSession &session, THandoffSummary *summary)
+int WriteHandoff(const std::string &directory, const THandoffSession &session, THandoffSummary *summary,
+                 THandoffProblem *problem)
 {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    const std::filesystem::path folder(directory);
+    THandoffProblem ignored;
+    THandoffProblem &failed = problem ? *problem : ignored;
     THandoffSummary told;
     const std::string seeds = HandoffSeedList(session, &told);
     const std::string filter = HandoffUrlFilter(session, &told);
     if (summary)
         *summary = told;
-    if (WriteFileAtomically((folder / kHandoffSeedFile).string(), seeds) != TFileWriteResult::Ok)
+    std::error_code made;
+    std::filesystem::create_directories(directory, made);
+    // Neither file takes its name unless both can: a folder in the place of
+    // one is found before the other is replaced.
+    failed = CheckHandoffCanBeWritten(directory);
+    if (failed.errorNumber == 0 && made)
+        failed = {made.value(), directory};
+    if (failed.errorNumber != 0)
         return kExportCannotWrite;
-    if (WriteFileAtomically((folder / kHandoffFilterFile).string(), filter) != TFileWriteResult::Ok)
+    const std::filesystem::path folder(directory);
+    TAtomicFileWriter seedFile((folder / kHandoffSeedFile).string());
+    TAtomicFileWriter filterFile((folder / kHandoffFilterFile).string());
+    auto fail = [&failed](const TAtomicFileWriter &file, const char *name, const std::filesystem::path &in) {
+        failed = {file.ErrorNumber(), (in / name).string()};
         return kExportCannotWrite;
+    };
+    if (!seedFile.Opened())
+        return fail(seedFile, kHandoffSeedFile, folder);
+    if (!filterFile.Opened())
+        return fail(filterFile, kHandoffFilterFile, folder);
+    seedFile.Write(seeds);
+    filterFile.Write(filter);
+    if (seedFile.Commit() != TFileWriteResult::Ok)
+        return fail(seedFile, kHandoffSeedFile, folder);
+    if (filterFile.Commit() != TFileWriteResult::Ok)
+        return fail(filterFile, kHandoffFilterFile, folder);
     return kExportOk;
+}
+
+THandoffProblem CheckHandoffCanBeWritten(const std::string &directory)
+{
+    if (const int error = CheckFolderCanBeMade(directory))
+        return {error, directory};
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error))
+        return {};  // made by the export, empty
+    for (const char *name : {kHandoffSeedFile, kHandoffFilterFile}) {
+        const std::string file = (std::filesystem::path(directory) / name).string();
+        if (const int fileError = CheckFileCanBeWritten(file))
+            return {fileError, file};
+    }
+    return {};
 }
 
 } // namespace skiffmark

@@ -51,8 +51,20 @@ std::string HandoffSeedList(const THandoffSession &session, THandoffSummary *sum
 // The filter file's text (LF line ends).
 std::string HandoffUrlFilter(const THandoffSession &session, THandoffSummary *summary = nullptr);
 
+// What could not be written, and the system's reason (errno).
+struct THandoffProblem {
+    int errorNumber = 0;
+    std::string path;  // the folder, or the file in it
+};
+
 // Writes both files into directory (made when missing), each whole or not at
-// all; kExportOk, or kExportCannotWrite when a file cannot be written.
-int WriteHandoff(const std::string &directory, const THandoffSession &session, THandoffSummary *summary = nullptr);
+// all, and neither unless both can be; kExportOk, or kExportCannotWrite with
+// what failed in problem.
+int WriteHandoff(const std::string &directory, const THandoffSession &session, THandoffSummary *summary = nullptr,
+                 THandoffProblem *problem = nullptr);
+
+// Whether WriteHandoff could write into directory (a folder that exists and
+// takes both files, or one that can be made); errorNumber 0 when it can.
+THandoffProblem CheckHandoffCanBeWritten(const std::string &directory);
 
 } // namespace skiffmark

@@ -23,6 +23,16 @@ struct TSheetLimits {
 inline constexpr TSheetLimits kXlsSheetLimits{65536, 256};
 inline constexpr TSheetLimits kXlsxSheetLimits{1048576, 16384};
 
+enum class TWorkbookFormat {
+    Xls,   // BIFF8 (XlsWriter)
+    Xlsx,  // Excel 2007+ (XlsxWriter)
+};
+
+constexpr const TSheetLimits &SheetLimitsOf(TWorkbookFormat format)
+{
+    return format == TWorkbookFormat::Xlsx ? kXlsxSheetLimits : kXlsSheetLimits;
+}
+
 // One sheet: an optional header row, then data rows, placed from a first row
 // and column. Rows and columns are 0-based.
 struct TWorkbookSheet {

@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace skiffmark {
 
@@ -214,24 +215,36 @@ bool WriteXlsxWorkbook(const std::string &path, const std::vector<TWorkbookSheet
     tell();
 
     TAtomicFileWriter file(path);
-    if (!file.Opened())
+    if (!file.Opened()) {
+        told.errorNumber = file.ErrorNumber();
         return false;
+    }
+    // The library says only that it failed; the system's last reason is the best guess why.
+    auto failed = [&told] {
+        told.errorNumber = errno;
+        return false;
+    };
+    errno = 0;
     TXlsxBook book(file.TemporaryPath(), told);
     if (!book.Opened())
-        return false;
+        return failed();
     for (const auto &sheet : sheets) {
         if (!book.WriteSheet(sheet, [&] {
                 ++written;
                 tell();
             }))
-            return false;
+            return failed();
     }
     if (sheets.empty() && !book.WriteSheet(TWorkbookSheet(), [] {}))
-        return false;  // a workbook needs one sheet
+        return failed();  // a workbook needs one sheet
     if (!book.Close())
-        return false;
+        return failed();
     tell();
-    return file.Commit() == TFileWriteResult::Ok;
+    if (file.Commit() != TFileWriteResult::Ok) {
+        told.errorNumber = file.ErrorNumber();
+        return false;
+    }
+    return true;
 }
 
 } // namespace skiffmark

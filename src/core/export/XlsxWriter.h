@@ -20,10 +20,12 @@ inline constexpr std::size_t kXlsxMaxCellCharacters = 32767;
 inline constexpr std::size_t kXlsxMaxLinksPerSheet = 65530;
 inline constexpr std::size_t kXlsxMaxLinkLength = 2079;
 
-// What the writer had to give up, for the caller to log once per export.
+// What the writer had to give up, for the caller to log once per export, and
+// why it failed.
 struct TXlsxWriteReport {
     std::size_t cutCells = 0;     // cells cut at kXlsxMaxCellCharacters
     std::size_t plainAddresses = 0;  // address cells written as plain text (see IsWorkbookLink)
+    int errorNumber = 0;          // the system's reason when not written (errno); 0 when unknown
 };
 
 // Writes the sheets (already split to kXlsxSheetLimits, see WorkbookLayout)

@@ -244,6 +244,30 @@ int CheckFileCanBeWritten(const std::string &path)
     return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
+int CheckFolderCanBeMade(const std::string &path)
+{
+    std::filesystem::path folder = path.empty() ? std::filesystem::path(".") : std::filesystem::path(path);
+    bool missing = false;
+    for (;;) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return missing ? ENOTDIR : EEXIST;
+            return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+        }
+        if (errno != ENOENT || folder == ".")
+            return errno;
+        // "a/b/" names the folder b; its parent is a.
+        const std::filesystem::path parent = folder.filename().empty() ? folder.parent_path().parent_path()
+                                                                      : folder.parent_path();
+        if (parent.empty() || parent == folder)
+            folder = ".";
+        else
+            folder = parent;
+        missing = true;
+    }
+}
+
 bool ReadWholeFile(const std::string &path, std::string &content)
 {
     FILE *file = std::fopen(path.c_str(), "rb");

@@ -65,6 +65,13 @@ std::string FollowSymbolicLinks(const std::string &path, int &errorNumber);
 // system's error number the writing would fail with.
 int CheckFileCanBeWritten(const std::string &path);
 
+// Whether files could be written into the folder path, made first when it is
+// missing (with its missing parents): 0, or the system's error number: EEXIST
+// when a file that is no folder has its name, ENOTDIR when one has the name
+// of a parent, EACCES when the folder, or the nearest parent that exists,
+// takes no new entries.
+int CheckFolderCanBeMade(const std::string &path);
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string &path, std::string &content);
 

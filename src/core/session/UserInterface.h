@@ -52,12 +52,16 @@ struct TDialogAnswer {
 };
 
 struct TFileChoice {
-    std::string filter;       // "description|pattern"
+    std::string filter;       // "description|pattern", pairs separated by "|"
     bool save = false;
     bool askBeforeOverwrite = false;
     bool mustExist = false;
+    bool folder = false;      // a folder is chosen, not a file (when saving, it may be a new one)
     std::string title;
     std::string initialFolder;
+    // When set, told which pair of the filter the user chose (from 0), so
+    // that two formats sharing an extension can still be told apart.
+    int *chosenFilter = nullptr;
 };
 
 enum class TSiteDialogMode { Add, Edit, MultiSite };

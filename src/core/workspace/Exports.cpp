@@ -1,31 +1,28 @@
-// Exports of the site list and of the results, and the import of sites.
+// Exports of the site list and of the results (text, clipboard, XML, text
+// templates; workbooks, CSV, JSON Lines and the hand-off have files of their
+// own), and the import of sites.
 #include "workspace/Workspace.h"
 
 #include "config/Options.h"
 #include "export/HTFWriter.h"
 #include "export/ReportTables.h"
 #include "export/TextExport.h"
-#include "export/XlsWriter.h"
 #include "export/XmlExport.h"
 #include "i18n/Messages.h"
 #include "platform/AtomicFile.h"
-#include "rules/ProtocolCatalogue.h"
 #include "text/Format.h"
 #include "workspace/Alert.h"
 #include "workspace/FileErrorText.h"
 #include "workspace/ImportText.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <unordered_map>
 
 namespace skiffmark {
 
 namespace {
 
 constexpr int kTextFilter = 59;
-constexpr int kXlsFilter = 69;
 constexpr int kXmlFilter = 70;
 
 // Control characters (codes 0 to 31) become spaces before a hybrid text
@@ -88,68 +85,6 @@ TExportResult WriteThroughTemplate(const std::string &target, const THTFSpec &la
     return CommitExport(file);
 }
 
-// A sheet of a report table: header on row 2 from column B, data from row 4.
-TXlsSheet TableSheet(const std::string &name, const TReportTable &table, std::vector<std::size_t> rows = {},
-                     int leaveOutColumn = -1, std::size_t firstColumns = 0)
-{
-    TXlsSheet sheet;
-    sheet.name = name;
-    auto trim = [leaveOutColumn, firstColumns](std::vector<std::string> &cells) {
-        if (firstColumns && cells.size() > firstColumns)
-            cells.resize(firstColumns);
-        if (leaveOutColumn >= 0 && static_cast<std::size_t>(leaveOutColumn) < cells.size())
-            cells.erase(cells.begin() + leaveOutColumn);
-    };
-    sheet.header = table.Header();
-    trim(sheet.header);
-    const bool everyRow = rows.empty();
-    sheet.dataRows = everyRow ? table.RowCount() : rows.size();
-    sheet.dataRow = [&table, rows = std::move(rows), everyRow, trim](std::size_t index, std::vector<std::string> &cells) {
-        table.Row(everyRow ? index : rows[index], cells);
-        trim(cells);
-    };
-    return sheet;
-}
-
-// The detailed report on a sheet. A sheet has 256 columns: the pages of an
-// item found on more pages than the columns left after its six cells go on
-// in the rows below, each repeating the six cells, so that no page is lost.
-TXlsSheet DetailedResultSheet(const std::string &name, const TResultStore &results, const TResultTable &table)
-{
-    constexpr std::size_t kItemColumns = 6;
-    TXlsSheet sheet;
-    sheet.name = name;
-    sheet.header = table.Header();
-    const std::size_t pagesPerRow = kXlsMaxColumns - static_cast<std::size_t>(sheet.firstColumn) - kItemColumns;
-    // The first sheet row of each item, and one past the last.
-    auto firstRow = std::make_shared<std::vector<std::size_t>>();
-    firstRow->reserve(results.Count() + 1);
-    std::size_t rows = 0;
-    for (std::size_t row = 0; row < results.Count(); ++row) {
-        firstRow->push_back(rows);
-        const std::size_t pages = results.SourceCount(row);
-        rows += std::max<std::size_t>(1, (pages + pagesPerRow - 1) / pagesPerRow);
-    }
-    firstRow->push_back(rows);
-    sheet.dataRows = rows;
-    sheet.dataRow = [&table, firstRow, pagesPerRow](std::size_t index, std::vector<std::string> &cells) {
-        const auto after = std::upper_bound(firstRow->begin(), firstRow->end(), index);
-        const auto item = static_cast<std::size_t>(after - firstRow->begin()) - 1;
-        table.Row(item, cells);
-        const std::size_t first = kItemColumns + (index - (*firstRow)[item]) * pagesPerRow;
-        const std::size_t last = std::min(cells.size(), first + pagesPerRow);
-        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(last), cells.end());
-        cells.erase(cells.begin() + kItemColumns, cells.begin() + static_cast<std::ptrdiff_t>(first));
-    };
-    return sheet;
-}
-
-void AppendSheets(std::vector<TXlsSheet> &sheets, const TXlsSheet &sheet)
-{
-    for (auto &part : SplitIntoSheets(sheet))
-        sheets.push_back(std::move(part));
-}
-
 } // namespace
 
 std::optional<std::string> TWorkspace::ChooseExportFile(int filter, int title, const std::string &extension)
@@ -165,6 +100,19 @@ std::optional<std::string> TWorkspace::ChooseExportFile(int filter, int title, c
         return std::nullopt;
     RememberFolderOf(*path);
     return extension.empty() ? *path : WithExtension(*path, extension);
+}
+
+std::optional<std::string> TWorkspace::ChooseExportFolder(int title)
+{
+    TFileChoice choice;
+    choice.save = true;
+    choice.folder = true;
+    choice.title = MessageText(title);
+    choice.initialFolder = FileChooserFolder();
+    auto path = m_ui.ChooseFile(choice);
+    if (path)
+        RememberFolderOf(*path);  // the folder that holds it, to choose a sibling next time
+    return path;
 }
 
 void TWorkspace::ShowExportError(const std::string &path, const TExportResult &result)
@@ -195,23 +143,13 @@ bool TWorkspace::WriteExport(const std::string &path, std::size_t rows, const TE
     return true;
 }
 
-bool TWorkspace::WriteWorkbook(const std::string &target, const std::vector<TXlsSheet> &sheets)
+bool TWorkspace::WriteStreamedExport(const std::string &target, std::size_t rows, const TStreamWrite &write)
 {
-    std::size_t cellsCut = 0;
-    // The workbook writer tells its own progress: one step per percent.
-    const bool written = WriteExport(target, 100, [&](const std::function<void()> &rowDone) {
-        int steps = 0;
-        const TXlsWriteResult result = WriteXlsWorkbook(target, sheets, [&](int percent) {
-            for (; steps < percent; ++steps)
-                rowDone();
-        });
-        cellsCut = result.cellsCut;
-        return TExportResult{result ? kExportOk : kExportCannotWrite, result.errorNumber};
+    return WriteExport(target, rows, [&](const std::function<void()> &rowDone) {
+        TAtomicFileWriter file(target);
+        write([&](std::string_view text) { file.Write(text); }, rowDone);
+        return CommitExport(file);
     });
-    // Once per workbook, however many cells lost their end.
-    if (written && cellsCut > 0)
-        AppendLog({FormatText(MessageText(6108), {static_cast<std::int64_t>(cellsCut), target})});
-    return written;
 }
 
 TSiteTable TWorkspace::SiteTable() const
@@ -286,76 +224,6 @@ bool TWorkspace::ExportResultsToClipboard()
                                 [&](std::size_t i) -> std::string_view { return m_results.Item(i); });
 }
 
-// --- Workbooks ----------------------------------------------------------------------------
-
-bool TWorkspace::ExportSitesAsXLS(const std::string &path)
-{
-    const auto target = path.empty() ? ChooseExportFile(kXlsFilter, 71, ".xls") : std::optional<std::string>(path);
-    if (!target)
-        return false;
-    const TSiteTable table = SiteTable();
-    std::vector<TXlsSheet> sheets;
-    AppendSheets(sheets, TableSheet("Sites", table));
-    return WriteWorkbook(*target, sheets);
-}
-
-bool TWorkspace::ExportResultsAsSimpleXLS(const std::string &path)
-{
-    const auto target = path.empty() ? ChooseExportFile(kXlsFilter, 71, ".xls") : std::optional<std::string>(path);
-    if (!target)
-        return false;
-    TXlsSheet sheet;
-    sheet.name = MessageText(3113);
-    sheet.firstColumn = 0;
-    sheet.firstDataRow = 0;
-    sheet.textColumn = -1;
-    sheet.dataRows = m_results.Count();
-    sheet.dataRow = [this](std::size_t index, std::vector<std::string> &cells) {
-        cells.assign(1, std::string(m_results.Item(index)));
-    };
-    std::vector<TXlsSheet> sheets;
-    AppendSheets(sheets, sheet);
-    return WriteWorkbook(*target, sheets);
-}
-
-bool TWorkspace::ExportResultsAsXLS(int report, const std::string &path)
-{
-    if (report < 0 || report > 5)
-        return false;
-    const auto target = path.empty() ? ChooseExportFile(kXlsFilter, 71, ".xls") : std::optional<std::string>(path);
-    if (!target)
-        return false;
-    const bool extended = report == 3 || report == 5;
-    const TResultTable table(m_results, extended ? TResultForm::Extended : TResultForm::Detailed);
-    const std::string name = MessageText(3113);
-    std::vector<TXlsSheet> sheets;
-    const std::size_t columns = report == 0 ? 1 : (report == 1 || report == 4) ? 6 : 0;
-    if (report == 2) {
-        AppendSheets(sheets, DetailedResultSheet(name, m_results, table));
-    } else if (report <= 3) {
-        AppendSheets(sheets, TableSheet(name, table, {}, -1, columns));
-    } else {
-        // The whole table on "all", then one sheet per protocol without the protocol column.
-        AppendSheets(sheets, TableSheet(MessageText(827), table, {}, -1, columns));
-        std::vector<std::string> order;
-        std::unordered_map<std::string, std::vector<std::size_t>> rowsByProtocol;
-        std::vector<std::string> cells;
-        for (std::size_t row = 0; row < table.RowCount(); ++row) {
-            const std::string protocol = SchemeDescriptionOf(m_results.Item(table.ItemOfRow(row)));
-            if (protocol.empty())
-                continue;
-            auto &rows = rowsByProtocol[protocol];
-            if (rows.empty())
-                order.push_back(protocol);
-            rows.push_back(row);
-        }
-        for (const auto &protocol : order)
-            AppendSheets(sheets, TableSheet(SchemeByDescription(protocol), table, std::move(rowsByProtocol[protocol]),
-                                            2, columns));
-    }
-    return WriteWorkbook(*target, sheets);
-}
-
 // --- XML ---------------------------------------------------------------------------------
 
 bool TWorkspace::ExportSitesAsXML(const std::string &path)
@@ -364,10 +232,8 @@ bool TWorkspace::ExportSitesAsXML(const std::string &path)
     if (!target)
         return false;
     const TSiteTable table = SiteTable();
-    return WriteExport(*target, table.RowCount(), [&](const std::function<void()> &rowDone) {
-        TAtomicFileWriter file(*target);
-        WriteSitesXml(table, [&](std::string_view text) { file.Write(text); }, rowDone);
-        return CommitExport(file);
+    return WriteStreamedExport(*target, table.RowCount(), [&](const TTextSink &sink, const TRowDone &rowDone) {
+        WriteSitesXml(table, sink, rowDone);
     });
 }
 
@@ -376,10 +242,8 @@ bool TWorkspace::ExportResultsAsXML(const std::string &path)
     const auto target = path.empty() ? ChooseExportFile(kXmlFilter, 72, ".xml") : std::optional<std::string>(path);
     if (!target)
         return false;
-    return WriteExport(*target, m_results.Count(), [&](const std::function<void()> &rowDone) {
-        TAtomicFileWriter file(*target);
-        WriteResultsXml(m_results, [&](std::string_view text) { file.Write(text); }, rowDone);
-        return CommitExport(file);
+    return WriteStreamedExport(*target, m_results.Count(), [&](const TTextSink &sink, const TRowDone &rowDone) {
+        WriteResultsXml(m_results, sink, rowDone);
     });
 }
 

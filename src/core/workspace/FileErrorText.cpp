@@ -28,6 +28,8 @@ std::string FileErrorText(int errorNumber)
         return MessageText(6105);
     case ELOOP:
         return MessageText(6106);
+    case EEXIST:
+        return MessageText(6211);
     default:
         return std::strerror(errorNumber);
     }

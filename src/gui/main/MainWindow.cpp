@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -95,12 +96,15 @@ constexpr TCommandInfo kCommands[] = {
     {TCommand::ExportSitesClipboard, 3226, 3227, "export-clipboard"},
     {TCommand::ExportSitesXls, 3234, 3235, "export-xls"},
     {TCommand::ExportSitesXml, 3240, 3241, "export-xml"},
+    {TCommand::ExportSitesData, 6221, 6222, "export-data"},
+    {TCommand::ExportHandoff, 6224, 6225, "export-handoff"},
     {TCommand::ExportSitesTemplate, 3244, 3245, "export-template"},
     {TCommand::ExportResultsText, 3015, 3014, "export-text"},
     {TCommand::ExportResultsClipboard, 3226, 3225, "export-clipboard"},
     {TCommand::ExportResultsXls, 3234, 3264, "export-xls"},
     {TCommand::ExportResultsReport, 3234, 3248, "export-xls"},
     {TCommand::ExportResultsXml, 3240, 3249, "export-xml"},
+    {TCommand::ExportResultsData, 6221, 6223, "export-data"},
     {TCommand::ExportResultsTemplate, 3244, 3250, "export-template"},
     {TCommand::ExportShownResults, 6013, 0, "filter"},
     {TCommand::WhyResult, 6038, 0, "help"},
@@ -322,6 +326,9 @@ void TMainWindow::CreateRibbon()
         TRibbonGroup *modeGroup = group(settings, mode.title);
         auto *label = new QLabel(Text(mode.label));
         auto *list = new QComboBox;
+        // As wide as the shorter choices, so that the tab fits 1280 pixels in
+        // French; the open list shows each choice whole.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumWidth(300);
         modeGroup->AddSmallWidget(label);
         modeGroup->AddSmallWidget(list);
@@ -377,11 +384,14 @@ void TMainWindow::CreateRibbon()
     exportSites->AddSmallButton(Action(TCommand::ExportSitesXls));
     exportSites->AddSmallButton(Action(TCommand::ExportSitesXml));
     exportSites->AddSmallButton(Action(TCommand::ExportSitesTemplate));
+    exportSites->AddSmallButton(Action(TCommand::ExportSitesData));
+    exportSites->AddSmallButton(Action(TCommand::ExportHandoff));
     TRibbonGroup *exportResults = group(tools, 3210);
     exportResults->AddSmallButton(Action(TCommand::ExportResultsText));
     exportResults->AddSmallButton(Action(TCommand::ExportResultsClipboard));
     exportResults->AddSmallButton(Action(TCommand::ExportResultsXls));
     exportResults->AddSmallButton(Action(TCommand::ExportShownResults));
+    exportResults->AddSmallButton(Action(TCommand::ExportResultsData));
     TRibbonGroup *reportResults = group(tools, 3252);
     reportResults->AddSmallButton(Action(TCommand::ExportResultsReport));
     reportResults->AddSmallButton(Action(TCommand::ExportResultsXml));
@@ -833,6 +843,7 @@ void TMainWindow::FillModeList(QComboBox *list, const char *option, std::array<i
     list->clear();
     for (const int message : messages)
         list->addItem(Text(message));
+    list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 2 * list->view()->frameWidth());
     const int value = m_options.Integer(option);
     list->setCurrentIndex(value >= 0 && value <= 2 ? value : 0);
 }
@@ -934,10 +945,16 @@ void TMainWindow::Run(TCommand command)
         workspace.ExportSitesToClipboard();
         break;
     case TCommand::ExportSitesXls:
-        workspace.ExportSitesAsXLS();
+        workspace.ExportSitesAsWorkbook();
         break;
     case TCommand::ExportSitesXml:
         workspace.ExportSitesAsXML();
+        break;
+    case TCommand::ExportSitesData:
+        workspace.ExportSitesAsDataFile();
+        break;
+    case TCommand::ExportHandoff:
+        workspace.ExportHandoff();
         break;
     case TCommand::ExportSitesTemplate:
         if (int report = -1, layout = -1; RunExportWizard(TExportWizardMode::TemplateOnly, report, layout))
@@ -950,14 +967,17 @@ void TMainWindow::Run(TCommand command)
         workspace.ExportResultsToClipboard();
         break;
     case TCommand::ExportResultsXls:
-        workspace.ExportResultsAsSimpleXLS();
+        workspace.ExportResultsAsSimpleWorkbook();
         break;
     case TCommand::ExportResultsReport:
         if (int report = -1, layout = -1; RunExportWizard(TExportWizardMode::ReportOnly, report, layout))
-            workspace.ExportResultsAsXLS(report);
+            workspace.ExportResultsAsWorkbook(report);
         break;
     case TCommand::ExportResultsXml:
         workspace.ExportResultsAsXML();
+        break;
+    case TCommand::ExportResultsData:
+        workspace.ExportResultsAsDataFile();
         break;
     case TCommand::ExportResultsTemplate:
         if (int report = -1, layout = -1; RunExportWizard(TExportWizardMode::ReportAndTemplate, report, layout))
@@ -1291,12 +1311,13 @@ void TMainWindow::ApplyCommandStates()
     set(TCommand::SelectNone, states.SelectNone);
     set(TCommand::SelectInvert, states.SelectInvert);
     for (const TCommand command : {TCommand::ExportSitesText, TCommand::ExportSitesClipboard, TCommand::ExportSitesXls,
-                                   TCommand::ExportSitesXml, TCommand::ExportSitesTemplate})
+                                   TCommand::ExportSitesXml, TCommand::ExportSitesTemplate, TCommand::ExportSitesData,
+                                   TCommand::ExportHandoff})
         set(command, states.SiteExportMenu);
     for (const TCommand command : {TCommand::ExportResultsText, TCommand::ExportResultsClipboard,
                                    TCommand::ExportResultsXls, TCommand::ExportResultsReport,
-                                   TCommand::ExportResultsXml,
-                                   TCommand::ExportResultsTemplate})
+                                   TCommand::ExportResultsXml, TCommand::ExportResultsTemplate,
+                                   TCommand::ExportResultsData})
         set(command, states.ResultExportMenu);
     set(TCommand::ExportShownResults, states.ResultExportMenu && m_resultModel->rowCount() > 0);
     set(TCommand::WhyResult, m_resultModel->rowCount() > 0);

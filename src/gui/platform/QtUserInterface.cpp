@@ -58,13 +58,22 @@ std::optional<std::string> TQtUserInterface::ChooseFile(const TFileChoice &choic
     if (m_fileChooser)
         return m_fileChooser(choice);
     QFileDialog chooser(m_owner, QString::fromStdString(choice.title), QString::fromStdString(choice.initialFolder));
-    chooser.setNameFilter(QtFileFilter(choice.filter));
     chooser.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    chooser.setFileMode(choice.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (choice.folder) {
+        // A folder to write into: it may be one the user makes in the chooser.
+        chooser.setFileMode(QFileDialog::Directory);
+        chooser.setOption(QFileDialog::ShowDirsOnly);
+        chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    } else {
+        chooser.setNameFilter(QtFileFilter(choice.filter));
+        chooser.setFileMode(choice.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
     if (!choice.askBeforeOverwrite)
         chooser.setOption(QFileDialog::DontConfirmOverwrite);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return std::nullopt;
+    if (choice.chosenFilter)
+        *choice.chosenFilter = static_cast<int>(chooser.nameFilters().indexOf(chooser.selectedNameFilter()));
     return chooser.selectedFiles().front().toStdString();
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <pcre2.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -304,6 +305,44 @@ TEST_F(HandoffTest, SeedsAndFilesWrittenIntoTheFolder)
     // A folder that cannot be made.
     WriteWholeFile(folder.File("plain"), "x");
     EXPECT_EQ(WriteHandoff(folder.File("plain/sub"), session), kExportCannotWrite);
+}
+
+TEST_F(HandoffTest, AFolderThatCannotTakeTheFilesIsToldBeforehandAndOnWriting)
+{
+    const THandoffSession session = Session(0, "all", "all");
+    TTempDirectory folder;
+    WriteWholeFile(folder.File("plain"), "x");
+    std::filesystem::create_directories(folder.File("taken/seeds.txt"));
+    std::filesystem::create_directory(folder.File("kept"));
+    WriteWholeFile(folder.File("kept/seeds.txt"), "old seeds\n");
+    std::filesystem::create_directory(folder.File("kept/regex-urlfilter.txt"));
+    struct TCase {
+        const char *name;
+        std::string directory;
+        int errorNumber;
+        std::string path;  // what is named
+    };
+    const TCase kCases[] = {
+        {"a new folder", folder.File("new/deeper"), 0, ""},
+        {"a file in the folder's place", folder.File("plain"), EEXIST, folder.File("plain")},
+        {"a file in a parent's place", folder.File("plain/sub"), ENOTDIR, folder.File("plain/sub")},
+        {"a folder in the seed list's place", folder.File("taken"), EISDIR, folder.File("taken/seeds.txt")},
+        {"a folder in the filter's place", folder.File("kept"), EISDIR, folder.File("kept/regex-urlfilter.txt")},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const THandoffProblem checked = CheckHandoffCanBeWritten(c.directory);
+        EXPECT_EQ(checked.errorNumber, c.errorNumber);
+        EXPECT_EQ(checked.path, c.path);
+        THandoffProblem problem{-1, "unchanged"};
+        EXPECT_EQ(WriteHandoff(c.directory, session, nullptr, &problem),
+                  c.errorNumber == 0 ? kExportOk : kExportCannotWrite);
+        EXPECT_EQ(problem.errorNumber, c.errorNumber);
+        EXPECT_EQ(problem.path, c.path);
+    }
+    EXPECT_EQ(ReadWholeFile(folder.File("new/deeper/seeds.txt")), "http://a.example/\nhttp://b.example/start.html\n");
+    // Neither file takes its name unless both can.
+    EXPECT_EQ(ReadWholeFile(folder.File("kept/seeds.txt")), "old seeds\n");
 }
 
 } // namespace

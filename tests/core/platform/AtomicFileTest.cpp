@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "support/TempHive.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,39 @@ TEST(AtomicFileTest, FailuresTellTheSystemsReason)
     int errorNumber = -1;
     EXPECT_EQ(WriteFileAtomically(folder.File("fine.txt"), "x", &errorNumber), TFileWriteResult::Ok);
     EXPECT_EQ(errorNumber, 0);
+}
+
+TEST(AtomicFileTest, AFolderToWriteIntoIsCheckedBeforeItIsMade)
+{
+    TTempDirectory folder;
+    WriteWholeFile(folder.File("plain"), "x");
+    std::filesystem::create_directory(folder.File("read-only"));
+    std::filesystem::permissions(folder.File("read-only"), std::filesystem::perms(0555));
+    // The unprivileged user below must reach the folders.
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms(0755));
+    struct TCase {
+        std::string path;
+        int errorNumber;
+    };
+    const TCase kCases[] = {
+        {folder.Path(), 0},
+        {folder.File("new"), 0},
+        {folder.File("new/deeper/still/"), 0},
+        {folder.File("plain"), EEXIST},
+        {folder.File("plain/sub"), ENOTDIR},
+        {folder.File("plain/sub/deeper"), ENOTDIR},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CheckFolderCanBeMade(c.path), c.errorNumber);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("new")));  // checked, not made
+    // A folder that takes no new entries, and one that would be made in it.
+    EXPECT_TRUE(RunAsUnprivilegedUser([&] {
+        return CheckFolderCanBeMade(folder.File("read-only")) == EACCES &&
+               CheckFolderCanBeMade(folder.File("read-only/new/deeper")) == EACCES;
+    }));
+    std::filesystem::permissions(folder.File("read-only"), std::filesystem::perms(0755));
 }
 
 } // namespace

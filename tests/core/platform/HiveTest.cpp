@@ -1,5 +1,6 @@
 #include "platform/Hive.h"
 #include "support/TempHive.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -148,22 +149,6 @@ TEST(HiveTest, FileThatIsNotADatabaseIsLeftUntouched)
     hive.reset();
     // ...and never overwrites what it could not read.
     EXPECT_EQ(ReadWholeFile(path), garbage);
-}
-
-// Runs check as an unprivileged user when the tests run as the superuser,
-// whom file permissions do not bind; returns check's verdict.
-bool RunAsUnprivilegedUser(const std::function<bool()> &check)
-{
-    if (geteuid() != 0)
-        return check();
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
-        _exit(dropped && check() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(HiveTest, ReadOnlyFileIsReadButNeverWritten)

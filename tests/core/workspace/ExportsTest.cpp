@@ -1,8 +1,17 @@
 #include "config/Options.h"
+#include "export/Handoff.h"
+#include "export/JavaPattern.h"
 #include "i18n/Messages.h"
+#include "rules/ExtensionManager.h"
+#include "rules/ManagedRegEx.h"
+#include "rules/RuleLists.h"
+#include "support/TextExportReader.h"
+#include "support/Unprivileged.h"
 #include "support/WorkspaceHarness.h"
 #include "support/XlsReader.h"
+#include "support/XlsxReader.h"
 #include "text/Cp1252.h"
+#include "workspace/RunOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +182,8 @@ TEST_F(ExportsTest, EveryFailedExportNamesItsFileAndWhy)
 {
     SetLanguage(kLanguageEnglish);
     std::filesystem::create_directory(folder.File("a folder.xls"));
+    std::filesystem::create_directory(folder.File("a folder.xlsx"));
+    WriteWholeFile(folder.File("plain"), "x");
     struct TCase {
         const char *name;
         std::string path;
@@ -188,6 +199,22 @@ TEST_F(ExportsTest, EveryFailedExportNamesItsFileAndWhy)
          "its folder does not exist"},
         {"results template", folder.File("none/r.csv"),
          [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsHTF(1, 0, p); }, "its folder does not exist"},
+        {"sites xlsx workbook", folder.File("none/s.xlsx"),
+         [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsXLSX(p); }, "its folder does not exist"},
+        {"results xlsx workbook", folder.File("a folder.xlsx"),
+         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsXLSX(5, p); }, "it is a folder"},
+        {"results CSV", folder.File("none/r.csv"),
+         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsCSV({}, p); }, "its folder does not exist"},
+        {"sites CSV", folder.File("a folder.xls"),
+         [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsCSV({true}, p); }, "it is a folder"},
+        {"sites JSON Lines", folder.File("none/s.jsonl"),
+         [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsJsonLines(p); }, "its folder does not exist"},
+        {"results JSON Lines", folder.File("none/r.jsonl"),
+         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsJsonLines(p); }, "its folder does not exist"},
+        {"hand-off where a file is", folder.File("plain"),
+         [](TWorkspace &w, const std::string &p) { return w.ExportHandoff(p); }, "a file already has that name"},
+        {"hand-off below a file", folder.File("plain/sub"),
+         [](TWorkspace &w, const std::string &p) { return w.ExportHandoff(p); }, "its folder does not exist"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -393,6 +420,13 @@ TEST_F(ExportsTest, EveryExportShowsItsProgressRowByRow)
         {"results segmented workbook", [&](TWorkspace &w) { return w.ExportResultsAsXLS(5, folder.File("g.xls")); }},
         {"results XML", [&](TWorkspace &w) { return w.ExportResultsAsXML(folder.File("r.xml")); }},
         {"results template", [&](TWorkspace &w) { return w.ExportResultsAsHTF(2, 0, folder.File("r.csv")); }},
+        {"sites xlsx workbook", [&](TWorkspace &w) { return w.ExportSitesAsXLSX(folder.File("s.xlsx")); }},
+        {"results segmented xlsx workbook",
+         [&](TWorkspace &w) { return w.ExportResultsAsXLSX(5, folder.File("g.xlsx")); }},
+        {"sites CSV", [&](TWorkspace &w) { return w.ExportSitesAsCSV({}, folder.File("s.csv")); }},
+        {"results CSV", [&](TWorkspace &w) { return w.ExportResultsAsCSV({}, folder.File("r2.csv")); }},
+        {"sites JSON Lines", [&](TWorkspace &w) { return w.ExportSitesAsJsonLines(folder.File("s.jsonl")); }},
+        {"results JSON Lines", [&](TWorkspace &w) { return w.ExportResultsAsJsonLines(folder.File("r.jsonl")); }},
     };
     for (const auto &[name, run] : kExports) {
         SCOPED_TRACE(name);
@@ -429,6 +463,337 @@ TEST_F(ExportsTest, EmptyResultViewStillExportsValidFiles)
     ASSERT_TRUE(empty.Workspace().ExportResultsAsXML(folder.File("empty.xml")));
     EXPECT_EQ(ReadWholeFile(folder.File("empty.xml")),
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<WalkerURLList>\r\n</WalkerURLList>\r\n");
+}
+
+TEST_F(ExportsTest, NewFormatsAskForTheirFileAndAddTheirExtension)
+{
+    SetLanguage(kLanguageEnglish);
+    const char *const kWorkbook = "MS-Excel 2007+ workbook (*.xlsx)|*.XLSX";
+    const char *const kCsv = "CSV file (*.csv)|*.CSV";
+    const char *const kJsonLines = "JSON Lines file (*.jsonl)|*.JSONL";
+    struct TCase {
+        const char *name;
+        std::function<bool(TWorkspace &)> run;
+        const char *chosen;   // what the chooser gives
+        const char *written;  // the file written
+        const char *filter;
+        const char *title;
+    };
+    const TCase kCases[] = {
+        {"sites xlsx", [](TWorkspace &w) { return w.ExportSitesAsXLSX(); }, "sites", "sites.xlsx", kWorkbook,
+         "Export sites as Excel workbook"},
+        {"simple xlsx", [](TWorkspace &w) { return w.ExportResultsAsSimpleXLSX(); }, "simple", "simple.xlsx",
+         kWorkbook, "Export sites as Excel workbook"},
+        {"report xlsx", [](TWorkspace &w) { return w.ExportResultsAsXLSX(3); }, "report.XLSX", "report.XLSX",
+         kWorkbook, "Export sites as Excel workbook"},
+        {"sites CSV", [](TWorkspace &w) { return w.ExportSitesAsCSV(); }, "sites", "sites.csv", kCsv,
+         "Export sites as CSV file"},
+        {"results CSV", [](TWorkspace &w) { return w.ExportResultsAsCSV(); }, "links.txt", "links.txt.csv", kCsv,
+         "Export URLs as CSV file"},
+        {"sites JSON Lines", [](TWorkspace &w) { return w.ExportSitesAsJsonLines(); }, "sites", "sites.jsonl",
+         kJsonLines, "Export sites as JSON Lines file"},
+        {"results JSON Lines", [](TWorkspace &w) { return w.ExportResultsAsJsonLines(); }, "Links.JSONL",
+         "Links.JSONL", kJsonLines, "Export URLs as JSON Lines file"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        harness.UI().files.push_back(folder.File(c.chosen));
+        ASSERT_TRUE(c.run(harness.Workspace()));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder.File(c.written)));
+        EXPECT_EQ(harness.UI().choices.back().filter, c.filter);
+        EXPECT_EQ(harness.UI().choices.back().title, c.title);
+        EXPECT_TRUE(harness.UI().choices.back().askBeforeOverwrite);
+        EXPECT_FALSE(harness.UI().choices.back().folder);
+        // Cancelled: nothing written, no dialog.
+        const std::size_t dialogs = harness.UI().dialogs.size();
+        EXPECT_FALSE(c.run(harness.Workspace()));
+        EXPECT_EQ(harness.UI().dialogs.size(), dialogs);
+    }
+    EXPECT_EQ(harness.Options().String("FavoriteDir"), folder.Path() + "/");
+}
+
+// The window's commands offer several formats in one chooser: the filter
+// picked decides, unless the name typed ends with another offer's extension.
+TEST_F(ExportsTest, OneChooserOffersTheFormatsAndThePickedFilterDecides)
+{
+    SetLanguage(kLanguageEnglish);
+    const std::string kXls = "\xD0\xCF\x11\xE0";  // a compound document
+    const std::string kXlsx = "PK";
+    const std::string kMark = "\xEF\xBB\xBF";
+    struct TCase {
+        const char *name;
+        std::function<bool(TWorkspace &)> run;
+        int picked;           // the filter the user picks (-1: left as offered)
+        const char *typed;    // the name typed
+        const char *written;  // the file written
+        std::string begins;   // what that file begins with
+    };
+    const auto sitesWorkbook = [](TWorkspace &w) { return w.ExportSitesAsWorkbook(); };
+    const auto sitesData = [](TWorkspace &w) { return w.ExportSitesAsDataFile(); };
+    const auto resultsData = [](TWorkspace &w) { return w.ExportResultsAsDataFile(); };
+    const TCase kCases[] = {
+        {"workbook as offered", sitesWorkbook, -1, "a", "a.xls", kXls},
+        {"xlsx picked", sitesWorkbook, 1, "b", "b.xlsx", kXlsx},
+        {"xlsx typed, xls picked", sitesWorkbook, 0, "c.XLSX", "c.XLSX", kXlsx},
+        {"xls typed, xlsx picked", sitesWorkbook, 1, "d.xls", "d.xls", kXls},
+        {"simple results xlsx", [](TWorkspace &w) { return w.ExportResultsAsSimpleWorkbook(); }, 1, "e", "e.xlsx",
+         kXlsx},
+        {"report xls", [](TWorkspace &w) { return w.ExportResultsAsWorkbook(2); }, 0, "f", "f.xls", kXls},
+        {"report xlsx", [](TWorkspace &w) { return w.ExportResultsAsWorkbook(5); }, 1, "g", "g.xlsx", kXlsx},
+        {"sites CSV", sitesData, 0, "h", "h.csv", "url,"},
+        {"sites CSV for Excel", sitesData, 1, "i.csv", "i.csv", kMark},
+        {"sites JSON Lines", sitesData, 2, "j", "j.jsonl", "{"},
+        {"JSON Lines typed, CSV picked", sitesData, 0, "k.jsonl", "k.jsonl", "{"},
+        {"results CSV for Excel", resultsData, 1, "l", "l.csv", kMark + "url,"},
+        {"results JSON Lines", resultsData, 2, "m", "m.jsonl", "{\"url\":"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        harness.UI().files.push_back(folder.File(c.typed));
+        if (c.picked >= 0)
+            harness.UI().chosenFilters.push_back(c.picked);
+        ASSERT_TRUE(c.run(harness.Workspace()));
+        const std::string written = ReadWholeFile(folder.File(c.written));
+        EXPECT_EQ(written.substr(0, c.begins.size()), c.begins);
+        EXPECT_TRUE(harness.UI().choices.back().askBeforeOverwrite);
+    }
+    // Each chooser names every format it offers, the byte-order mark's CSV apart.
+    harness.UI().files.push_back(folder.File("n"));
+    harness.Workspace().ExportResultsAsDataFile();
+    EXPECT_EQ(harness.UI().choices.back().filter,
+              "CSV file (*.csv)|*.CSV|CSV file for MS-Excel, with a byte-order mark (*.csv)|*.CSV|"
+              "JSON Lines file (*.jsonl)|*.JSONL");
+    EXPECT_EQ(harness.UI().choices.back().title, "Export URLs as CSV or JSON Lines file");
+    // Cancelled: nothing written, no dialog.
+    const std::size_t dialogs = harness.UI().dialogs.size();
+    EXPECT_FALSE(harness.Workspace().ExportSitesAsWorkbook());
+    EXPECT_EQ(harness.UI().dialogs.size(), dialogs);
+}
+
+TEST_F(ExportsTest, XlsxWorkbooksHoldTheCellsOfTheXlsWorkbooks)
+{
+    struct TCase {
+        std::string name;
+        std::function<bool(TWorkspace &, const std::string &)> xls;
+        std::function<bool(TWorkspace &, const std::string &)> xlsx;
+    };
+    std::vector<TCase> cases = {
+        {"sites", [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsXLS(p); },
+         [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsXLSX(p); }},
+        {"simple", [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsSimpleXLS(p); },
+         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsSimpleXLSX(p); }},
+    };
+    for (int report = 0; report <= 5; ++report) {
+        cases.push_back({"report " + std::to_string(report),
+                         [report](TWorkspace &w, const std::string &p) { return w.ExportResultsAsXLS(report, p); },
+                         [report](TWorkspace &w, const std::string &p) { return w.ExportResultsAsXLSX(report, p); }});
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.xls(harness.Workspace(), folder.File("book.xls")));
+        ASSERT_TRUE(c.xlsx(harness.Workspace(), folder.File("book.xlsx")));
+        const TXlsReadBook xls = ReadXlsWithXlrd(folder.File("book.xls"));
+        const TXlsxReadBook xlsx = ReadXlsxWithOpenpyxl(folder.File("book.xlsx"));
+        ASSERT_TRUE(xls.ok) << xls.error;
+        ASSERT_TRUE(xlsx.ok) << xlsx.error;
+        ASSERT_EQ(xlsx.sheets.size(), xls.sheets.size());
+        for (std::size_t i = 0; i < xls.sheets.size(); ++i) {
+            EXPECT_EQ(xlsx.sheets[i].name, xls.sheets[i].name);
+            EXPECT_EQ(xlsx.sheets[i].cells, xls.sheets[i].cells);
+        }
+    }
+    // A report that does not exist asks for no file and writes nothing.
+    EXPECT_FALSE(harness.Workspace().ExportResultsAsXLSX(6));
+    EXPECT_FALSE(harness.Workspace().ExportResultsAsXLSX(-1, folder.File("none.xlsx")));
+    EXPECT_TRUE(harness.UI().choices.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.File("none.xlsx")));
+}
+
+TEST_F(ExportsTest, CsvAndJsonLinesHoldTheSitesAndResults)
+{
+    TWorkspace &workspace = harness.Workspace();
+    const TResultStore &results = workspace.Results();
+    ASSERT_TRUE(workspace.ExportResultsAsCSV({true}, folder.File("links.csv")));
+    ASSERT_TRUE(workspace.ExportResultsAsJsonLines(folder.File("links.jsonl")));
+    ASSERT_TRUE(workspace.ExportSitesAsCSV({}, folder.File("sites.csv")));
+    ASSERT_TRUE(workspace.ExportSitesAsJsonLines(folder.File("sites.jsonl")));
+    EXPECT_EQ(ReadWholeFile(folder.File("links.csv")).rfind("\xEF\xBB\xBFurl,", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(folder.File("sites.csv")).rfind("url,", 0), 0u);
+
+    // Results: a record per result and page, an object per result with its pages.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::size_t row = 0; row < results.Count(); ++row)
+        results.ForEachSource(row, [&](std::string_view page) { pairs.emplace_back(results.Item(row), page); });
+    const TTextExportRead csv = ReadCsvWithPython(folder.File("links.csv"));
+    ASSERT_TRUE(csv.ok) << csv.error;
+    ASSERT_EQ(csv.records.size(), pairs.size() + 1);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(csv.records[i + 1][0], pairs[i].first);
+        EXPECT_EQ(csv.records[i + 1][7], pairs[i].second);
+    }
+    const TTextExportRead lines = ReadJsonLinesWithPython(folder.File("links.jsonl"));
+    ASSERT_TRUE(lines.ok) << lines.error;
+    ASSERT_EQ(lines.records.size(), results.Count());
+    for (std::size_t row = 0; row < results.Count(); ++row) {
+        EXPECT_EQ(lines.records[row]["url"], std::string(results.Item(row)));
+        EXPECT_EQ(lines.records[row]["category"], results.Category(row));
+        EXPECT_EQ(lines.records[row]["sources"].size(), results.SourceCount(row));
+    }
+
+    // Sites: the ten fields of the list; the settings a saved session keeps.
+    const TTextExportRead sites = ReadCsvWithPython(folder.File("sites.csv"));
+    ASSERT_TRUE(sites.ok) << sites.error;
+    const TTextExportRead siteLines = ReadJsonLinesWithPython(folder.File("sites.jsonl"));
+    ASSERT_TRUE(siteLines.ok) << siteLines.error;
+    ASSERT_EQ(sites.records.size(), workspace.RowCount() + 1);
+    ASSERT_EQ(siteLines.records.size(), workspace.RowCount());
+    for (std::size_t i = 0; i < workspace.RowCount(); ++i) {
+        const auto &cells = workspace.Row(i).cells;
+        for (std::size_t field = 0; field < 10; ++field)
+            EXPECT_EQ(sites.records[i + 1][field], cells[field]) << i << " " << field;
+        EXPECT_EQ(siteLines.records[i]["url"], cells[0]);
+        EXPECT_EQ(siteLines.records[i]["status"], cells[9]);
+        const TSiteWalkerCapabilities &settings = workspace.Row(i).site->Capabilities;
+        EXPECT_EQ(siteLines.records[i]["settings"]["PageRetry"], settings.AgentRetry);
+        EXPECT_EQ(siteLines.records[i]["settings"]["WalkerSiteDepth"], settings.WalkerDefaultDepthSite);
+    }
+}
+
+TEST_F(ExportsTest, CellsCutAndAddressesLeftAsTextInAnXlsxWorkbookAreLoggedOncePerExport)
+{
+    SetLanguage(kLanguageEnglish);
+    TWorkspace &workspace = harness.Workspace();
+    for (int i = 0; i < 3; ++i)
+        workspace.AddFoundItem("http://long.example/" + std::to_string(i) + std::string(40000, 'q'), "http://a.example/", 1);
+    workspace.AddFoundItem("http://odd.example/a b", "http://a.example/", 1);
+    const std::size_t before = workspace.Log().Count();
+    const std::string path = folder.File("long.xlsx");
+    ASSERT_TRUE(workspace.ExportResultsAsXLSX(0, path));
+    ASSERT_EQ(workspace.Log().Count(), before + 2);
+    EXPECT_EQ(workspace.Log().Line(before),
+              "3 cell(s) of the workbook \"" + path + "\" held more than 32767 characters, the most a cell takes: "
+              "they were cut.");
+    // The three cut addresses and the one with a blank.
+    EXPECT_EQ(workspace.Log().Line(before + 1),
+              "4 address(es) of the workbook \"" + path + "\" were written as plain text, not as links: Excel takes "
+              "as a link only an http, https, ftp or mailto address of at most 2079 plain ASCII characters, and at "
+              "most 65530 links a sheet.");
+    const TXlsxReadBook book = ReadXlsxWithOpenpyxl(path);
+    ASSERT_TRUE(book.ok) << book.error;
+    EXPECT_EQ(book.sheets[0].Cell(6, 1), ("http://long.example/0" + std::string(40000, 'q')).substr(0, 32767));
+    EXPECT_EQ(book.sheets[0].Link(3, 1), "http://a.example/doc.pdf");
+    // Nothing cut and every address a link: nothing logged.
+    ASSERT_TRUE(workspace.ExportSitesAsXLSX(folder.File("sites.xlsx")));
+    EXPECT_EQ(workspace.Log().Count(), before + 2);
+}
+
+TEST_F(ExportsTest, AFolderThatTakesNoFilesIsNamedWithItsReason)
+{
+    SetLanguage(kLanguageEnglish);
+    std::filesystem::create_directory(folder.File("read-only"));
+    std::filesystem::permissions(folder.File("read-only"), std::filesystem::perms(0555));
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms(0755));
+    const std::pair<std::string, std::function<bool(TWorkspace &, const std::string &)>> kExports[] = {
+        {folder.File("read-only/r.xlsx"), [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsXLSX(2, p); }},
+        {folder.File("read-only/r.csv"), [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsCSV({}, p); }},
+        {folder.File("read-only/s.jsonl"), [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsJsonLines(p); }},
+        {folder.File("read-only/crawl"), [](TWorkspace &w, const std::string &p) { return w.ExportHandoff(p); }},
+    };
+    for (const auto &[path, run] : kExports) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(RunAsUnprivilegedUser([&, &path = path, &run = run] {
+            return !run(harness.Workspace(), path) && !harness.UI().dialogs.empty() &&
+                   harness.UI().dialogs.back().content.rfind(
+                       "The file \"" + path + "\" could not be written: permission denied.", 0) == 0;
+        }));
+    }
+    std::filesystem::permissions(folder.File("read-only"), std::filesystem::perms(0755));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("read-only")));
+}
+
+class HandoffExportTest : public ExportsTest {
+protected:
+    void TearDown() override { exclusion.Clear(); }
+    TManagedRegEx &exclusion = RuleList(TRuleListId::URLExclusionList);
+};
+
+TEST_F(HandoffExportTest, WritesSeedsAndFiltersAndLogsWhatItLeftAsComments)
+{
+    SetLanguage(kLanguageEnglish);
+    exclusion.Clear();
+    const std::pair<const char *, const char *> kRules[] = {{"Trackers", "(?i)tracker\\.example"},
+                                                            {"Digits", "[[:digit:]]+\\.gif"}};
+    for (const auto &[name, expression] : kRules) {
+        TRuleRow rule;
+        rule[kColumnRE] = expression;
+        rule[kColumnNAE] = rule[kColumnNAF] = name;
+        rule[kColumnAT] = "U";
+        rule[kColumnEN] = "1";
+        exclusion.AppendRow(rule);
+    }
+    harness.Set("FinderURLIEMode", std::int32_t{2});
+    const std::size_t before = harness.Workspace().Log().Count();
+    // Into a folder the chooser gives.
+    harness.UI().files.push_back(folder.File("crawl-conf"));
+    ASSERT_TRUE(harness.Workspace().ExportHandoff());
+    EXPECT_TRUE(harness.UI().choices.back().folder);
+    EXPECT_EQ(harness.UI().choices.back().title, "Seeds and URL filters: the folder to write them to");
+    EXPECT_EQ(ReadWholeFile(folder.File("crawl-conf/seeds.txt")),
+              "http://a.example/\nhttp://b.example/\nhttp://c.example/\n");
+    const std::string filter = ReadWholeFile(folder.File("crawl-conf/regex-urlfilter.txt"));
+    EXPECT_NE(filter.find("\n-(?i)tracker\\.example\n"), std::string::npos) << filter;
+    EXPECT_EQ(filter.substr(filter.size() - 4), "\n-.\n") << filter;
+    const std::string reason = JavaPatternOf("[[:digit:]]+\\.gif").reason;
+    ASSERT_FALSE(reason.empty());
+    ASSERT_EQ(harness.Workspace().Log().Count(), before + 2);
+    EXPECT_EQ(harness.Workspace().Log().Line(before),
+              "Seeds and URL filters written to \"" + folder.File("crawl-conf") +
+                  "\": 3 seed(s), 1 rule(s) written, 1 rule(s) left as comments.");
+    EXPECT_EQ(harness.Workspace().Log().Line(before + 1),
+              "Rule \"Digits\" ([[:digit:]]+\\.gif) is only a comment in the URL filter: " + reason + ".");
+    // Cancelled: nothing asked of the disk.
+    EXPECT_FALSE(harness.Workspace().ExportHandoff());
+    EXPECT_EQ(harness.Workspace().Log().Count(), before + 2);
+}
+
+TEST_F(HandoffExportTest, OptionsGivenForTheRunDecideTheFilterAsTheyDecideTheWalk)
+{
+    TRunOptions runOptions;
+    TRunOptions::TRefusal refusal;
+    ASSERT_TRUE(runOptions.Set(harness.Options(), {{"AcceptedTypes", "web|dir"}}, refusal));
+    harness.Workspace().SetRunOptions(&runOptions);
+    ASSERT_TRUE(harness.Workspace().ExportHandoff(folder.File("run")));
+    harness.Workspace().SetRunOptions(nullptr);
+    ASSERT_TRUE(harness.Workspace().ExportHandoff(folder.File("own")));
+
+    THandoffSession expected;
+    expected.sites = harness.Workspace().Sites(false);
+    for (auto &site : expected.sites)
+        site.settings.AcceptedTypes = "web|dir";
+    expected.urlFilterMode = harness.Options().Integer("FinderURLIEMode");
+    expected.urlInclusion = &RuleList(TRuleListId::URLInclusionList);
+    expected.urlExclusion = &exclusion;
+    expected.catalogue = ExtensionManager();
+    const std::string run = ReadWholeFile(folder.File("run/regex-urlfilter.txt"));
+    EXPECT_EQ(run, HandoffUrlFilter(expected));
+    EXPECT_NE(run, ReadWholeFile(folder.File("own/regex-urlfilter.txt")));
+    // The sites keep their own settings.
+    EXPECT_NE(harness.Workspace().Row(0).site->Capabilities.AcceptedTypes, "web|dir");
+}
+
+TEST_F(HandoffExportTest, TheDialogNamesTheFileOfTheFolderThatCouldNotBeWritten)
+{
+    SetLanguage(kLanguageEnglish);
+    std::filesystem::create_directories(folder.File("conf/regex-urlfilter.txt"));
+    const std::size_t before = harness.Workspace().Log().Count();
+    EXPECT_FALSE(harness.Workspace().ExportHandoff(folder.File("conf")));
+    EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to save file !");
+    EXPECT_EQ(harness.UI().dialogs.back().content.rfind(
+                  "The file \"" + folder.File("conf/regex-urlfilter.txt") + "\" could not be written: it is a folder.", 0),
+              0u)
+        << harness.UI().dialogs.back().content;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("conf/seeds.txt")));
+    EXPECT_EQ(harness.Workspace().Log().Count(), before);
 }
 
 } // namespace

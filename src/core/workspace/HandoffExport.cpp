@@ -1,0 +1,69 @@
+// "Seeds and URL filters": the session handed to a distributed crawler.
+#include "workspace/Workspace.h"
+
+#include "config/Options.h"
+#include "export/Handoff.h"
+#include "i18n/Messages.h"
+#include "rules/ExtensionManager.h"
+#include "rules/RuleLists.h"
+#include "text/Format.h"
+#include "workspace/RunOptions.h"
+
+#include <filesystem>
+
+namespace skiffmark {
+
+namespace {
+
+constexpr int kHandoffFolderTitle = 6207;
+
+} // namespace
+
+THandoffSession TWorkspace::HandoffSession() const
+{
+    THandoffSession session;
+    session.sites = Sites(false);
+    // What this run walks with: options given for the run win over each site's own.
+    if (m_runOptions) {
+        for (auto &site : session.sites)
+            m_runOptions->ApplyToSite(site.settings);
+    }
+    session.urlFilterMode = m_options.Integer("FinderURLIEMode");
+    session.urlInclusion = &RuleList(TRuleListId::URLInclusionList);
+    session.urlExclusion = &RuleList(TRuleListId::URLExclusionList);
+    session.catalogue = ExtensionManager();
+    // The file's name alone: the folders it sits in are nobody else's business.
+    session.origin = std::filesystem::path(m_sessionFileName).filename().string();
+    return session;
+}
+
+bool TWorkspace::ExportHandoff(const std::string &directory)
+{
+    const auto target = directory.empty() ? ChooseExportFolder(kHandoffFolderTitle)
+                                          : std::optional<std::string>(directory);
+    if (!target)
+        return false;
+    const THandoffSession session = HandoffSession();
+    THandoffSummary summary;
+    THandoffProblem problem;
+    TExportResult result;
+    RunBusy(&TActivityFlags::Exporting, [&] {
+        result.code = WriteHandoff(*target, session, &summary, &problem);
+        result.errorNumber = problem.errorNumber;
+    });
+    if (result.code != kExportOk) {
+        // The dialog names what failed: the folder, or the file in it.
+        ShowExportError(problem.path.empty() ? *target : problem.path, result);
+        return false;
+    }
+    std::vector<std::string> lines;
+    lines.push_back(FormatText(MessageText(6209), {*target, static_cast<std::int64_t>(summary.seeds),
+                                                   static_cast<std::int64_t>(summary.rulesWritten),
+                                                   static_cast<std::int64_t>(summary.rulesSkipped.size())}));
+    for (const auto &rule : summary.rulesSkipped)
+        lines.push_back(FormatText(MessageText(6210), {rule.name, rule.expression, rule.reason}));
+    AppendLog(lines);
+    return true;
+}
+
+} // namespace skiffmark
