@@ -472,30 +472,6 @@ std::u16string Utf16(std::string_view text)
     return out;
 }
 
-std::vector<TXlsSheet> SplitIntoSheets(const TXlsSheet &sheet)
-{
-    const std::size_t perSheet = kXlsMaxRows - static_cast<std::size_t>(sheet.firstDataRow);
-    std::vector<TXlsSheet> sheets;
-    std::size_t done = 0;
-    int number = 1;
-    do {
-        TXlsSheet part = sheet;
-        const std::size_t first = done;
-        part.dataRows = std::min(perSheet, sheet.dataRows - done);
-        part.dataRow = [source = sheet.dataRow, first](std::size_t index, std::vector<std::string> &cells) {
-            source(first + index, cells);
-        };
-        if (number > 1) {
-            const std::string suffix = " " + std::to_string(number);
-            part.name = CleanSheetName(sheet.name).substr(0, 31 - suffix.size()) + suffix;
-        }
-        done += part.dataRows;
-        sheets.push_back(std::move(part));
-        ++number;
-    } while (done < sheet.dataRows);
-    return sheets;
-}
-
 TXlsWriteResult WriteXlsWorkbook(const std::string &path, const std::vector<TXlsSheet> &input,
                                  const std::function<void(int percent)> &progress)
 {

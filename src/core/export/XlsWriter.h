@@ -43,10 +43,6 @@ struct TXlsWriteResult {
 TXlsWriteResult WriteXlsWorkbook(const std::string &path, const std::vector<TXlsSheet> &sheets,
                                  const std::function<void(int percent)> &progress = {});
 
-// Splits a table into sheets of at most kXlsMaxRows rows; the sheets after the
-// first are named "name 2", "name 3"...
-std::vector<TXlsSheet> SplitIntoSheets(const TXlsSheet &sheet);
-
 // UTF-8 to UTF-16 code units (invalid bytes are taken as Latin-1).
 std::u16string Utf16(std::string_view text);
 // The code point at index, read as Utf16 reads it; index moves past it.

@@ -89,7 +89,12 @@ std::string Cp1252ToUtf8(std::string_view text)
     return out;
 }
 
-std::string ToUtf8(std::string_view text)
+namespace {
+
+// The valid UTF-8 sequences of text kept, each other byte replaced by
+// what appendByte makes of it.
+template <typename TAppendByte>
+std::string ReplaceInvalidUtf8(std::string_view text, TAppendByte appendByte)
 {
     if (IsValidUtf8(text))
         return std::string(text);
@@ -101,30 +106,26 @@ std::string ToUtf8(std::string_view text)
             out.append(text.substr(i, length));
             i += length;
         } else {
-            out += Cp1252ToUtf8(text.substr(i, 1));
+            appendByte(out, static_cast<unsigned char>(text[i]));
             ++i;
         }
     }
     return out;
 }
 
+} // namespace
+
+std::string ToUtf8(std::string_view text)
+{
+    return ReplaceInvalidUtf8(text, [](std::string &out, unsigned char byte) {
+        const char c = static_cast<char>(byte);
+        out += Cp1252ToUtf8(std::string_view(&c, 1));
+    });
+}
+
 std::string Latin1ForInvalidUtf8(std::string_view text)
 {
-    if (IsValidUtf8(text))
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (length > 0) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            AppendCodePoint(out, static_cast<unsigned char>(text[i]));
-            ++i;
-        }
-    }
-    return out;
+    return ReplaceInvalidUtf8(text, [](std::string &out, unsigned char byte) { AppendCodePoint(out, byte); });
 }
 
 std::string PercentEncodeNonUtf8(std::string_view text, std::string_view alsoEncode)

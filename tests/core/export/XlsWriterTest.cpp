@@ -1,3 +1,4 @@
+#include "export/WorkbookLayout.h"
 #include "export/XlsWriter.h"
 #include "support/TempHive.h"
 #include "support/XlsReader.h"
@@ -83,14 +84,14 @@ TEST(XlsWriterTest, SheetPastTheRowLimitGoesOnInANumberedSheet)
 {
     TTempDirectory directory;
     const std::string path = directory.File("big.xls");
-    TXlsSheet sheet;
+    TWorkbookSheet sheet;
     sheet.name = "URLs";
     sheet.header = {"URL"};
     sheet.dataRows = 70000;
     sheet.dataRow = [](std::size_t index, std::vector<std::string> &cells) {
         cells = {"http://www.site.example/page" + std::to_string(index)};
     };
-    ASSERT_TRUE(WriteXlsWorkbook(path, SplitIntoSheets(sheet)));
+    ASSERT_TRUE(WriteXlsWorkbook(path, XlsSheetsOf(SplitSheet(sheet, kXlsSheetLimits))));
     const TXlsReadBook book = ReadXlsWithXlrd(path);
     ASSERT_TRUE(book.ok) << book.error;
     ASSERT_EQ(book.sheets.size(), 2u);
