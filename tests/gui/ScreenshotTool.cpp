@@ -21,6 +21,7 @@
 #include "rules/RuleLists.h"
 #include "i18n/Messages.h"
 #include "main/MainWindow.h"
+#include "platform/QtUserInterface.h"
 #include "support/TempHive.h"
 #include "support/TestSite.h"
 #include "support/UpdateServer.h"
@@ -32,7 +33,11 @@
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -249,6 +254,52 @@ void PictureTaskDialog(const TTaskDialog &dialog, QWidget *owner, const QString 
     Save(window, folder, name);
 }
 
+// The file choosers of the exports that offer several formats, as the
+// commands open them: the list of file types shows what each offers.
+void PictureExportChoosers(TMainWindow &window, const QString &folder, const QString &suffix)
+{
+    QString name;
+    window.UserInterface().SetFileChooser([&](const TFileChoice &choice) -> std::optional<std::string> {
+        const auto chooser = MakeFileChooser(choice, &window);
+        chooser->setOption(QFileDialog::DontUseNativeDialog);
+        chooser->resize(900, 560);
+        chooser->show();
+        Pump(150);
+        auto *types = chooser->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (types && !choice.folder)
+            types->showPopup();
+        Pump(150);
+        // The open list of file types is a window of its own: painted over the dialog's picture.
+        const QPixmap dialog = chooser->grab();
+        QPixmap picture = dialog;
+        if (types && types->view()->isVisible()) {
+            QWidget *popup = types->view()->window();
+            const QRect list(chooser->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->size());
+            const QRect all = chooser->rect().united(list);
+            picture = QPixmap(all.size());
+            picture.fill(chooser->palette().color(QPalette::Window));
+            QPainter painter(&picture);
+            painter.drawPixmap(-all.topLeft(), dialog);
+            painter.drawPixmap(list.topLeft() - all.topLeft(), popup->grab());
+            types->hidePopup();
+        }
+        QDir().mkpath(folder);
+        picture.save(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png"));
+        chooser->close();
+        return std::nullopt;
+    });
+    const std::pair<TCommand, const char *> choosers[] = {
+        {TCommand::ExportResultsXls, "chooser-workbook"},
+        {TCommand::ExportResultsData, "chooser-data"},
+        {TCommand::ExportHandoff, "chooser-handoff"},
+    };
+    for (const auto &[command, picture] : choosers) {
+        name = QString::fromLatin1(picture);
+        window.Action(command)->trigger();
+    }
+    window.UserInterface().SetFileChooser({});
+}
+
 // Every window and dialog in the current scheme and language.
 void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &folder, const QString &suffix)
 {
@@ -260,6 +311,7 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
         Save(window, folder, QStringLiteral("main-tab-%1").arg(tab) + suffix);
     }
     window.Ribbon()->SetCurrentTab(0);
+    PictureExportChoosers(window, folder, suffix);
     window.ResultPager()->setCurrentIndex(1);
     Pump(100);
     Save(window, folder, QStringLiteral("main-statistics") + suffix);

@@ -53,28 +53,35 @@ TDialogAnswer TQtUserInterface::ShowProgressDialog(const TProgressDialog &dialog
     return window.Answer();
 }
 
+std::unique_ptr<QFileDialog> MakeFileChooser(const TFileChoice &choice, QWidget *owner)
+{
+    auto chooser = std::make_unique<QFileDialog>(owner, QString::fromStdString(choice.title),
+                                                 QString::fromStdString(choice.initialFolder));
+    chooser->setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (choice.folder) {
+        // A folder to write into: it may be one the user makes in the chooser.
+        chooser->setFileMode(QFileDialog::Directory);
+        chooser->setOption(QFileDialog::ShowDirsOnly);
+        chooser->setAcceptMode(QFileDialog::AcceptOpen);
+    } else {
+        chooser->setNameFilter(QtFileFilter(choice.filter));
+        chooser->setFileMode(choice.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    if (!choice.askBeforeOverwrite)
+        chooser->setOption(QFileDialog::DontConfirmOverwrite);
+    return chooser;
+}
+
 std::optional<std::string> TQtUserInterface::ChooseFile(const TFileChoice &choice)
 {
     if (m_fileChooser)
         return m_fileChooser(choice);
-    QFileDialog chooser(m_owner, QString::fromStdString(choice.title), QString::fromStdString(choice.initialFolder));
-    chooser.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (choice.folder) {
-        // A folder to write into: it may be one the user makes in the chooser.
-        chooser.setFileMode(QFileDialog::Directory);
-        chooser.setOption(QFileDialog::ShowDirsOnly);
-        chooser.setAcceptMode(QFileDialog::AcceptOpen);
-    } else {
-        chooser.setNameFilter(QtFileFilter(choice.filter));
-        chooser.setFileMode(choice.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    }
-    if (!choice.askBeforeOverwrite)
-        chooser.setOption(QFileDialog::DontConfirmOverwrite);
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+    const auto chooser = MakeFileChooser(choice, m_owner);
+    if (chooser->exec() != QDialog::Accepted || chooser->selectedFiles().isEmpty())
         return std::nullopt;
     if (choice.chosenFilter)
-        *choice.chosenFilter = static_cast<int>(chooser.nameFilters().indexOf(chooser.selectedNameFilter()));
-    return chooser.selectedFiles().front().toStdString();
+        *choice.chosenFilter = static_cast<int>(chooser->nameFilters().indexOf(chooser->selectedNameFilter()));
+    return chooser->selectedFiles().front().toStdString();
 }
 
 bool TQtUserInterface::EditSiteSettings(TSiteDialog &dialog)

@@ -9,8 +9,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class QFileDialog;
 
 namespace skiffmark {
+
+// The file dialog a choice asks for, set up but not shown.
+std::unique_ptr<QFileDialog> MakeFileChooser(const TFileChoice &choice, QWidget *owner);
 
 class TQtUserInterface final : public QObject, public TUserInterface {
     Q_OBJECT
