@@ -64,7 +64,8 @@ public:
 
 class TWalkHarness {
 public:
-    // Options for quick tests: no pauses, every log line, no reported site walked.
+    // Options for quick tests: no pauses, every log line, no reported site
+    // walked, robots.txt not asked for.
     TWalkHarness();
 
     TOptions &Options() { return *m_options; }
