@@ -2,6 +2,7 @@
 // page, and its verdict on every page of that host.
 #include "crawl/RobotsFile.h"
 #include "crawl/SiteWalker.h"
+#include "crawl/WalkerHost.h"
 #include "i18n/Messages.h"
 #include "text/Format.h"
 
@@ -59,6 +60,12 @@ bool TSiteWalker::RobotsLetThrough(const std::string &url)
         ++m_pagesRobotsRefused;
     }
     const bool rule = verdict.reason == TRobotsReason::Rule;
+    const std::string reason =
+        rule ? FormatText(MessageText(mode == kRobotsReportOnly ? 536 : 534),
+                          {static_cast<std::int64_t>(verdict.ruleLine), verdict.ruleText})
+             : MessageText(535);
+    if (rule || mode != kRobotsReportOnly)
+        RunOnGuiThread([&] { m_host.NoteRobotsRefusal(url, reason); });
     const std::string ruleText = FormatText(MessageText(mode == kRobotsReportOnly ? 529 : 527),
                                             {static_cast<std::int64_t>(verdict.ruleLine), verdict.ruleText});
     if (mode == kRobotsReportOnly) {

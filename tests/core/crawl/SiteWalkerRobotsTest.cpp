@@ -78,6 +78,10 @@ TEST_F(SiteWalkerRobotsTest, ObeyedRulesKeepTheWalkerOffRefusedPages)
     // The link was found all the same: the results keep it.
     ASSERT_NE(host.Row(site.URL("/private/a.html")), nullptr);
     EXPECT_EQ(host.Row(site.URL("/private/a.html"))->pages, site.URL("/"));
+    // And "Why this address?" is told the rule.
+    EXPECT_EQ(host.robotsRefusals, (std::map<std::string, std::string>{
+                                       {site.URL("/private/a.html"), "robots.txt of its host refuses it (line 6: "
+                                                                     "Disallow: /private/): it was not fetched."}}));
     // robots.txt is asked for before any page.
     const auto requests = site.Requests();
     ASSERT_FALSE(requests.empty());
@@ -265,6 +269,8 @@ TEST_F(SiteWalkerRobotsTest, ReportOnlyFetchesEverythingAndSaysWhatWouldBeRefuse
     EXPECT_TRUE(host.LogHas(site.URL("/private/a.html") +
                             " : would be refused by robots.txt (line 6: Disallow: /private/), fetched as asked "
                             "(report only)"));
+    ASSERT_EQ(host.robotsRefusals.count(site.URL("/private/a.html")), 1u);
+    EXPECT_NE(host.robotsRefusals[site.URL("/private/a.html")].find("it was fetched as asked"), std::string::npos);
 }
 
 TEST_F(SiteWalkerRobotsTest, IgnoreNeverAsksForTheFile)
