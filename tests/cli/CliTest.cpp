@@ -45,13 +45,16 @@ TEST(CliTest, OptionsListsEveryOptionAndASecondStartReadsThemBack)
     const TRun first = RunCli("--hive " + hive + " options");
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const auto lines = Lines(first.output);
-    ASSERT_EQ(lines.size(), 100u) << first.output;
+    ASSERT_EQ(lines.size(), 102u) << first.output;
     for (const auto &line : lines)
         EXPECT_EQ(Split(line, '\t').size(), 3u) << line;
     EXPECT_EQ(lines.front(), "ExtendedErrors\ttrue\t\\Software\\Orvendel\\Skiffmark");
     EXPECT_NE(first.output.find("AgentReadTimeOut\t5000\t\\Software\\Orvendel\\Skiffmark\\Walking Options\n"),
               std::string::npos);
     EXPECT_NE(first.output.find("Version\tfirst launch\t"), std::string::npos);
+    EXPECT_NE(first.output.find("RobotsMode\t0\t\\Software\\Orvendel\\Skiffmark\\Walking Options\n"),
+              std::string::npos);
+    EXPECT_NE(first.output.find("RobotsAgentToken\tSkiffmark\t"), std::string::npos);
 
     const TRun second = RunCli("--hive " + hive + " options");
     EXPECT_EQ(second.output, first.output);

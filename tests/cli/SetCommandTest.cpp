@@ -34,6 +34,8 @@ TEST(SetCommandTest, AValueOutOfItsRangeIsRefusedWithTheRangeAndNothingIsSaved)
         {"Language=1 Language=2", "'2' is out of range for option Language: allowed 0 to 1"},
         {"AgentAdaptativeFactor=30", "allowed 0, 20, 40, 60"},
         {"WalkerDefaultDepthSite=0", "allowed 1 to 10"},
+        {"RobotsMode=3", "'3' is out of range for option RobotsMode: allowed 0 to 2"},
+        {"RobotsAgentToken=Bot7", "'Bot7' is out of range for option RobotsAgentToken: allowed A-Z a-z - _"},
         {"'AcceptedPrototypes=http|gopher2'", "'http|gopher2' is out of range for option AcceptedPrototypes: allowed all|"},
         {"ThreadsMax=11 ThreadsMax=many", "'many' is not a value for option ThreadsMax"},
         {"ThreadsMax=11 NoSuchOption=1", "NoSuchOption is not a parameter value."},

@@ -151,7 +151,7 @@ TEST(WalkRequestTest, RunOptionsWinForTheWalkButTheSavedSessionKeepsEachSitesOwn
     // The walk took the options given: five pages of the site, not twenty.
     int pages = 0;
     for (const auto &request : site.Requests())
-        pages += request.method == "GET" ? 1 : 0;
+        pages += request.method == "GET" && request.path != "/robots.txt" ? 1 : 0;  // robots.txt is no page
     EXPECT_LE(pages, 5);
     EXPECT_GE(pages, 1);
 
@@ -166,6 +166,48 @@ TEST(WalkRequestTest, RunOptionsWinForTheWalkButTheSavedSessionKeepsEachSitesOwn
     // And so do the general settings saved with the session.
     EXPECT_NE(saved.find("<BehaviourSpeedFactor>2</BehaviourSpeedFactor>"), std::string::npos) << saved;
     EXPECT_NE(RunCli(hive + " options").output.find("AgentRetry\t3\t"), std::string::npos);
+}
+
+TEST(WalkRequestTest, RobotsTxtIsObeyedUnlessTheRunSaysOtherwise)
+{
+    TTestSite site;
+    site.Html("/", R"(<a href="/kept.html">kept</a> <a href="/private.html">private</a>)");
+    site.Html("/kept.html", "kept");
+    site.Html("/private.html", "private");
+    site.Page("/robots.txt", {200, "User-agent: *\nDisallow: /private.html\n\nUser-agent: HouseBot\nDisallow: /kept\n",
+                              "text/plain"});
+    site.Start();
+    struct TCase {
+        const char *name;
+        const char *arguments;
+        int robotsAsked;
+        int privateFetched;
+        int keptFetched;
+    };
+    const TCase kCases[] = {
+        {"default: obeyed", "", 1, 0, 1},
+        {"another token", "--set RobotsAgentToken=HouseBot", 1, 1, 0},
+        {"report only", "--set RobotsMode=1", 1, 1, 1},
+        {"ignored", "--set RobotsMode=2", 0, 1, 1},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        TTempDirectory directory;
+        const auto before = site.Requests().size();
+        const TCliRun run = RunCli("--hive " + directory.File("registry.sqlite") + " walk " + site.URL("/") +
+                                   " --quiet --set WalkerDefaultDepthSite=0 --set AgentSpeedFactor=0 " + c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto requests = site.Requests();
+        auto count = [&](const std::string &path) {
+            return static_cast<int>(std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(before),
+                                                  requests.end(), [&](const auto &request) {
+                                                      return request.method == "GET" && request.path == path;
+                                                  }));
+        };
+        EXPECT_EQ(count("/robots.txt"), c.robotsAsked);
+        EXPECT_EQ(count("/private.html"), c.privateFetched);
+        EXPECT_EQ(count("/kept.html"), c.keptFetched);
+    }
 }
 
 TEST(WalkRequestTest, RunOptionsAreInForceWhenTheSessionIsOpened)

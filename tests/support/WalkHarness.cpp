@@ -64,6 +64,8 @@ TWalkHarness::TWalkHarness()
     Set("WalkerDefaultDepthSite", std::int32_t{1});
     Set("AgentRetry", std::int32_t{0});
     Set("AgentReadTimeOut", std::int32_t{3000});
+    // The walks that are about robots.txt ask for it; the others count every request.
+    Set("RobotsMode", std::int32_t{kRobotsIgnore});
 }
 
 std::shared_ptr<TSiteItem> TWalkHarness::MakeSite(const std::string &url, std::uint8_t level)

@@ -26,6 +26,10 @@ public:
     bool InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings) override;
     void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) override;
     bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category);
+    void NoteRobotsRefusal(const std::string &url, const std::string &reason) override
+    {
+        robotsRefusals[url] = reason;
+    }
 
     TGuiLoop &Loop() { return m_loop; }
 
@@ -41,6 +45,7 @@ public:
     std::vector<std::string> log;
     std::vector<TInsertedSite> insertedSites;
     std::vector<TResultRow> rows;
+    std::map<std::string, std::string> robotsRefusals;  // address: why
     bool acceptSites = true;
 
     bool LogHas(const std::string &text) const;
@@ -64,7 +69,8 @@ public:
 
 class TWalkHarness {
 public:
-    // Options for quick tests: no pauses, every log line, no reported site walked.
+    // Options for quick tests: no pauses, every log line, no reported site
+    // walked, robots.txt not asked for.
     TWalkHarness();
 
     TOptions &Options() { return *m_options; }

@@ -19,7 +19,7 @@ namespace {
 enum class TOutside { Clamp, Default, Fixed, NearestChoiceBelow };
 
 struct TRange {
-    enum class TKind { Span, Choices, Protocols, Types } kind = TKind::Span;
+    enum class TKind { Span, Choices, Protocols, Types, ProductToken } kind = TKind::Span;
     int minimum = 0;
     int maximum = 0;
     std::vector<int> choices;
@@ -90,6 +90,8 @@ std::map<std::string, TRange, std::less<>> MakeRanges()
     ranges["FinderMailIEMode"] = {TKind::Span, 0, 2, {}, TOutside::Default};
     ranges["FinderIMIEMode"] = {TKind::Span, 0, 2, {}, TOutside::Default};
     ranges["AntiPoisonerLimit"] = {TKind::Span, 10, 500, {}, TOutside::Clamp};
+    ranges["RobotsMode"] = {TKind::Span, 0, 2, {}, TOutside::Default};
+    ranges["RobotsAgentToken"] = {TKind::ProductToken, 0, 0, {}, TOutside::Default};
     ranges["WalkerDefaultDepthSite"].siteLimit = "WalkerAllowedDepthSite";
     ranges["WalkerDefaultMaxSite"].siteLimit = "WalkerAllowedMaxSite";
     ranges["WalkerDefaultDepthPage"].siteLimit = "WalkerAllowedDepthPage";
@@ -123,6 +125,16 @@ std::string NamesText(const std::set<std::string> &names)
     for (const auto &name : names)
         text += "|" + name;
     return text;
+}
+
+// A robots.txt product token: letters, "-" and "_", at least one.
+bool IsProductToken(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+    });
 }
 
 bool InSpan(int value, int minimum, int maximum)
@@ -190,6 +202,14 @@ TOptionTextCheck CheckOptionText(const TOptions &options, const TOptionParameter
         }
         return check;
     }
+    if (range->kind == TKind::ProductToken) {
+        check.value = trimmed;
+        if (!IsProductToken(trimmed)) {
+            check.verdict = TOptionTextVerdict::OutOfRange;
+            check.allowed = "A-Z a-z - _";
+        }
+        return check;
+    }
     const int number = std::get<std::int32_t>(check.value);
     if (range->kind == TKind::Choices) {
         if (std::find(range->choices.begin(), range->choices.end(), number) == range->choices.end()) {
@@ -221,6 +241,10 @@ TOptionValue InRangeValue(const TOptionParameter &parameter)
         if (const auto *text = std::get_if<std::string>(&value))
             return ToLowerAscii(*text);
         return value;
+    }
+    if (range->kind == TKind::ProductToken) {
+        const auto *text = std::get_if<std::string>(&value);
+        return text && IsProductToken(*text) ? value : parameter.DefaultValue();
     }
     const auto *number = std::get_if<std::int32_t>(&value);
     if (!number)

@@ -187,6 +187,8 @@ void TOptions::RegisterAll(const TOptionEnvironment &environment)
     RegisterParameter(W, "WalkerAllowedDepthSite", I{10});
     RegisterParameter(W, "WalkerUseBlackList", true);
     RegisterParameter(W, "WalkerNoEvasion", false);
+    RegisterParameter(W, "RobotsMode", I{0});
+    RegisterParameter(W, "RobotsAgentToken", std::string("Skiffmark"));
 
     RegisterParameter(E, "WalkerDefaultMaxPage", I{20});
     RegisterParameter(E, "WalkerDefaultDepthPage", I{2});

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace skiffmark {
 
@@ -57,7 +58,7 @@ bool AllowedInQueryWhenEncoding(unsigned char c)
 // instead of being copied at every doubling.
 constexpr std::size_t kLargeBodyBytes = 1u << 20;
 
-enum class TAbort { None, Stop, ReadTimeout, TooSlow, TooLong, BodyLimit, HeaderLimit, HeadersReceived };
+enum class TAbort { None, Stop, ReadTimeout, TooSlow, TooLong, BodyLimit, BodyPrefixTaken, HeaderLimit, HeadersReceived };
 
 std::int64_t SecondsSinceEpoch()
 {
@@ -193,9 +194,16 @@ struct THttpClient::TTransfer {
             return CURL_WRITEFUNC_ERROR;
         }
         const std::size_t limit = transfer->client->BodyLimit();
+        if (transfer->client->m_keepBodyPrefix && transfer->response.body.size() + length > limit) {
+            std::string &body = transfer->response.body;
+            body.append(data, limit - std::min(limit, body.size()));
+            transfer->abort = TAbort::BodyPrefixTaken;
+            return CURL_WRITEFUNC_ERROR;
+        }
         const std::int64_t announcedLength = transfer->encoded ? -1 : transfer->response.contentLength;
         if (transfer->response.body.size() + length > limit ||
-            (announcedLength > 0 && static_cast<std::uint64_t>(announcedLength) > limit)) {
+            (announcedLength > 0 && static_cast<std::uint64_t>(announcedLength) > limit &&
+         !transfer->client->m_keepBodyPrefix)) {
             transfer->abort = TAbort::BodyLimit;
             return CURL_WRITEFUNC_ERROR;
         }
@@ -445,6 +453,9 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
         response.transient = true;
         std::string().swap(response.body);
         return false;
+    case TAbort::BodyPrefixTaken:
+        response.bodyOverLimit = true;
+        return true;
     case TAbort::BodyLimit:
         response.bodyOverLimit = true;
         std::string().swap(response.body);  // the memory too, not just the text
@@ -570,6 +581,31 @@ THttpResponse THttpClient::Head(const std::string &url)
 THttpResponse THttpClient::Get(const std::string &url)
 {
     return Perform(url, false, false);
+}
+
+THttpResponse THttpClient::GetPrefix(const std::string &url, std::size_t maxBytes, int maxRedirects)
+{
+    // Only these fields change: curl holds pointers into the strings of the settings.
+    const bool follow = std::exchange(m_settings.followRedirects, true);
+    const int redirects = std::exchange(m_settings.maxRedirects, maxRedirects);
+    const std::size_t bodyBytes = std::exchange(m_settings.maxBodyBytes, std::max<std::size_t>(1, maxBytes));
+    m_keepBodyPrefix = true;
+    THttpResponse response = Perform(url, false, false);
+    m_keepBodyPrefix = false;
+    m_settings.followRedirects = follow;
+    m_settings.maxRedirects = redirects;
+    m_settings.maxBodyBytes = bodyBytes;
+    return response;
+}
+
+THttpResponse THttpAgent::GetPrefix(const std::string &url, std::size_t maxBytes, int)
+{
+    THttpResponse response = Get(url);
+    if (response.body.size() > maxBytes) {
+        response.body.resize(maxBytes);
+        response.bodyOverLimit = true;
+    }
+    return response;
 }
 
 } // namespace skiffmark

@@ -94,6 +94,10 @@ public:
     virtual THttpResponse Head(const std::string &url) = 0;
     virtual THttpResponse Get(const std::string &url) = 0;
     virtual void SetReferer(const std::string &referer) = 0;
+    // A GET for a small file (robots.txt): redirects followed up to
+    // maxRedirects whatever the walker's own setting, and only the first
+    // maxBytes of the body read and kept (bodyOverLimit tells it was cut).
+    virtual THttpResponse GetPrefix(const std::string &url, std::size_t maxBytes, int maxRedirects);
     // Time-outs of 1 ms and the running request ended now.
     virtual void ForceStop() = 0;
 };
@@ -114,6 +118,7 @@ public:
 
     THttpResponse Head(const std::string &url) override;
     THttpResponse Get(const std::string &url) override;
+    THttpResponse GetPrefix(const std::string &url, std::size_t maxBytes, int maxRedirects) override;
 
     void SetReferer(const std::string &referer) override;
     const THttpClientSettings &Settings() const { return m_settings; }
@@ -131,6 +136,7 @@ private:
     THttpClientSettings m_settings;
     THttpClientEvents *m_events;
     std::atomic<bool> m_stopRequested{false};
+    bool m_keepBodyPrefix = false;  // during GetPrefix: the body is cut at the limit, not dropped
     std::atomic<int> m_readTimeoutMs;
     struct TImpl;
     std::unique_ptr<TImpl> m_impl;

@@ -1,5 +1,11 @@
 #include "crawl/RobotsPolicy.h"
 
+#include "crawl/URI.h"
+#include "text/StringUtil.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace skiffmark {
 
 namespace {
@@ -46,6 +52,25 @@ TRobotsVerdict TRobotsPolicy::Verdict(std::string_view pathAndQuery) const
     verdict.allowed = false;
     verdict.reason = TRobotsReason::Unreachable;
     return verdict;
+}
+
+std::string RobotsFileURLOf(std::string_view url)
+{
+    const TURI uri = TURI::Parse(url);
+    const std::string scheme = ToLowerAscii(uri.Protocol);
+    if ((scheme != "http" && scheme != "https") || uri.Host.empty())
+        return {};
+    const bool ownPort = uri.Port.empty() || (scheme == "http" && uri.Port == "80") ||
+                         (scheme == "https" && uri.Port == "443");
+    return scheme + "://" + ToLowerAscii(uri.Host) + (ownPort ? std::string() : ":" + uri.Port) + "/robots.txt";
+}
+
+std::int64_t PauseWithCrawlDelay(std::int64_t pacingMs, std::optional<double> crawlDelaySeconds)
+{
+    if (!crawlDelaySeconds || !std::isfinite(*crawlDelaySeconds) || *crawlDelaySeconds <= 0)
+        return pacingMs;
+    const double asked = std::min(*crawlDelaySeconds * 1000.0, static_cast<double>(kRobotsCrawlDelayCapMs));
+    return std::max(pacingMs, static_cast<std::int64_t>(std::ceil(asked)));
 }
 
 } // namespace skiffmark

@@ -5,6 +5,7 @@
 
 #include "crawl/RobotsRules.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +33,21 @@ struct TRobotsPolicy {
 // HTTP status after redirects (0 for no answer: refused connection, time-out,
 // TLS failure), body its content, productToken the crawler's ("Skiffmark").
 TRobotsPolicy RobotsPolicyFor(int status, std::string_view body, std::string_view productToken);
+
+// Redirects followed when asking for a robots.txt (RFC 9309 asks for at least five).
+inline constexpr int kRobotsMaxRedirects = 5;
+
+// The robots.txt that rules over url: scheme and host in lower case, the
+// port only when it is not the scheme's own, no user ("http://a.b:8080/robots.txt").
+// It also names the origin whose pages it rules. Empty when url is not http or https.
+std::string RobotsFileURLOf(std::string_view url);
+
+// The longest pause between two pages a Crawl-delay is followed to: a larger
+// value would let one line stall a walk for hours.
+inline constexpr std::int64_t kRobotsCrawlDelayCapMs = 60'000;
+
+// The pause before the next page of a host: the site's own pacing, or the
+// host's Crawl-delay (capped) when that is longer.
+std::int64_t PauseWithCrawlDelay(std::int64_t pacingMs, std::optional<double> crawlDelaySeconds);
 
 } // namespace skiffmark

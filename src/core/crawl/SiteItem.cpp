@@ -26,7 +26,7 @@ void TSiteItem::SetStatus(std::uint8_t status)
     if (status == kStatusQueued) {
         StatusText.clear();
         MinTime = MaxTime = AvgTime = -1;
-        SitesDetected = PagesQueued = PagesVisited = ItemsFound = PagesRefused = SpareCount = LinksIgnored = 0;
+        SitesDetected = PagesQueued = PagesVisited = ItemsFound = PagesRefused = PagesRobotsRefused = SpareCount = LinksIgnored = 0;
     }
     if (auto walker = Walker())
         walker->PublishState();

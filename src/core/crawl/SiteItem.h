@@ -60,6 +60,7 @@ public:
     std::int32_t PagesVisited = 0;
     std::int32_t ItemsFound = 0;
     std::int32_t PagesRefused = 0;
+    std::int32_t PagesRobotsRefused = 0;  // not fetched because robots.txt refuses them
     std::int32_t SpareCount = 0;
     std::int32_t LinksIgnored = 0;
     TSiteRowView *ListItem = nullptr;

@@ -232,6 +232,13 @@ void TSiteWalker::Walk()
             m_blacklisted = Matches(url, RuleList(TRuleListId::BlackList), &gaveUp);
             LogRulesThatGaveUp(gaveUp);
         }
+        m_robotsRefused = false;
+        if (!m_blacklisted && !RobotsLetThrough(url)) {
+            // Nothing was asked of the host: no pause is owed to it.
+            m_robotsRefused = true;
+            FlushLog();
+            continue;
+        }
         if (!m_blacklisted)
             PageCycle();
         FlushLog();
@@ -490,6 +497,8 @@ std::uint8_t TSiteWalker::FinalStatus() const
             status = kStatusWalkerRules;
         if (m_blacklisted)
             status = kStatusBlackListed;
+        if (m_robotsRefused)
+            status = kStatusForbidden;
     }
     return status;
 }
@@ -546,6 +555,7 @@ void TSiteWalker::PublishState()
             site.PagesVisited = m_pagesVisited;
             site.ItemsFound = m_itemsFound;
             site.PagesRefused = m_pagesRefused;
+            site.PagesRobotsRefused = m_pagesRobotsRefused;
             site.SpareCount = m_spareCount;
             site.LinksIgnored = m_linksIgnored;
             site.MinTime = m_minTime;

@@ -6,6 +6,7 @@
 #include "crawl/FoundLinks.h"
 #include "crawl/Frontier.h"
 #include "crawl/HttpClient.h"
+#include "crawl/RobotsPolicy.h"
 #include "crawl/SiteItem.h"
 #include "crawl/SiteWalkerCapabilities.h"
 #include "crawl/SiteWalkerProxyOptions.h"
@@ -19,8 +20,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +108,14 @@ private:
     void Pause();
     void SleepUnlessStopped(int milliseconds);
 
+    // robots.txt.
+    // False when the host's robots.txt refuses url and the site obeys it: the
+    // page is not fetched. Asks for the host's file first when this walk has not.
+    bool RobotsLetThrough(const std::string &url);
+    const TRobotsPolicy &RobotsPolicyAt(const std::string &robotsURL);
+    void LogRobotsPolicy(const std::string &robotsURL, const TRobotsPolicy &policy, const THttpResponse &response,
+                         const std::string &token);
+
     // Page analysis.
     void AnalysePage();
     void RouteLink(const std::string &value);
@@ -179,6 +190,7 @@ private:
     std::int32_t m_pagesQueued = 0;
     std::int32_t m_pagesVisited = 0;
     std::int32_t m_pagesRefused = 0;
+    std::int32_t m_pagesRobotsRefused = 0;
     std::int32_t m_spareCount = 0;
     std::int32_t m_linksIgnored = 0;
     std::int32_t m_itemsFound = 0;
@@ -203,6 +215,11 @@ private:
     bool m_pageAccepted = true;
     bool m_redirected = false;
     bool m_refused = false;
+    bool m_robotsRefused = false;  // robots.txt refused the page: it was not fetched
+    // By robots.txt address: each host's file is asked for once per walk.
+    std::map<std::string, TRobotsPolicy> m_robotsPolicies;
+    std::optional<double> m_crawlDelay;  // of the host of the page being walked
+    std::atomic<bool> m_askingRobots{false};  // a redirect then concerns robots.txt, not the page
     bool m_got4xx = false;
     bool m_slow = false;
     std::atomic<int> m_attemptBudget{0};

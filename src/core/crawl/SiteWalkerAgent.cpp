@@ -55,6 +55,10 @@ void TSiteWalker::AdaptTimeouts()
 
 void TSiteWalker::OnRedirect(const std::string &target, int code)
 {
+    if (m_askingRobots) {
+        LogDetail(CurrentURL() + FormatText(MessageText(512), {target, std::int64_t{code}}));
+        return;
+    }
     if (!m_workSettings.AgentHandleRedirects)
         return;
     LogDetail(CurrentURL() + FormatText(MessageText(512), {target, std::int64_t{code}}));
@@ -90,7 +94,8 @@ void TSiteWalker::Pause()
     if (!m_frontier.HasPendingPage() || StopRequested())
         return;
     const TSiteWalkerCapabilities &settings = m_workSettings;
-    if (!settings.AgentAdaptativeUse && !settings.AgentHumanBehaviour && settings.AgentSpeedFactor <= 0) {
+    if (!settings.AgentAdaptativeUse && !settings.AgentHumanBehaviour && settings.AgentSpeedFactor <= 0 &&
+        !m_crawlDelay) {
         PublishState();
         return;
     }
@@ -114,6 +119,8 @@ void TSiteWalker::Pause()
     pause = std::clamp<std::int64_t>(pause, INT32_MIN, INT32_MAX);
     while (pause > settings.AgentMaxPause)
         pause -= Random(500);
+    // The host's own wish comes after the site's limit: it may only lengthen the pause.
+    pause = PauseWithCrawlDelay(pause, m_crawlDelay);
     if (pause > 0) {
         SetStatus(kStatusPaused);
         PublishState();

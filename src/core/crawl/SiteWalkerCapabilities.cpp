@@ -44,6 +44,8 @@ TSiteWalkerCapabilities TSiteWalkerCapabilities::Create(const TOptions &options)
     c.Validate = options.Boolean("Validate");
     c.AcceptedPrototypes = options.String("AcceptedPrototypes");
     c.AcceptedTypes = options.String("AcceptedTypes");
+    c.RobotsMode = options.Integer("RobotsMode");
+    c.RobotsAgentToken = options.String("RobotsAgentToken");
     return c;
 }
 

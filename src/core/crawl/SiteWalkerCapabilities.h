@@ -9,6 +9,13 @@ namespace skiffmark {
 
 class TOptions;
 
+// What a walk does with a host's robots.txt.
+enum TRobotsMode : std::int32_t {
+    kRobotsObey = 0,        // what it refuses is not fetched
+    kRobotsReportOnly = 1,  // everything is fetched; refusals are only logged and counted
+    kRobotsIgnore = 2,      // not even asked for
+};
+
 class TSiteWalkerCapabilities {
 public:
     // Session group.
@@ -66,6 +73,8 @@ public:
     bool Validate = false;
     std::string AcceptedPrototypes;
     std::string AcceptedTypes;
+    std::int32_t RobotsMode = 0;  // TRobotsMode
+    std::string RobotsAgentToken;
 
     // Every field filled from the store: the session group, then the per-site group.
     static TSiteWalkerCapabilities Create(const TOptions &options);

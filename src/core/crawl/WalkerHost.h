@@ -26,6 +26,13 @@ public:
     // A page's collected links, in order; each link that made a new result row
     // adds its index in found.items to madeRows.
     virtual void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) = 0;
+    // robots.txt refused url (or would have, in report-only mode), for the
+    // reason given: kept so that "Why this address?" can say it.
+    virtual void NoteRobotsRefusal(const std::string &url, const std::string &reason)
+    {
+        (void)url;
+        (void)reason;
+    }
 };
 
 } // namespace skiffmark

@@ -46,6 +46,7 @@ void TWorkspace::ResetSession()
     m_sessionFileName.clear();
     m_description = TSessionDescription();
     m_results.Clear();
+    m_robotsRefusals.clear();
     for (auto &row : m_rows) {
         if (auto walker = row->site->Walker())
             walker->Detach();

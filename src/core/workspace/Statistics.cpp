@@ -44,6 +44,7 @@ void TStatistics::Compute(const TStatisticsInput &input)
     std::int64_t pagesQueued = 0;
     std::int64_t pagesVisited = 0;
     std::int64_t pagesRefused = 0;
+    std::int64_t pagesRefusedByRobots = 0;
     std::int64_t spare = 0;
     std::int64_t ignored = 0;
     for (const TSiteItem *site : input.sites) {
@@ -53,6 +54,7 @@ void TStatistics::Compute(const TStatisticsInput &input)
             pagesQueued += site->PagesQueued;
         pagesVisited += site->PagesVisited;
         pagesRefused += site->PagesRefused;
+        pagesRefusedByRobots += site->PagesRobotsRefused;
         spare += site->SpareCount;
         ignored += site->LinksIgnored;
     }
@@ -70,6 +72,7 @@ void TStatistics::Compute(const TStatisticsInput &input)
     set(kPagesScanned, pagesVisited);
     set(kPagesRejectedLinks, pagesRefused);
     set(kPagesRejectedItems, spare);
+    set(kPagesRefusedByRobots, pagesRefusedByRobots);
     set(kItemsRejected, ignored);
     set(kPagesQueued, pagesQueued - pagesVisited);
     set(kItemsCollected, static_cast<std::int64_t>(input.resultRows));
@@ -102,7 +105,7 @@ std::vector<TStatistics::TViewRow> TStatistics::ViewRows() const
         {3107, kSitesTerminated}, {3108, kSitesInaccessible}, {3109, kSitesRefused}, {3110, kSitesCanceled},
         {3111, kSitesAborted}, {3112, kSitesForbidden}, {0, -1}, {3115, -1}, {3117, kPagesTotal},
         {3118, kPagesQueued}, {3119, kPagesScanned}, {3120, kPagesRejectedLinks}, {3121, kPagesRejectedItems},
-        {0, -1}, {3122, -1}, {3123, kItemsTotal}, {3124, kItemsCollected}, {3125, kItemsRejected}, {0, -1},
+        {3139, kPagesRefusedByRobots}, {0, -1}, {3122, -1}, {3123, kItemsTotal}, {3124, kItemsCollected}, {3125, kItemsRejected}, {0, -1},
         {3116, -1}, {3126, kSitesPerHour}, {3127, kPagesPerHour}, {3128, kItemsPerHour}, {0, -1}, {3129, -1},
         {3130, kSelectivitySites}, {3131, kSelectivityPages}, {3132, kSelectivityItems}, {0, -1}, {3133, -1},
         {3134, kSystemThreads}, {3135, kSystemLimiter}, {3136, kSystemMemory},

@@ -35,6 +35,7 @@ enum TStatIndex : std::size_t {
     kSitesPerHour, kPagesPerHour, kItemsPerHour,
     kSelectivitySites, kSelectivityPages, kSelectivityItems,
     kSystemThreads, kSystemLimiter, kSystemMemory,
+    kPagesRefusedByRobots,
     kStatCount,
 };
 

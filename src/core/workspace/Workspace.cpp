@@ -594,6 +594,11 @@ void TWorkspace::AddFoundItems(const TFoundItems &found, std::vector<std::uint32
     m_results.AddFoundItems(found, madeRows);
 }
 
+void TWorkspace::NoteRobotsRefusal(const std::string &url, const std::string &reason)
+{
+    m_robotsRefusals[url] = reason;
+}
+
 bool TWorkspace::AddFoundItem(std::string_view link, std::string_view pageURL, std::int32_t category)
 {
     return m_results.AddFoundItem(link, pageURL, category);
@@ -660,8 +665,11 @@ void TWorkspace::ExplainResult(std::size_t row)
     dialog.title = MessageText(6038);
     dialog.instruction = item;
     // A dialog's content writes its line breaks as a backslash and an n.
+    std::string text = ExplanationText(explanation);
+    if (const auto refusal = m_robotsRefusals.find(item); refusal != m_robotsRefusals.end())
+        text += "\n\n" + refusal->second;
     std::string content;
-    for (const char c : ExplanationText(explanation) + "\n\n" + MessageText(6049))
+    for (const char c : text + "\n\n" + MessageText(6049))
         content += c == '\n' ? std::string("\\n") : std::string(1, c);
     dialog.content = content;
     m_ui.ShowTaskDialog(dialog);

@@ -166,6 +166,7 @@ public:
     void AppendLog(const std::vector<std::string> &lines) override;
     bool InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings) override;
     void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) override;
+    void NoteRobotsRefusal(const std::string &url, const std::string &reason) override;
     // One collected link: true when it made a new result row.
     bool AddFoundItem(std::string_view link, std::string_view pageURL, std::int32_t category);
     const TResultStore &Results() const { return m_results; }
@@ -355,6 +356,7 @@ private:
     std::string m_siteFilter;       // as typed
     std::string m_lowerSiteFilter;
     TResultStore m_results;
+    std::unordered_map<std::string, std::string> m_robotsRefusals;  // address: why robots.txt refused it
     TSessionLog m_log;
     TStatistics m_statistics;
     TZOLXClipBoardManager m_clipboard;

@@ -56,6 +56,13 @@ TEST_F(OptionRangesTest, ValuesAreCheckedAgainstWhatTheOptionsDialogOffers)
         {"AffinityMask", "0", S, V::OutOfRange, {}, "1 to 65535"},
         {"AntiPoisonerLimit", "9", S, V::OutOfRange, {}, "10 to 500"},
         {"FinderMailIEMode", "3", S, V::OutOfRange, {}, "0 to 2"},
+        {"RobotsMode", "3", S, V::OutOfRange, {}, "0 to 2"},
+        {"RobotsMode", "-1", R, V::OutOfRange, {}, "0 to 2"},
+        {"RobotsMode", "1", R, V::Accepted, std::int32_t{1}, ""},
+        {"RobotsAgentToken", " Skiff-Mark_2 ", S, V::OutOfRange, {}, "A-Z a-z - _"},  // no digits in a token
+        {"RobotsAgentToken", "Skiff mark", S, V::OutOfRange, {}, "A-Z a-z - _"},
+        {"RobotsAgentToken", "", S, V::OutOfRange, {}, "A-Z a-z - _"},
+        {"RobotsAgentToken", " My-Bot_x ", R, V::Accepted, std::string("My-Bot_x"), ""},
         // A site's depth or height for one run takes what the site dialog offers.
         {"WalkerDefaultDepthSite", "0", S, V::OutOfRange, {}, "1 to 10"},
         {"WalkerDefaultDepthSite", "0", R, V::Accepted, std::int32_t{0}, ""},
@@ -119,6 +126,7 @@ TEST(OptionRangesStartUpTest, StoredValuesOutOfRangeAreNeverUsedAsTheyAre)
         {TOptions::kExploringKey, "WalkerDefaultMaxPage", 5000, 100},
         {TOptions::kScanningKey, "ScannerMaxSize", 1, 5},
         {TOptions::kDetectingKey, "FinderIMIEMode", 9, 0},
+        {TOptions::kWalkingKey, "RobotsMode", 3, 0},  // obeyed, the default
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(testing::Message() << c.name << " stored " << c.stored);

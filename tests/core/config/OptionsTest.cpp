@@ -55,6 +55,8 @@ constexpr TStoredDefault kStoredDefaults[] = {
     {TOptions::kWalkingKey, "AgentReadTimeOut", THiveValueKind::Integer, nullptr, 5000},
     {TOptions::kWalkingKey, "AgentAdaptativeUse", THiveValueKind::Integer, nullptr, 1},
     {TOptions::kWalkingKey, "WalkerNoEvasion", THiveValueKind::Integer, nullptr, 0},
+    {TOptions::kWalkingKey, "RobotsMode", THiveValueKind::Integer, nullptr, 0},  // obeyed
+    {TOptions::kWalkingKey, "RobotsAgentToken", THiveValueKind::String, "Skiffmark", 0},
     {TOptions::kExploringKey, "WalkerDefaultMaxPage", THiveValueKind::Integer, nullptr, 20},
     {TOptions::kScanningKey, "ScannerMaxSize", THiveValueKind::Integer, nullptr, 200},
     {TOptions::kDetectingKey, "FinderMailIEMode", THiveValueKind::Integer, nullptr, 2},
@@ -64,7 +66,7 @@ constexpr TStoredDefault kStoredDefaults[] = {
 TEST_F(OptionsTest, FirstStartWritesEveryOptionWithItsDefault)
 {
     auto options = Start();
-    EXPECT_EQ(options->Parameters().size(), 100u);
+    EXPECT_EQ(options->Parameters().size(), 102u);  // RobotsMode and RobotsAgentToken came last
     for (const auto &parameter : options->Parameters()) {
         if (parameter->ValueName() == "ProxyPassword")
             continue;

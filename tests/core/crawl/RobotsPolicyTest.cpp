@@ -61,4 +61,51 @@ TEST(RobotsPolicyTest, RulesOfTheAnswerChosenByToken)
     EXPECT_TRUE(RobotsPolicyFor(200, "", "Skiffmark").Verdict("/anything").allowed);
 }
 
+TEST(RobotsPolicyTest, EachOriginHasOneFileAddress)
+{
+    struct TCase {
+        const char *url;
+        const char *robots;
+    };
+    const TCase kCases[] = {
+        {"http://Example.ORG/a/b.html?x=1#top", "http://example.org/robots.txt"},
+        {"http://example.org:80/", "http://example.org/robots.txt"},  // the scheme's own port
+        {"https://example.org:443/a", "https://example.org/robots.txt"},
+        {"http://example.org:8080/a", "http://example.org:8080/robots.txt"},
+        {"https://example.org:80/a", "https://example.org:80/robots.txt"},
+        {"HTTPS://user:secret@example.org/a", "https://example.org/robots.txt"},  // no user sent
+        {"mailto:me@example.org", ""},
+        {"ftp://example.org/file", ""},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(RobotsFileURLOf(c.url), c.robots);
+    }
+}
+
+TEST(RobotsPolicyTest, CrawlDelayOnlyLengthensThePauseAndIsCapped)
+{
+    struct TCase {
+        const char *name;
+        std::int64_t pacing;
+        std::optional<double> delay;
+        std::int64_t pause;
+    };
+    const TCase kCases[] = {
+        {"no delay", 1500, std::nullopt, 1500},
+        {"shorter delay", 1500, 1.0, 1500},
+        {"longer delay", 1500, 2.0, 2000},
+        {"fraction", 0, 0.25, 250},
+        {"zero", 700, 0.0, 700},
+        {"capped", 0, 3600.0, kRobotsCrawlDelayCapMs},
+        {"pacing beyond the cap stays", 90'000, 3600.0, 90'000},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PauseWithCrawlDelay(c.pacing, c.delay), c.pause);
+    }
+    EXPECT_EQ(kRobotsCrawlDelayCapMs, 60'000);
+}
+
 } // namespace
+

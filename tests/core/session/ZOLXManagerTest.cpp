@@ -28,6 +28,8 @@ protected:
                               TSiteWalkerCapabilities::Create(m_options)};
             site.settings.WalkerDefaultMaxPage = 10 + i;
             site.settings.AcceptedTypes = "bitmap|dir";
+            site.settings.RobotsMode = i % 3;
+            site.settings.RobotsAgentToken = "Bot-" + std::string(1, static_cast<char>('a' + i % 26));
             sites.push_back(site);
         }
         return sites;
@@ -68,10 +70,10 @@ TEST_F(ZOLXManagerTest, LineCountsOfFilesAndClipboardTexts)
         TZOLXManager manager;
         const auto list = SampleSites(sites);
         const std::string withSettings = manager.BuildText(list, true, true, m_options);
-        EXPECT_EQ(CountLines(withSettings), 36u + 40u * sites);
-        EXPECT_EQ(std::count(withSettings.begin(), withSettings.end(), '\n'), 36 + 40 * sites);  // only CR LF ends
-        EXPECT_EQ(CountLines(manager.BuildText(list, true, false, m_options)), 17u + 40u * sites);
-        EXPECT_EQ(CountLines(manager.BuildText(list, false, false, m_options)), 9u + 40u * sites);
+        EXPECT_EQ(CountLines(withSettings), 36u + 42u * sites);
+        EXPECT_EQ(std::count(withSettings.begin(), withSettings.end(), '\n'), 36 + 42 * sites);  // only CR LF ends
+        EXPECT_EQ(CountLines(manager.BuildText(list, true, false, m_options)), 17u + 42u * sites);
+        EXPECT_EQ(CountLines(manager.BuildText(list, false, false, m_options)), 9u + 42u * sites);
     }
 }
 
@@ -153,6 +155,8 @@ TEST_F(ZOLXManagerTest, FileRoundTripKeepsSitesSettingsAndDescription)
         // Only the per-site fields travel with a site.
         EXPECT_EQ(loaded[i].settings.WalkerDefaultMaxPage, sites[i].settings.WalkerDefaultMaxPage);
         EXPECT_EQ(loaded[i].settings.AcceptedTypes, "bitmap|dir");
+        EXPECT_EQ(loaded[i].settings.RobotsMode, sites[i].settings.RobotsMode);
+        EXPECT_EQ(loaded[i].settings.RobotsAgentToken, sites[i].settings.RobotsAgentToken);
     }
     EXPECT_EQ(reader.description.author, "Ann");
     EXPECT_EQ(reader.description.webSite, "<a href=\"x\">site</a>");
@@ -223,6 +227,39 @@ TEST_F(ZOLXManagerTest, DamagedOrMissingSiteOptionsTakeDefaultsWithCodeFive)
             EXPECT_EQ(loaded[0].settings.AcceptedTypes, TSiteWalkerCapabilities::Create(m_options).AcceptedTypes);
         }
     }
+}
+
+TEST_F(ZOLXManagerTest, FilesFromBeforeTheRobotsOptionsAreNotTakenAsDamaged)
+{
+    m_options.SetParameter("RobotsMode", std::int32_t{1});
+    m_options.SetParameter("RobotsAgentToken", std::string("HouseBot"));
+    TZOLXManager writer;
+    std::string text = writer.BuildText(SampleSites(1), true, false, m_options);
+    for (const std::string element : {"RobotsMode", "RobotsAgentToken"}) {
+        const auto start = text.rfind("     ", text.find("<" + element + ">"));
+        text.erase(start, text.find("\r\n", start) + 2 - start);
+    }
+    ASSERT_EQ(text.find("Robots"), std::string::npos);
+    const std::string path = m_folder.File("older.zolx");
+    WriteWholeFile(path, text);
+    TZOLXFileManager reader;
+    ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
+    const auto loaded = Load(reader, false);
+    EXPECT_EQ(reader.ErrorCode(), kZOLXOk);
+    ASSERT_EQ(loaded.size(), 1u);
+    // The store's values stand in.
+    EXPECT_EQ(loaded[0].settings.RobotsMode, 1);
+    EXPECT_EQ(loaded[0].settings.RobotsAgentToken, "HouseBot");
+    // A present but damaged value still counts as damage.
+    std::string damaged = writer.BuildText(SampleSites(1), true, false, m_options);
+    const std::string open = "<RobotsMode>";
+    const auto at = damaged.find(open) + open.size();
+    damaged.replace(at, damaged.find("</RobotsMode>") - at, "often");
+    WriteWholeFile(path, damaged);
+    TZOLXFileManager damagedReader;
+    ASSERT_EQ(damagedReader.ReadFile(path), kZOLXOk);
+    Load(damagedReader, false);
+    EXPECT_EQ(damagedReader.ErrorCode(), kZOLXRepaired);
 }
 
 TEST_F(ZOLXManagerTest, SignatureInAnyLetterCaseAndOthersRefused)
@@ -352,6 +389,8 @@ TEST_F(ZOLXManagerTest, PerSiteFieldsFollowTheirOptions)
         {"agentmaxredirects", std::int32_t{300}, true},  // a byte keeps its low 8 bits
         {"AgentHandleSSL", false, true},
         {"AcceptedTypes", std::string("bitmap|archive"), true},
+        {"RobotsMode", std::int32_t{2}, true},
+        {"RobotsAgentToken", std::string("HouseBot"), true},
         {"AgentSpeedFactor", std::int32_t{9}, false},  // re-read from the store at each walk
         {"ThreadsMax", std::int32_t{9}, false},
     };
@@ -367,6 +406,8 @@ TEST_F(ZOLXManagerTest, PerSiteFieldsFollowTheirOptions)
     EXPECT_EQ(settings.AgentMaxRedirects, 300 % 256);
     EXPECT_FALSE(settings.AgentHandleSSL);
     EXPECT_EQ(settings.AcceptedTypes, "bitmap|archive");
+    EXPECT_EQ(settings.RobotsMode, 2);
+    EXPECT_EQ(settings.RobotsAgentToken, "HouseBot");
 }
 
 TEST_F(ZOLXManagerTest, TruncatedAndBinaryFilesNeverCrash)

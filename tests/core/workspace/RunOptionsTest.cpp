@@ -91,7 +91,7 @@ TEST_F(RunOptionsTest, TheWalkTakesTheRunsValuesAndTheSiteKeepsItsOwn)
     ASSERT_TRUE(harness.RunToEnd());
     int pages = 0;
     for (const auto &request : site.Requests())
-        pages += request.method == "GET" ? 1 : 0;
+        pages += request.method == "GET" && request.path != "/robots.txt" ? 1 : 0;  // robots.txt is no page
     EXPECT_EQ(pages, 2);  // not the 11 its own 99 would let it walk
     EXPECT_EQ(workspace.Row(0).site->Capabilities.WalkerDefaultMaxPage, 99);
 }

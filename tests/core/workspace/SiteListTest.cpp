@@ -184,6 +184,29 @@ TEST(SiteListTest, WhyACollectedAddressNamesTheRuleThatKeptIt)
     EXPECT_EQ(harness.UI().dialogs[0].content.find('\n'), std::string::npos) << "line breaks written as the dialog reads them";
 }
 
+TEST(SiteListTest, WhyAnAddressRobotsTxtRefusedNamesTheRule)
+{
+    TWorkspaceHarness harness;
+    TWorkspace &workspace = harness.Workspace();
+    static_cast<TWalkerHost &>(workspace).NoteRobotsRefusal("http://a.example/private/x.html",
+                                                             "robots.txt refuses it (line 6: Disallow: /private/)");
+    workspace.AddFoundItem("http://a.example/private/x.html", "http://a.example/", 73);
+    workspace.AddFoundItem("http://a.example/open.html", "http://a.example/", 73);
+    workspace.ExplainResult(0);
+    workspace.ExplainResult(1);
+    ASSERT_EQ(harness.UI().dialogs.size(), 2u);
+    EXPECT_NE(harness.UI().dialogs[0].content.find("robots.txt refuses it (line 6: Disallow: /private/)"),
+              std::string::npos)
+        << harness.UI().dialogs[0].content;
+    EXPECT_EQ(harness.UI().dialogs[1].content.find("robots.txt"), std::string::npos);
+    // A new session forgets them with the results.
+    workspace.ResetSession();
+    workspace.AddFoundItem("http://a.example/private/x.html", "http://a.example/", 73);
+    workspace.ExplainResult(0);
+    ASSERT_EQ(harness.UI().dialogs.size(), 3u);
+    EXPECT_EQ(harness.UI().dialogs[2].content.find("robots.txt"), std::string::npos);
+}
+
 TEST(SiteListTest, PasteKeepsTheClipboardOrderBeforeTheSelectedRow)
 {
     TWorkspaceHarness source;

@@ -21,6 +21,7 @@ TEST(StatisticsTest, FormulasOverSitesResultsAndTime)
         sites[i].PagesQueued = i == 0 ? -1 : 10;
         sites[i].PagesVisited = 4;
         sites[i].PagesRefused = 1;
+        sites[i].PagesRobotsRefused = static_cast<std::int32_t>(i);
         sites[i].LinksIgnored = 2;
         input.sites.push_back(&sites[i]);
     }
@@ -40,6 +41,7 @@ TEST(StatisticsTest, FormulasOverSitesResultsAndTime)
     EXPECT_EQ(value(kPagesScanned), 32);
     EXPECT_EQ(value(kPagesQueued), 38);
     EXPECT_EQ(value(kItemsRejected), 16);
+    EXPECT_EQ(value(kPagesRefusedByRobots), 28);  // 0 + 1 + ... + 7
     EXPECT_EQ(value(kItemsTotal), 64);
     EXPECT_EQ(value(kPagesPerHour), 1);  // 32 / 26.08, truncated
     EXPECT_EQ(statistics.Stat(kSelectivitySites).Text(), "25.00%");  // 100 - 3 * 100 / (3 + 0 + 1)
@@ -59,12 +61,13 @@ TEST(StatisticsTest, NothingWalkedGivesZeroesAndZeroPercents)
     EXPECT_EQ(statistics.Stat(kSitesPerHour).Value(), 0);
     SetLanguage(kLanguageEnglish);
     const auto rows = statistics.ViewRows();
-    ASSERT_EQ(rows.size(), 38u);
+    ASSERT_EQ(rows.size(), 39u);
     EXPECT_EQ(rows[1].label, "Sites :");
     EXPECT_TRUE(rows[1].heading);
     EXPECT_EQ(rows[2].label, "   total");
     EXPECT_EQ(rows[2].value, "0 ");
     EXPECT_EQ(rows[17].label, "   rejected (URLs searching)");
+    EXPECT_EQ(rows[18].label, "   refused by robots.txt");
 }
 
 TEST(SessionLogTest, LinesAreKeptAndReadBackByNumber)
