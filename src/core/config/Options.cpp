@@ -189,6 +189,8 @@ void TOptions::RegisterAll(const TOptionEnvironment &environment)
     RegisterParameter(W, "WalkerNoEvasion", false);
     RegisterParameter(W, "RobotsMode", I{0});
     RegisterParameter(W, "RobotsAgentToken", std::string("Skiffmark"));
+    RegisterParameter(W, "SitemapUse", false);
+    RegisterParameter(W, "ModernLinkSources", false);
 
     RegisterParameter(E, "WalkerDefaultMaxPage", I{20});
     RegisterParameter(E, "WalkerDefaultDepthPage", I{2});

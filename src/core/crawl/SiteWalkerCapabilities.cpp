@@ -46,6 +46,8 @@ TSiteWalkerCapabilities TSiteWalkerCapabilities::Create(const TOptions &options)
     c.AcceptedTypes = options.String("AcceptedTypes");
     c.RobotsMode = options.Integer("RobotsMode");
     c.RobotsAgentToken = options.String("RobotsAgentToken");
+    c.SitemapUse = options.Boolean("SitemapUse");
+    c.ModernLinkSources = options.Boolean("ModernLinkSources");
     return c;
 }
 

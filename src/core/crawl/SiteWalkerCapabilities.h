@@ -75,6 +75,8 @@ public:
     std::string AcceptedTypes;
     std::int32_t RobotsMode = 0;  // TRobotsMode
     std::string RobotsAgentToken;
+    bool SitemapUse = false;         // sitemaps feed the frontier
+    bool ModernLinkSources = false;  // srcset, <source>, <link href>, CSS url()
 
     // Every field filled from the store: the session group, then the per-site group.
     static TSiteWalkerCapabilities Create(const TOptions &options);

@@ -30,6 +30,8 @@ protected:
             site.settings.AcceptedTypes = "bitmap|dir";
             site.settings.RobotsMode = i % 3;
             site.settings.RobotsAgentToken = "Bot-" + std::string(1, static_cast<char>('a' + i % 26));
+            site.settings.SitemapUse = i % 2 == 0;
+            site.settings.ModernLinkSources = i % 2 == 1;
             sites.push_back(site);
         }
         return sites;
@@ -71,7 +73,7 @@ TEST_F(ZOLXManagerTest, LineCountsOfFilesAndClipboardTexts)
         const auto list = SampleSites(sites);
         const std::string withSettings = manager.BuildText(list, true, true, m_options);
         EXPECT_EQ(CountLines(withSettings), 36u + 42u * sites);
-        EXPECT_EQ(std::count(withSettings.begin(), withSettings.end(), '\n'), 36 + 42 * sites);  // only CR LF ends
+        EXPECT_EQ(std::count(withSettings.begin(), withSettings.end(), '\n'), 36 + 44 * sites);  // only CR LF ends
         EXPECT_EQ(CountLines(manager.BuildText(list, true, false, m_options)), 17u + 42u * sites);
         EXPECT_EQ(CountLines(manager.BuildText(list, false, false, m_options)), 9u + 42u * sites);
     }
@@ -157,6 +159,8 @@ TEST_F(ZOLXManagerTest, FileRoundTripKeepsSitesSettingsAndDescription)
         EXPECT_EQ(loaded[i].settings.AcceptedTypes, "bitmap|dir");
         EXPECT_EQ(loaded[i].settings.RobotsMode, sites[i].settings.RobotsMode);
         EXPECT_EQ(loaded[i].settings.RobotsAgentToken, sites[i].settings.RobotsAgentToken);
+        EXPECT_EQ(loaded[i].settings.SitemapUse, sites[i].settings.SitemapUse);
+        EXPECT_EQ(loaded[i].settings.ModernLinkSources, sites[i].settings.ModernLinkSources);
     }
     EXPECT_EQ(reader.description.author, "Ann");
     EXPECT_EQ(reader.description.webSite, "<a href=\"x\">site</a>");
@@ -233,9 +237,10 @@ TEST_F(ZOLXManagerTest, FilesFromBeforeTheRobotsOptionsAreNotTakenAsDamaged)
 {
     m_options.SetParameter("RobotsMode", std::int32_t{1});
     m_options.SetParameter("RobotsAgentToken", std::string("HouseBot"));
+    m_options.SetParameter("SitemapUse", true);
     TZOLXManager writer;
     std::string text = writer.BuildText(SampleSites(1), true, false, m_options);
-    for (const std::string element : {"RobotsMode", "RobotsAgentToken"}) {
+    for (const std::string element : {"RobotsMode", "RobotsAgentToken", "SitemapUse", "ModernLinkSources"}) {
         const auto start = text.rfind("     ", text.find("<" + element + ">"));
         text.erase(start, text.find("\r\n", start) + 2 - start);
     }
@@ -250,6 +255,8 @@ TEST_F(ZOLXManagerTest, FilesFromBeforeTheRobotsOptionsAreNotTakenAsDamaged)
     // The store's values stand in.
     EXPECT_EQ(loaded[0].settings.RobotsMode, 1);
     EXPECT_EQ(loaded[0].settings.RobotsAgentToken, "HouseBot");
+    EXPECT_TRUE(loaded[0].settings.SitemapUse);
+    EXPECT_FALSE(loaded[0].settings.ModernLinkSources);
     // A present but damaged value still counts as damage.
     std::string damaged = writer.BuildText(SampleSites(1), true, false, m_options);
     const std::string open = "<RobotsMode>";
@@ -391,6 +398,8 @@ TEST_F(ZOLXManagerTest, PerSiteFieldsFollowTheirOptions)
         {"AcceptedTypes", std::string("bitmap|archive"), true},
         {"RobotsMode", std::int32_t{2}, true},
         {"RobotsAgentToken", std::string("HouseBot"), true},
+        {"SitemapUse", true, true},
+        {"ModernLinkSources", true, true},
         {"AgentSpeedFactor", std::int32_t{9}, false},  // re-read from the store at each walk
         {"ThreadsMax", std::int32_t{9}, false},
     };
@@ -408,6 +417,8 @@ TEST_F(ZOLXManagerTest, PerSiteFieldsFollowTheirOptions)
     EXPECT_EQ(settings.AcceptedTypes, "bitmap|archive");
     EXPECT_EQ(settings.RobotsMode, 2);
     EXPECT_EQ(settings.RobotsAgentToken, "HouseBot");
+    EXPECT_TRUE(settings.SitemapUse);
+    EXPECT_TRUE(settings.ModernLinkSources);
 }
 
 TEST_F(ZOLXManagerTest, TruncatedAndBinaryFilesNeverCrash)
