@@ -72,10 +72,10 @@ TEST_F(ZOLXManagerTest, LineCountsOfFilesAndClipboardTexts)
         TZOLXManager manager;
         const auto list = SampleSites(sites);
         const std::string withSettings = manager.BuildText(list, true, true, m_options);
-        EXPECT_EQ(CountLines(withSettings), 36u + 42u * sites);
+        EXPECT_EQ(CountLines(withSettings), 36u + 44u * sites);
         EXPECT_EQ(std::count(withSettings.begin(), withSettings.end(), '\n'), 36 + 44 * sites);  // only CR LF ends
-        EXPECT_EQ(CountLines(manager.BuildText(list, true, false, m_options)), 17u + 42u * sites);
-        EXPECT_EQ(CountLines(manager.BuildText(list, false, false, m_options)), 9u + 42u * sites);
+        EXPECT_EQ(CountLines(manager.BuildText(list, true, false, m_options)), 17u + 44u * sites);
+        EXPECT_EQ(CountLines(manager.BuildText(list, false, false, m_options)), 9u + 44u * sites);
     }
 }
 
