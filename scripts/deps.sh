@@ -15,7 +15,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    libcurl4-openssl-dev libssl-dev zlib1g-dev ca-certificates libidn2-dev
+    libcurl4-openssl-dev libssl-dev zlib1g-dev ca-certificates libidn2-dev libxxhash-dev
     libpcre2-dev
     libsqlite3-dev
     libsecret-1-dev

@@ -3,6 +3,8 @@
 // walker's frontier, so every operation takes the frontier's lock.
 #pragma once
 
+#include "text/TextHash.h"
+
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -41,7 +43,7 @@ private:
     std::vector<bool> m_live;
     std::size_t m_liveCount = 0;
     std::size_t m_firstWaiting = 0;  // no waiting entry before this index
-    std::unordered_set<std::string> m_known;
+    std::unordered_set<std::string, TSeededTextHash> m_known;
 };
 
 } // namespace skiffmark

@@ -2,22 +2,9 @@
 
 #include "text/TextHash.h"
 
-#include <random>
-
 namespace skiffmark {
 
 namespace {
-
-// A seed a page cannot know, so that it cannot pile its keys into one place
-// of the table.
-std::uint64_t ProcessSeed()
-{
-    static const std::uint64_t seed = [] {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    }();
-    return seed;
-}
 
 std::uint64_t ChildKey(std::uint32_t parent, unsigned char byte)
 {
@@ -78,7 +65,7 @@ void TKeptTags::AddLeaf(std::uint32_t parent, std::uint32_t end, std::uint32_t l
 
 std::size_t TKeptTags::Slot(std::uint64_t key) const
 {
-    return static_cast<std::size_t>(MixBits(key ^ ProcessSeed())) & m_childMask;
+    return static_cast<std::size_t>(MixBits(key ^ ProcessHashSeed())) & m_childMask;
 }
 
 std::uint32_t TKeptTags::Child(std::uint32_t parent, unsigned char byte) const

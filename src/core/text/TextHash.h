@@ -1,9 +1,11 @@
 // One 64-bit hash of a text for the whole process, so that a walker can
-// compute what the result store looks up with.
+// compute what the result store looks up with. It is seeded at random once
+// per process: a page cannot choose links that pile into one place of a table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace skiffmark {
@@ -18,21 +20,16 @@ inline std::uint64_t MixBits(std::uint64_t value)
     return value;
 }
 
-inline std::uint64_t HashText(std::string_view text)
-{
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ (static_cast<std::uint64_t>(text.size()) * 0xC2B2AE3D27D4EB4FULL);
-    const char *data = text.data();
-    std::size_t left = text.size();
-    while (left >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data, 8);
-        hash = MixBits(hash ^ word) + 0x165667B19E3779F9ULL;
-        data += 8;
-        left -= 8;
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, data, left);
-    return MixBits(hash ^ tail ^ (static_cast<std::uint64_t>(left) << 59));
-}
+// Drawn once per process; never written anywhere.
+std::uint64_t ProcessHashSeed();
+
+std::uint64_t HashText(std::string_view text);
+
+// For the standard containers keyed by text.
+struct TSeededTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return static_cast<std::size_t>(HashText(text)); }
+    std::size_t operator()(const std::string &text) const { return static_cast<std::size_t>(HashText(text)); }
+};
 
 } // namespace skiffmark
