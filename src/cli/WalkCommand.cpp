@@ -142,8 +142,7 @@ public:
         for (std::size_t i = 0; i < workspace.RowCount(); ++i) {
             const TSiteItem &site = *workspace.Row(i).site;
             const int status = site.Status;
-            done += (status != kStatusQueued && status != kStatusWalking && status != kStatusPaused &&
-                     status != kStatusThreadFailure && status != kStatusRecycling)
+            done += (status != kStatusQueued && !IsWalkingStatus(status) && status != kStatusThreadFailure && status != kStatusRecycling)
                         ? 1
                         : 0;
             pages += site.PagesVisited;

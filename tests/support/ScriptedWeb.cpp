@@ -18,8 +18,14 @@ private:
         for (int hop = 0; hop < 20; ++hop) {
             const TScriptedAnswer answer = m_web.Next(method, url);
             if (!answer.redirectTo.empty()) {
-                if (m_events)
-                    m_events->OnRedirect(answer.redirectTo, answer.code);
+                if (m_events && !m_events->OnRedirect(answer.redirectTo, answer.code)) {
+                    THttpResponse response;
+                    response.finalURL = url;
+                    response.code = answer.code;
+                    response.error = THttpError::Protocol;
+                    response.errorMessage = std::to_string(answer.code);
+                    return response;
+                }
                 url = answer.redirectTo;
                 continue;
             }

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace skiffmark::test {
 
@@ -38,6 +40,37 @@ private:
     static constexpr std::int64_t kStart = std::int64_t{1} << 40;
     std::int64_t m_step;
     mutable std::atomic<std::int64_t> m_nanoseconds{kStart};
+};
+
+// Keeps the pauses asked of it and moves on by each at once, so that a walk
+// that waits minutes takes none. With holdPauses it waits instead, for as long
+// as asked or until the stop, as the system's clock does.
+class TPauseRecordingClock final : public TClock {
+public:
+    TTimePoint Now() const override { return TTimePoint(std::chrono::nanoseconds(m_nanoseconds.load())); }
+    bool Sleep(TStopSignal &stop, std::chrono::milliseconds duration) const override
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_pauses.push_back(duration);
+        }
+        if (holdPauses)
+            return stop.WaitFor(duration);
+        m_nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+        return stop.Requested();
+    }
+    std::vector<std::chrono::milliseconds> Pauses() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_pauses;
+    }
+
+    std::atomic<bool> holdPauses{false};
+
+private:
+    mutable std::atomic<std::int64_t> m_nanoseconds{std::int64_t{1} << 40};
+    mutable std::mutex m_lock;
+    mutable std::vector<std::chrono::milliseconds> m_pauses;
 };
 
 } // namespace skiffmark::test

@@ -241,6 +241,8 @@ struct THttpClient::TTransfer {
             response.contentLength = -1;
             response.contentType.clear();
             response.body.clear();
+            response.retryAfter.clear();
+            response.date.clear();
             location.clear();
             encoded = false;
             const auto firstSpace = line.find(' ');
@@ -271,6 +273,10 @@ struct THttpClient::TTransfer {
             encoded = !value.empty() && !EqualsIgnoringCase(value, "identity");
         } else if (EqualsIgnoringCase(name, "Location")) {
             location = value;
+        } else if (EqualsIgnoringCase(name, "Retry-After")) {
+            response.retryAfter = value;
+        } else if (EqualsIgnoringCase(name, "Date")) {
+            response.date = value;
         } else if (EqualsIgnoringCase(name, "Set-Cookie")) {
             client->TakeCookie(value, requestURL);
         }
@@ -555,8 +561,11 @@ THttpResponse THttpClient::Perform(const std::string &url, bool headersOnly, boo
                 response.errorMessage = "Maximum number of redirects exceeded.";
                 return std::move(response);
             }
-            if (m_events)
-                m_events->OnRedirect(next, response.code);
+            if (m_events && !m_events->OnRedirect(next, response.code)) {
+                response.error = THttpError::Protocol;
+                response.errorMessage = std::to_string(response.code);
+                return std::move(response);
+            }
             current = next;
             continue;
         }

@@ -60,6 +60,8 @@ struct THttpResponse {
     bool bodyOverLimit = false;     // the decoded body passed the hard limit
     std::string finalURL;           // after the redirects that were followed
     bool transient = false;         // worth another attempt: time-outs, dropped connections, 5xx
+    std::string retryAfter;         // the Retry-After header as sent; empty: none
+    std::string date;               // the Date header as sent
 };
 
 // Messages of the failures the client itself decides on.
@@ -72,8 +74,9 @@ inline constexpr const char *kTransferTooLong = "Transfer took too long.";
 class THttpClientEvents {
 public:
     virtual ~THttpClientEvents() = default;
-    // Before a redirect is followed: the target and the status that asked for it.
-    virtual void OnRedirect(const std::string &target, int code) = 0;
+    // Before a redirect is followed: the target and the status that asked for
+    // it. False: not followed, the redirect's own answer ends the request.
+    virtual bool OnRedirect(const std::string &target, int code) = 0;
     // A cookie the server set and the store kept (new or refreshed); only
     // with cookies on.
     virtual void OnNewCookie(const std::string &path, const std::string &domain, const std::string &expires,

@@ -93,7 +93,7 @@ TSiteRowCells SiteRowCells(const TSiteItem &site, const std::string &currentURL,
     cells[5] = TimeCell(site.MinTime);
     cells[6] = TimeCell(site.AvgTime);
     cells[7] = TimeCell(site.MaxTime);
-    cells[8] = (site.Status == kStatusWalking && !currentURL.empty()) ? currentURL : "-";
+    cells[8] = ((site.Status == kStatusWalking || site.Status == kStatusWaitingForHost) && !currentURL.empty()) ? currentURL : "-";
     cells[9] = SiteStatusText(site.Status);
     if (withStatusDetail && site.Status == kStatusNoResponse)
         cells[9] += site.StatusText;

@@ -22,11 +22,17 @@ enum TSiteStatus : std::uint8_t {
     kStatusHeaderError = 12,
     kStatusThreadFailure = 13,
     kStatusRecycling = 14,
-    kStatusUnknown = 15,  // and every code above
+    kStatusUnknown = 15,  // and every code above but the ones below
+    kStatusWaitingForHost = 16,  // the server asked for a pause (429, 503)
 };
 
-// Catalogue message of a status code; codes 15 and above share "unknown".
+// Catalogue message of a status code; unknown codes share "unknown".
 int SiteStatusMessage(int status);
+// The walk of the site is under way (walking, paused or waiting for its host).
+inline bool IsWalkingStatus(int status)
+{
+    return status == kStatusWalking || status == kStatusPaused || status == kStatusWaitingForHost;
+}
 // The status text in the current language.
 std::string SiteStatusText(int status);
 

@@ -267,10 +267,12 @@ void TSiteWalker::PageCycle()
     m_pageStart = m_clock.Now();
     int headerAttempts = 0;
     int sourceAttempts = 0;
+    m_hostPausesOfPage = 0;
     const bool headersAccepted = HeaderPhase(headerAttempts, sourceAttempts);
     if (m_timeoutAbort)
         return;
-    if (headersAccepted)
+    // A stop that came during a pause the host asked for leaves the page there.
+    if (headersAccepted && !StopRequested())
         SourcePhase(headerAttempts, sourceAttempts);
     RecordPageTime();
     const bool analysable = !m_source.empty() && !m_errorFlag && !StopRequested();
@@ -300,6 +302,7 @@ bool TSiteWalker::BeginAttempt(int totalAttempts)
 {
     m_attemptFinal = totalAttempts > m_attemptBudget.load();
     m_retryRequest = false;
+    m_uncountedRetry = false;
     return m_attemptFinal;
 }
 
@@ -312,8 +315,11 @@ bool TSiteWalker::HeaderPhase(int &headerAttempts, int sourceAttempts)
         LogDetail(CurrentURL() + (headerAttempts == 1 ? MessageText(508)
                                                       : FormatText(MessageText(509), {std::int64_t{headerAttempts}})));
         const bool fetched = Fetch(true);
-        if (m_retryRequest && !StopRequested())
+        if (m_retryRequest && !StopRequested()) {
+            if (m_uncountedRetry)
+                --headerAttempts;
             continue;
+        }
         if (!fetched)
             return true;
         const THttpResponse &response = m_lastResponse;
@@ -368,8 +374,11 @@ void TSiteWalker::SourcePhase(int headerAttempts, int &sourceAttempts)
         LogDetail(CurrentURL() + (sourceAttempts == 1 ? MessageText(513)
                                                       : FormatText(MessageText(514), {std::int64_t{sourceAttempts}})));
         const bool fetched = Fetch(false);
-        if (m_retryRequest && !StopRequested())
+        if (m_retryRequest && !StopRequested()) {
+            if (m_uncountedRetry)
+                --sourceAttempts;
             continue;
+        }
         if (!fetched)
             return;
         if (m_lastResponse.bodyOverLimit) {
@@ -410,7 +419,18 @@ bool TSiteWalker::Fetch(bool headersOnly)
     // A retry repeats the request of the page being walked. Once a redirect
     // changed the address, the target is the frontier's to handle, not a
     // second attempt's.
-    const bool retry = response.transient && !m_attemptFinal && !StopRequested() && !redirected;
+    // The host's pause comes before any other attempt.
+    const THostPause hostPause = redirected ? THostPause::None : PauseAskedBy(response);
+    if (hostPause == THostPause::Uncounted && !StopRequested()) {
+        m_retryRequest = true;
+        m_uncountedRetry = true;
+        m_errorFlag = false;
+        return true;
+    }
+    // A server that asks for a pause has not failed: its answer is worth
+    // another attempt as a 503 is.
+    const bool retry = (response.transient || hostPause == THostPause::BackedOff) && !m_attemptFinal &&
+                       !StopRequested() && !redirected;
     const std::string errorLine =
         MessageText(510) + "\"" + HttpErrorName(response.error) + " : " + response.errorMessage + "\"";
     auto statusDetail = [&] {
@@ -500,6 +520,8 @@ std::uint8_t TSiteWalker::FinalStatus() const
         if (m_robotsRefused)
             status = kStatusForbidden;
     }
+    if (m_hostAskedTooLong)
+        status = kStatusTerminated;
     return status;
 }
 

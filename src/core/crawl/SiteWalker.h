@@ -75,7 +75,7 @@ public:
     static bool WaitForAllThreads(std::chrono::milliseconds timeout);
 
     // THttpClientEvents, called on the walker's thread during a request.
-    void OnRedirect(const std::string &target, int code) override;
+    bool OnRedirect(const std::string &target, int code) override;
     void OnNewCookie(const std::string &path, const std::string &domain, const std::string &expires,
                      const std::string &value) override;
     void OnCookiesRefused(std::size_t storedCookies) override;
@@ -108,11 +108,25 @@ private:
     void Pause();
     void SleepUnlessStopped(int milliseconds);
 
+    // Servers that ask for a pause (429, 503).
+    enum class THostPause {
+        None,       // no pause was asked for
+        Uncounted,  // waited as asked: the request is asked again, not as a new attempt
+        BackedOff,  // waited without being told how long: the usual attempts follow
+        TooLong,    // asked for longer than a walk waits: the walk ends
+    };
+    THostPause PauseAskedBy(const THttpResponse &response);
+    // The walker's own pause with the row saying "waiting for host"; false when stopped.
+    bool WaitForHost(std::chrono::seconds pause);
+
     // robots.txt.
     // False when the host's robots.txt refuses url and the site obeys it: the
     // page is not fetched. Asks for the host's file first when this walk has not.
     bool RobotsLetThrough(const std::string &url);
     const TRobotsPolicy &RobotsPolicyAt(const std::string &robotsURL);
+    // False when the site obeys robots.txt and the file of target's origin
+    // refuses it: a redirect there is not followed (the frontier then says why).
+    bool RedirectMayBeFollowed(const std::string &target);
     void LogRobotsPolicy(const std::string &robotsURL, const TRobotsPolicy &policy, const THttpResponse &response,
                          const std::string &token);
 
@@ -220,6 +234,12 @@ private:
     std::map<std::string, TRobotsPolicy> m_robotsPolicies;
     std::optional<double> m_crawlDelay;  // of the host of the page being walked
     std::atomic<bool> m_askingRobots{false};  // a redirect then concerns robots.txt, not the page
+    // By origin (as its robots.txt address): the next pause when a 429 or 503
+    // came without Retry-After, in seconds; gone after a success.
+    std::map<std::string, int> m_hostBackoff;
+    int m_hostPausesOfPage = 0;  // uncounted retries of the page being walked
+    bool m_uncountedRetry = false;
+    bool m_hostAskedTooLong = false;  // ends the walk "terminated"
     bool m_got4xx = false;
     bool m_slow = false;
     std::atomic<int> m_attemptBudget{0};

@@ -53,16 +53,17 @@ void TSiteWalker::AdaptTimeouts()
     BuildHttpClient();
 }
 
-void TSiteWalker::OnRedirect(const std::string &target, int code)
+bool TSiteWalker::OnRedirect(const std::string &target, int code)
 {
     if (m_askingRobots) {
         LogDetail(CurrentURL() + FormatText(MessageText(512), {target, std::int64_t{code}}));
-        return;
+        return true;
     }
     if (!m_workSettings.AgentHandleRedirects)
-        return;
+        return true;
     LogDetail(CurrentURL() + FormatText(MessageText(512), {target, std::int64_t{code}}));
     SetCurrentURL(target);
+    return RedirectMayBeFollowed(target);
 }
 
 void TSiteWalker::OnNewCookie(const std::string &path, const std::string &domain, const std::string &expires,
@@ -86,7 +87,7 @@ void TSiteWalker::OnFreshConnectionRetry(const std::string &url, const std::stri
 void TSiteWalker::SleepUnlessStopped(int milliseconds)
 {
     FlushLog();
-    m_stop.WaitFor(std::chrono::milliseconds(milliseconds));
+    m_clock.Sleep(m_stop, std::chrono::milliseconds(milliseconds));
 }
 
 void TSiteWalker::Pause()

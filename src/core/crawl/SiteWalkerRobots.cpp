@@ -78,6 +78,17 @@ bool TSiteWalker::RobotsLetThrough(const std::string &url)
     return false;
 }
 
+bool TSiteWalker::RedirectMayBeFollowed(const std::string &target)
+{
+    if (m_workSettings.RobotsMode != kRobotsObey)
+        return true;  // report only: the target is marked when the walk comes to it
+    const std::string robotsURL = RobotsFileURLOf(target);
+    if (robotsURL.empty())
+        return true;
+    // Between two hops the client is idle: it may ask for the target's file.
+    return RobotsPolicyAt(robotsURL).Verdict(RobotsPathOf(target)).allowed;
+}
+
 const TRobotsPolicy &TSiteWalker::RobotsPolicyAt(const std::string &robotsURL)
 {
     if (const auto known = m_robotsPolicies.find(robotsURL); known != m_robotsPolicies.end())

@@ -3,6 +3,8 @@
 // the same result however fast the machine runs.
 #pragma once
 
+#include "platform/StopSignal.h"
+
 #include <chrono>
 
 namespace skiffmark {
@@ -14,6 +16,9 @@ public:
     virtual ~TClock() = default;
     // Safe to call from any thread.
     virtual TTimePoint Now() const = 0;
+    // Waits for duration, or less when stop is requested; true when stopped.
+    // A test's clock may move itself on instead of waiting.
+    virtual bool Sleep(TStopSignal &stop, std::chrono::milliseconds duration) const { return stop.WaitFor(duration); }
 };
 
 // The system's steady clock; lives as long as the process.

@@ -21,8 +21,7 @@ constexpr int kRunWarningButtons[] = {5064, 5065, 5066};
 
 bool IsActive(int status)
 {
-    return status == kStatusQueued || status == kStatusWalking || status == kStatusPaused ||
-           status == kStatusThreadFailure || status == kStatusRecycling;
+    return status == kStatusQueued || IsWalkingStatus(status) || status == kStatusThreadFailure || status == kStatusRecycling;
 }
 
 bool IsWaiting(int status)

@@ -40,7 +40,7 @@ std::string PercentText(double part, double whole)
 
 void TStatistics::Compute(const TStatisticsInput &input)
 {
-    std::array<std::int32_t, 16> byStatus {};
+    std::array<std::int32_t, 17> byStatus {};
     std::int64_t pagesQueued = 0;
     std::int64_t pagesVisited = 0;
     std::int64_t pagesRefused = 0;
@@ -61,7 +61,7 @@ void TStatistics::Compute(const TStatisticsInput &input)
     auto set = [&](TStatIndex index, std::int64_t value) { m_stats[index].SetNumber(static_cast<std::int32_t>(value)); };
     set(kSitesTotal, static_cast<std::int64_t>(input.sites.size()));
     set(kSitesQueued, byStatus[kStatusQueued]);
-    set(kSitesWalking, byStatus[kStatusWalking] + byStatus[kStatusPaused]);
+    set(kSitesWalking, byStatus[kStatusWalking] + byStatus[kStatusPaused] + byStatus[kStatusWaitingForHost]);
     set(kSitesTerminated, byStatus[kStatusTerminated] + byStatus[kStatusRedirected]);
     set(kSitesInaccessible, byStatus[kStatusNoResponse] + byStatus[kStatusHeaderError]);
     set(kSitesRefused, byStatus[kStatusBlackListed] + byStatus[kStatusWalkerRules] + byStatus[kStatusRootMedia]);

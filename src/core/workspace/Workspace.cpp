@@ -730,6 +730,15 @@ void TWorkspace::UpdateStatusBar()
         m_statusBarListener(m_statusBar);
 }
 
+std::string TWorkspace::RunningStateText() const
+{
+    const auto waiting = std::count_if(m_rows.begin(), m_rows.end(),
+                                       [](const auto &row) { return row->site->Status == kStatusWaitingForHost; });
+    if (waiting == 0)
+        return MessageText(3082);
+    return FormatText(MessageText(3084), {static_cast<std::int64_t>(waiting)});
+}
+
 bool TWorkspace::FillStatusBar()
 {
     TStatusBar &bar = m_statusBar;
@@ -745,7 +754,7 @@ bool TWorkspace::FillStatusBar()
     if (f.Running) {
         bar.time = ElapsedRunText();
         bar.count = count();
-        bar.state = MessageText(3082);
+        bar.state = RunningStateText();
         bar.timeEnabled = bar.countEnabled = bar.stateEnabled = true;
         bar.progressVisible = false;
     }

@@ -303,6 +303,8 @@ private:
     void UpdateStatusBar();
     // False when an unchanged busy progress ended the update early.
     bool FillStatusBar();
+    // "walking...", and how many sites wait for a host that asked for a pause.
+    std::string RunningStateText() const;
     std::string ElapsedRunText() const;
     double HoursSinceRunStart() const;
     std::string FileChooserFolder() const;

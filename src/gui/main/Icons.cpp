@@ -23,7 +23,8 @@ QString StatusName(int status)
 {
     static const char *const kNames[] = {"queued",     "walking",   "terminated", "noresponse", "blacklisted",
                                          "walkerrules", "paused",   "canceled",   "timeout",    "forbidden",
-                                         "rootmedia",  "redirected", "headererror", "recycling", "recycling"};
+                                         "rootmedia",  "redirected", "headererror", "recycling", "recycling",
+                                         "unknown",    "paused"};  // waiting for host: paused by the server
     if (status >= 0 && status < static_cast<int>(std::size(kNames)))
         return QLatin1String(kNames[status]);
     return QStringLiteral("unknown");

@@ -832,7 +832,7 @@ void TMainWindow::FitSiteColumns()
     for (int column = 1; column <= 7; ++column)
         m_siteReport->setColumnWidth(column, std::max(caption(column), cells.horizontalAdvance(samples[column]) + 16));
     int status = caption(9);
-    for (int code = kStatusQueued; code <= kStatusUnknown; ++code)
+    for (int code = kStatusQueued; code <= kStatusWaitingForHost; ++code)
         status = std::max(status, cells.horizontalAdvance(QString::fromStdString(SiteStatusText(code))) + 16);
     m_siteReport->setColumnWidth(9, status);
     m_siteReport->setColumnWidth(8, std::max(caption(8), 220));

@@ -131,6 +131,49 @@ TEST_F(SiteWalkerRobotsTest, ARedirectedFileIsFollowed)
     EXPECT_EQ(record->PagesRobotsRefused, 1);
 }
 
+TEST_F(SiteWalkerRobotsTest, ARedirectIntoARefusedPathIsNotFollowed)
+{
+    // One redirect into the refused folder of this host, one to a page of
+    // another host whose robots.txt refuses everything.
+    TTestSite other;
+    other.Page("/robots.txt", {200, "User-agent: *\nDisallow: /\n", "text/plain"});
+    other.Html("/x.html", "<p>x</p>");
+    other.Start();
+    site.Html("/", R"(<a href="/go.html">go</a> <a href="/away.html">away</a>)");
+    site.Redirect("/go.html", "/private/a.html");
+    site.Redirect("/away.html", other.URL("/x.html"));
+    site.Html("/private/a.html", "<p>page</p>");
+    site.Page("/robots.txt", {200, kRules, "text/plain"});
+    auto record = Walk();
+
+    EXPECT_EQ(site.CountRequests("HEAD", "/go.html"), 1);
+    EXPECT_EQ(Fetches("/private/a.html"), 0);
+    EXPECT_EQ(other.CountRequests("GET", "/robots.txt"), 1);
+    EXPECT_EQ(other.CountRequests("HEAD", "/x.html") + other.CountRequests("GET", "/x.html"), 0);
+    // The target is refused as any page is: logged, counted, explained.
+    EXPECT_TRUE(host.LogHas(site.URL("/private/a.html") + " : refused by robots.txt (line 6: Disallow: /private/)"));
+    EXPECT_EQ(record->PagesRobotsRefused, 1);
+    EXPECT_EQ(host.robotsRefusals.count(site.URL("/private/a.html")), 1u);
+    EXPECT_EQ(record->Status, kStatusTerminated);
+}
+
+TEST_F(SiteWalkerRobotsTest, ReportOnlyFollowsARedirectIntoARefusedPathAndMarksIt)
+{
+    harness.Set("RobotsMode", std::int32_t{kRobotsReportOnly});
+    site.Html("/", R"(<a href="/go.html">go</a>)");
+    site.Redirect("/go.html", "/private/a.html");
+    site.Html("/private/a.html", "<p>page</p>");
+    site.Page("/robots.txt", {200, kRules, "text/plain"});
+    auto record = Walk();
+
+    EXPECT_EQ(site.CountRequests("GET", "/private/a.html"), 1);
+    EXPECT_TRUE(host.LogHas(site.URL("/private/a.html") +
+                            " : would be refused by robots.txt (line 6: Disallow: /private/), fetched as asked "
+                            "(report only)"));
+    EXPECT_EQ(record->PagesRobotsRefused, 1);
+    EXPECT_EQ(host.robotsRefusals.count(site.URL("/private/a.html")), 1u);
+}
+
 TEST_F(SiteWalkerRobotsTest, EndlessRedirectsCountAsNoFile)
 {
     ServePages();
