@@ -91,7 +91,7 @@ void TSiteWalker::ReadSitemapAt(const std::string &address, bool listedByIndex)
     }
     std::size_t taken = 0;
     for (const std::string &location : document.locations) {
-        if (StopRequested())
+        if (StopRequested() || PageLimitReached())
             break;
         if (TakeSitemapPage(location))
             ++taken;

@@ -58,8 +58,9 @@ TGunzipResult Gunzip(std::string_view data, std::size_t maxBytes)
             inflateReset(&stream);
             continue;
         }
-        if (status == Z_BUF_ERROR && stream.avail_in == 0 && consumed == data.size())
-            break;  // the input ends inside a member
+        // No progress: the input ends inside a member (or zlib is stuck, which is no better).
+        if (status == Z_BUF_ERROR && (stream.avail_in > 0 || consumed == data.size()))
+            break;
         if (status != Z_OK && status != Z_BUF_ERROR)
             break;
     }
