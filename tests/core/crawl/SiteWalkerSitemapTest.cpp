@@ -62,13 +62,6 @@ protected:
         other.Page("/sitemap.xml", {200, UrlSet({}), "application/xml"});
         other.Start();
     }
-    std::shared_ptr<TSiteItem> Walk()
-    {
-        site.Start();
-        auto record = harness.MakeSite(site.URL("/"));
-        harness.Walk(record, host);
-        return record;
-    }
     int Gets(const std::string &path) const { return site.CountRequests("GET", path); }
 
     TWalkHarness harness;
@@ -84,6 +77,7 @@ TEST_F(SiteWalkerSitemapTest, PagesOfTheSitemapAreWalkedWithinTheSiteRules)
     for (const char *path : {"/linked.html", "/listed.html", "/dir/listed.html", "/a/b/c/deep.html"})
         site.Html(path, "<p>page</p>");
     site.Page("/robots.txt", {404, "", "text/plain"});
+    site.Start();
     // Also listed: the start page and a linked page (already known), a page too
     // deep for the site, a page of another origin, and an entry twice.
     site.Page("/sitemap.xml",
@@ -91,7 +85,8 @@ TEST_F(SiteWalkerSitemapTest, PagesOfTheSitemapAreWalkedWithinTheSiteRules)
                UrlSet({site.URL("/"), site.URL("/listed.html"), site.URL("/dir/listed.html"), site.URL("/listed.html"),
                        site.URL("/linked.html"), site.URL("/a/b/c/deep.html"), other.URL("/elsewhere.html")}),
                "application/xml"});
-    auto record = Walk();
+    auto record = harness.MakeSite(site.URL("/"));
+    harness.Walk(record, host);
 
     EXPECT_EQ(record->Status, kStatusTerminated);
     EXPECT_EQ(Gets("/sitemap.xml"), 1);
