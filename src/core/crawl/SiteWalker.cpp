@@ -215,6 +215,8 @@ void TSiteWalker::Walk()
     m_errorFlag = false;
     m_blacklisted = false;
     m_pageAccepted = true;
+    if (m_workSettings.SitemapUse)
+        TakeSitemaps();
     while (!StopRequested()) {
         {
             std::lock_guard guard(m_stateLock);

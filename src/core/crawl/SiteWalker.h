@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,14 @@ private:
     void LogRobotsPolicy(const std::string &robotsURL, const TRobotsPolicy &policy, const THttpResponse &response,
                          const std::string &token);
 
+    // Sitemaps: the pages they list join the frontier before the walk's first page.
+    void TakeSitemaps();
+    void ReadSitemapAt(const std::string &address, bool listedByIndex);
+    // The sitemap's body, decompressed; false, with a log line, when there is none.
+    bool FetchSitemap(const std::string &address, std::string &text, bool &cut, bool &damaged);
+    bool TakeSitemapPage(const std::string &location);
+    bool PageLimitReached() const;
+
     // Page analysis.
     void AnalysePage();
     void RouteLink(const std::string &value);
@@ -138,6 +147,9 @@ private:
     void ChangeRefererAfterPage();
 
     // Frontier and sites.
+    // The frontier's checks (scheme, host, extension, depth and page limits);
+    // appended tells whether the page was new to it.
+    bool AdmitToFrontier(const TURI &uri, std::string_view rawLink, bool &appended);
     void ReportSite(const TURI &uri, std::string_view rawLink, std::string_view pageURL);
     // False, with a log line, for a host that has no ASCII form to be asked by.
     bool HostCanBeReached(const TURI &uri);
@@ -240,6 +252,9 @@ private:
     int m_hostPausesOfPage = 0;  // uncounted retries of the page being walked
     bool m_uncountedRetry = false;
     bool m_hostAskedTooLong = false;  // ends the walk "terminated"
+    std::atomic<bool> m_askingSitemap{false};  // likewise for a sitemap
+    std::string m_sitemapOrigin;               // the robots.txt address of the site's origin
+    std::set<std::string> m_sitemapsAsked;     // each sitemap read once per walk
     bool m_got4xx = false;
     bool m_slow = false;
     std::atomic<int> m_attemptBudget{0};

@@ -55,7 +55,7 @@ void TSiteWalker::AdaptTimeouts()
 
 bool TSiteWalker::OnRedirect(const std::string &target, int code)
 {
-    if (m_askingRobots) {
+    if (m_askingRobots || m_askingSitemap) {
         LogDetail(CurrentURL() + FormatText(MessageText(512), {target, std::int64_t{code}}));
         return true;
     }

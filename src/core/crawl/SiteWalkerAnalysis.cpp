@@ -110,6 +110,12 @@ bool TSiteWalker::QueuePage(const TURI &uri, std::string_view rawLink, std::stri
     if (StopRequested())
         return false;
     RecordFoundLink(rawLink, pageURL);
+    bool added = false;
+    return AdmitToFrontier(uri, rawLink, added);
+}
+
+bool TSiteWalker::AdmitToFrontier(const TURI &uri, std::string_view rawLink, bool &appended)
+{
     const TSiteWalkerCapabilities &settings = m_workSettings;
     // Links with other schemes (mailto:, javascript:, ...) stay on the page, and end here.
     if (SchemeIndexOf(rawLink) >= kSchemeFtp || !uri.IsWebAddress() ||
@@ -143,7 +149,8 @@ bool TSiteWalker::QueuePage(const TURI &uri, std::string_view rawLink, std::stri
             }
         }
     }
-    if (!added.empty())
+    appended = !added.empty();
+    if (appended)
         LogDetail(MessageText(502) + added);
     return true;
 }
