@@ -129,15 +129,13 @@ void TagStep(int message, TTagKind kind, std::string_view attribute, TLinkSource
     TagStep(message, kind, {{attribute, TValueReading::AsWritten, linkSource}}, source, openings, clock, events);
 }
 
-// The links of today's pages: image sets, media sources and posters, every
-// <link>, and the url() of inline CSS.
+// The links of today's pages: media sources and posters, every <link>, and
+// the url() of inline CSS (the image sets are read with the images).
 void ModernLinkSteps(const std::string &source, const TSiteWalkerCapabilities &settings,
                      const TTagOpenings &openings, const TClock &clock, TPageAnalysisEvents &events)
 {
     if (!settings.AgentHandleXML)  // else the link step above took them
         TagStep(563, TTagKind::Link, "href=", TLinkSource::LinkHref, source, openings, clock, events);
-    TagStep(560, TTagKind::Image, {{"srcset=", TValueReading::Srcset, TLinkSource::ImageSrcset}}, source, openings,
-            clock, events);
     TagStep(561, TTagKind::Source,
             {{"srcset=", TValueReading::Srcset, TLinkSource::SourceSrcset},
              {"src=", TValueReading::AsWritten, TLinkSource::SourceSrc}},
@@ -245,7 +243,14 @@ void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &setting
     TagStep(504, TTagKind::Anchor, "href=", TLinkSource::AnchorHref, source, openings, clock, events);
     if (settings.AgentHandleFrames && !xml)
         TagStep(503, TTagKind::Frame, "src=", TLinkSource::FrameSrc, source, openings, clock, events);
-    TagStep(523, TTagKind::Image, "src=", TLinkSource::ImageSrc, source, openings, clock, events);
+    if (settings.ModernLinkSources) {  // one scan of the images for both attributes
+        TagStep(523, TTagKind::Image,
+                {{"src=", TValueReading::AsWritten, TLinkSource::ImageSrc},
+                 {"srcset=", TValueReading::Srcset, TLinkSource::ImageSrcset}},
+                source, openings, clock, events);
+    } else {
+        TagStep(523, TTagKind::Image, "src=", TLinkSource::ImageSrc, source, openings, clock, events);
+    }
     TagStep(525, TTagKind::Area, "href=", TLinkSource::AreaHref, source, openings, clock, events);
     TagStep(524, TTagKind::Script, "src=", TLinkSource::ScriptSrc, source, openings, clock, events);
     TagStep(526, TTagKind::Form, "action=", TLinkSource::FormAction, source, openings, clock, events);

@@ -367,26 +367,25 @@ TTagScan FindTags(std::string_view text, TTagKind kind, const TBudget &budget, c
 
 namespace {
 
-// Whether "style=" (any case) occurs in the tag, each byte read once: no
-// byte of the name is the first one again, so a mismatch starts over at the
-// byte that broke it.
+// Whether "style=" (any case) occurs in the tag: each "=" is searched for
+// once and the five bytes before it compared.
 bool HoldsStyleAttribute(std::string_view tag, TScanMeter &meter)
 {
-    constexpr std::string_view kStyle = "style=";
-    std::size_t matched = 0;
-    std::size_t read = 0;
-    for (const char c : tag) {
-        ++read;
-        const char lower = ToLowerAscii(c);
-        if (lower == kStyle[matched])
-            ++matched;
-        else
-            matched = lower == kStyle[0] ? 1 : 0;
-        if (matched == kStyle.size())
-            break;
+    constexpr std::string_view kStyle = "style";
+    std::size_t from = 0;
+    while (from < tag.size()) {
+        const void *found = std::memchr(tag.data() + from, '=', tag.size() - from);
+        if (!found) {
+            meter.Examined(tag.size() - from);
+            return false;
+        }
+        const auto equals = static_cast<std::size_t>(static_cast<const char *>(found) - tag.data());
+        meter.Examined(equals + 1 - from + kStyle.size());
+        if (equals >= kStyle.size() && EqualsIgnoringCase(tag.substr(equals - kStyle.size(), kStyle.size()), kStyle))
+            return true;
+        from = equals + 1;
     }
-    meter.Examined(read);
-    return matched == kStyle.size();
+    return false;
 }
 
 } // namespace

@@ -205,11 +205,11 @@ TEST_F(PageAnalysisTest, ModernLinkSourcesAreFoundOnlyWhenTheSiteAsksForThem)
         EXPECT_EQ(events.found, (std::vector<std::string>{
                                     "page.html <- a href",
                                     "one.jpg <- img src",
+                                    "one-2x.jpg <- img srcset",
+                                    "data:image/png;base64,AA,BB <- img srcset",
                                     "/favicon.ico <- link href",
                                     "site.css <- link href",
                                     "font.woff2 <- link href",
-                                    "one-2x.jpg <- img srcset",
-                                    "data:image/png;base64,AA,BB <- img srcset",
                                     "wide.webp <- source srcset",
                                     "narrow.webp <- source srcset",
                                     "clip.mp4 <- source src",

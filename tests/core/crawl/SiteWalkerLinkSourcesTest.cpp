@@ -95,7 +95,7 @@ TEST_F(SiteWalkerLinkSourcesTest, EachModernSourceIsFoundAndNamed)
     EXPECT_EQ(site.CountRequests("GET", "/s/more.css"), 1);
     EXPECT_EQ(site.CountRequests("GET", "/img/hero.png"), 0);
     EXPECT_TRUE(host.LogHas(site.URL("/s/site.css") + " : searching CSS addresses in the style sheet"));
-    EXPECT_TRUE(host.LogHas(site.URL("/") + " : searching image sets (srcset)"));
+    EXPECT_TRUE(host.LogHas(site.URL("/") + " : searching media sources"));
 }
 
 TEST_F(SiteWalkerLinkSourcesTest, WithTheOptionOffNoneIsFoundAndNoStyleSheetIsRead)
