@@ -1,5 +1,6 @@
 // Page analysis over a folder of real pages: MB/s of HTML and links found per
-// second, with the default options.
+// second, with the default options, then with the modern link sources on
+// (srcset, <source>, <video poster>, <link href>, CSS url()).
 //   bench_page_analysis [FOLDER]   (default: the Python documentation, when installed)
 #include "config/Options.h"
 #include "crawl/PageAnalysis.h"
@@ -56,25 +57,29 @@ int main(int argc, char **argv)
     auto hive = THive::OpenInMemory();
     TMemorySecretStore secrets;
     TOptions options(*hive, secrets, TOptionEnvironment(), StandardListHooks(*hive));
-    const TSiteWalkerCapabilities settings = TSiteWalkerCapabilities::Create(options);
+    TSiteWalkerCapabilities settings = TSiteWalkerCapabilities::Create(options);
 
     const std::vector<std::string> pages = ReadPages(folder);
     std::size_t bytes = 0;
     for (const auto &page : pages)
         bytes += page.size();
-    TCountingEvents events;
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto &page : pages) {
-        std::string source = page;
-        TPageVerdict verdict;
-        AnalysePageText(source, settings, 0, verdict, events);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("pages            %zu\n", pages.size());
     std::printf("HTML             %.1f MB\n", static_cast<double>(bytes) / 1e6);
-    std::printf("time             %.3f s\n", seconds);
-    std::printf("throughput       %.1f MB/s\n", static_cast<double>(bytes) / 1e6 / seconds);
-    std::printf("links found      %zu (%.0f per second)\n", events.links, static_cast<double>(events.links) / seconds);
-    std::printf("per page         %.2f ms\n", seconds * 1000.0 / static_cast<double>(pages.size()));
+    for (const bool modern : {false, true}) {
+        settings.ModernLinkSources = modern;
+        TCountingEvents events;
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto &page : pages) {
+            std::string source = page;
+            TPageVerdict verdict;
+            AnalysePageText(source, settings, 0, verdict, events);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("modern sources   %s\n", modern ? "on" : "off");
+        std::printf("  time           %.3f s\n", seconds);
+        std::printf("  throughput     %.1f MB/s\n", static_cast<double>(bytes) / 1e6 / seconds);
+        std::printf("  links found    %zu (%.0f per second)\n", events.links, static_cast<double>(events.links) / seconds);
+        std::printf("  per page       %.2f ms\n", seconds * 1000.0 / static_cast<double>(pages.size()));
+    }
     return 0;
 }

@@ -1,8 +1,12 @@
 // A page through the tag scans, each of which must give exactly what
 // collecting the matches of its reference pattern gives, and whose cost must
-// stay within a few looks per byte of the page, whatever the page.
+// stay within a few looks per byte of the page, whatever the page; and the
+// readers of what the modern link sources carry (style attributes and
+// blocks, CSS url(), srcset), whose cost and output stay within the page's.
 #include "FuzzEnvironment.h"
 
+#include "crawl/CssUrls.h"
+#include "crawl/Srcset.h"
 #include "crawl/TagScanner.h"
 #include "regex/CollectMatches.h"
 
@@ -16,7 +20,8 @@ constexpr std::uint64_t kLooksForAnyPage = 4096;
 constexpr skiffmark::TTagKind kKinds[] = {skiffmark::TTagKind::Link,   skiffmark::TTagKind::Anchor,
                                           skiffmark::TTagKind::Frame,  skiffmark::TTagKind::Image,
                                           skiffmark::TTagKind::Area,   skiffmark::TTagKind::Script,
-                                          skiffmark::TTagKind::Form,   skiffmark::TTagKind::Base};
+                                          skiffmark::TTagKind::Form,   skiffmark::TTagKind::Base,
+                                          skiffmark::TTagKind::Source, skiffmark::TTagKind::Video};
 
 } // namespace
 
@@ -45,6 +50,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const char *element : {"link", "id"})
         looks += FindXmlElements(page, element, TBudget(0)).bytesExamined;
     looks += ScanMetaTag("http-equiv", "refresh", page, TBudget(0)).bytesExamined;
+    const TTagScan styled = FindStyledTags(page, TBudget(0));
+    looks += styled.bytesExamined;
+    for (const auto tag : styled.tags) {
+        for (const auto &value : ExtractAttributeValues("style=", tag, &looks))
+            FindCssUrls(value, &looks);
+    }
+    const TTagScan blocks = FindStyleBlocks(page, TBudget(0));
+    looks += blocks.bytesExamined;
+    for (const auto block : blocks.tags) {
+        if (block.data() < page.data() || block.data() + block.size() > page.data() + page.size())
+            fuzz::Fail("a style block lies outside the page");
+        FindCssUrls(block, &looks);
+    }
+    // Decoded escapes never give more than three bytes for the two or more they take.
+    std::size_t cssBytes = 0;
+    for (const auto &url : FindCssUrls(page, &looks))
+        cssBytes += url.size();
+    if (cssBytes > 2 * size)
+        fuzz::Fail("the CSS addresses add up to more than their bound");
+    std::size_t srcsetBytes = 0;
+    for (const auto &url : ParseSrcset(page)) {
+        if (url.empty() || (size <= 4096 && page.find(url) == std::string_view::npos))
+            fuzz::Fail("a srcset address is not a piece of its value");
+        srcsetBytes += url.size();
+    }
+    if (srcsetBytes > size)
+        fuzz::Fail("the srcset addresses add up to more than their value");
     if (looks > kLooksPerByte * size + kLooksForAnyPage)
         fuzz::Fail("the scans cost far more than the page's length");
 

@@ -23,12 +23,14 @@ bool TRecordingHost::InsertSite(const std::string &url, std::uint8_t level, cons
 void TRecordingHost::AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows)
 {
     for (std::size_t i = 0; i < found.items.size(); ++i) {
-        if (AddFoundItem(std::string(found.items[i].item), std::string(found.pageURL), found.items[i].category))
+        if (AddFoundItem(std::string(found.items[i].item), std::string(found.pageURL), found.items[i].category,
+                         found.items[i].linkSource))
             madeRows.push_back(static_cast<std::uint32_t>(i));
     }
 }
 
-bool TRecordingHost::AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category)
+bool TRecordingHost::AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category,
+                                  std::uint8_t linkSource)
 {
     auto &indexes = m_rowsByLink[link];
     for (std::size_t index : indexes) {
@@ -38,7 +40,7 @@ bool TRecordingHost::AddFoundItem(const std::string &link, const std::string &pa
         }
     }
     indexes.push_back(rows.size());
-    rows.push_back({link, category, pageURL});
+    rows.push_back({link, category, pageURL, linkSource});
     return true;
 }
 

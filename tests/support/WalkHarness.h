@@ -25,7 +25,8 @@ public:
     void AppendLog(const std::vector<std::string> &lines) override;
     bool InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings) override;
     void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) override;
-    bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category);
+    bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category,
+                      std::uint8_t linkSource = 0);
     void NoteRobotsRefusal(const std::string &url, const std::string &reason) override
     {
         robotsRefusals[url] = reason;
@@ -41,6 +42,7 @@ public:
         std::string link;
         std::int32_t category;
         std::string pages;
+        std::uint8_t linkSource = 0;  // a TLinkSource, of the row's first page
     };
     std::vector<std::string> log;
     std::vector<TInsertedSite> insertedSites;

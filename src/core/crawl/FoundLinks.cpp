@@ -2,8 +2,12 @@
 
 namespace skiffmark {
 
-void TFoundLinks::Record(std::string_view rawLink, std::string_view pageURL)
+void TFoundLinks::Record(std::string_view rawLink, std::string_view pageURL, TLinkSource source)
 {
+    if (source != TLinkSource::Unknown) {
+        m_sources.resize(m_meetings.size(), TLinkSource::Unknown);
+        m_sources.push_back(source);
+    }
     m_scratch.clear();
     if (!pageURL.empty()) {
         m_scratch.append(pageURL);
@@ -26,6 +30,7 @@ void TFoundLinks::Swap(TFoundLinks &other) noexcept
     m_texts.swap(other.m_texts);
     m_index.swap(other.m_index);
     m_meetings.swap(other.m_meetings);
+    m_sources.swap(other.m_sources);
 }
 
 void TFoundLinks::Release()

@@ -1,6 +1,8 @@
 #include "crawl/PageAnalysis.h"
 
+#include "crawl/CssUrls.h"
 #include "crawl/PageText.h"
+#include "crawl/Srcset.h"
 #include "crawl/TagScanner.h"
 #include "crawl/URI.h"
 #include "rules/RuleLists.h"
@@ -29,29 +31,144 @@ TStopCheck StopCheckOf(const TPageAnalysisEvents &events)
     return [&events] { return events.StopRequested(); };
 }
 
-void ExtractAndReport(std::string_view attribute, std::string_view tag, TPageAnalysisEvents &events)
+void ReportAll(const std::vector<std::string> &values, TLinkSource linkSource, TPageAnalysisEvents &events)
 {
-    if (events.StopRequested())
-        return;
-    for (const auto &value : ExtractAttributeValues(attribute, tag)) {
+    for (const auto &value : values) {
         if (events.StopRequested())
             return;
-        events.LinkFound(value);
+        events.LinkFoundIn(value, linkSource);
     }
 }
 
-void TagStep(int message, TTagKind kind, std::string_view attribute, const std::string &source,
+void ExtractAndReport(std::string_view attribute, std::string_view tag, TLinkSource linkSource,
+                      TPageAnalysisEvents &events)
+{
+    if (events.StopRequested())
+        return;
+    ReportAll(ExtractAttributeValues(attribute, tag), linkSource, events);
+}
+
+// A style attribute's quotes written as character references, as the browser
+// reads them before the CSS (url(&quot;a.png&quot;)); other references stay
+// as written, as in every other link.
+std::string WithQuoteReferencesDecoded(std::string_view value)
+{
+    static constexpr std::pair<std::string_view, char> kQuotes[] = {
+        {"&quot;", '"'}, {"&#34;", '"'}, {"&#x22;", '"'}, {"&apos;", '\''}, {"&#39;", '\''}, {"&#039;", '\''},
+        {"&#x27;", '\''}};
+    std::string decoded;
+    decoded.reserve(value.size());
+    for (std::size_t at = 0; at < value.size();) {
+        bool replaced = false;
+        if (value[at] == '&') {
+            for (const auto &[reference, quote] : kQuotes) {
+                if (EqualsIgnoringCase(value.substr(at, reference.size()), reference)) {
+                    decoded += quote;
+                    at += reference.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            decoded += value[at++];
+    }
+    return decoded;
+}
+
+// How a step reads the links of one attribute value.
+enum class TValueReading { AsWritten, Srcset, CssUrls };
+
+void ReadAndReport(std::string_view attribute, std::string_view tag, TValueReading reading, TLinkSource linkSource,
+                   TPageAnalysisEvents &events)
+{
+    if (reading == TValueReading::AsWritten) {
+        ExtractAndReport(attribute, tag, linkSource, events);
+        return;
+    }
+    for (const auto &value : ExtractAttributeValues(attribute, tag)) {
+        if (events.StopRequested())
+            return;
+        ReportAll(reading == TValueReading::Srcset ? ParseSrcset(value) : FindCssUrls(WithQuoteReferencesDecoded(value)),
+                  linkSource, events);
+    }
+}
+
+// One attribute of the tags a scan found.
+struct TTagAttribute {
+    std::string_view attribute;
+    TValueReading reading;
+    TLinkSource linkSource;
+};
+
+void ReportTags(const TTagScan &tags, std::initializer_list<TTagAttribute> attributes, TPageAnalysisEvents &events)
+{
+    for (const auto tag : tags.tags) {
+        for (const TTagAttribute &wanted : attributes) {
+            if (events.StopRequested())
+                return;
+            ReadAndReport(wanted.attribute, tag, wanted.reading, wanted.linkSource, events);
+        }
+    }
+}
+
+void TagStep(int message, TTagKind kind, std::initializer_list<TTagAttribute> attributes, const std::string &source,
              const TTagOpenings &openings, const TClock &clock, TPageAnalysisEvents &events)
 {
     if (events.StopRequested())
         return;
     events.StepBegins(message);
     const TTagScan tags = FindTags(source, kind, TBudget(kScanBudgetMs, clock), &openings, StopCheckOf(events));
-    for (const auto tag : tags.tags) {
+    ReportTags(tags, attributes, events);
+}
+
+void TagStep(int message, TTagKind kind, std::string_view attribute, TLinkSource linkSource,
+             const std::string &source, const TTagOpenings &openings, const TClock &clock,
+             TPageAnalysisEvents &events)
+{
+    TagStep(message, kind, {{attribute, TValueReading::AsWritten, linkSource}}, source, openings, clock, events);
+}
+
+// The links of today's pages: media sources and posters, every <link>, and
+// the url() of inline CSS (the image sets are read with the images).
+void ModernLinkSteps(const std::string &source, const TSiteWalkerCapabilities &settings,
+                     const TTagOpenings &openings, const TClock &clock, TPageAnalysisEvents &events)
+{
+    if (!settings.AgentHandleXML)  // else the link step above took them
+        TagStep(563, TTagKind::Link, "href=", TLinkSource::LinkHref, source, openings, clock, events);
+    TagStep(561, TTagKind::Source,
+            {{"srcset=", TValueReading::Srcset, TLinkSource::SourceSrcset},
+             {"src=", TValueReading::AsWritten, TLinkSource::SourceSrc}},
+            source, openings, clock, events);
+    TagStep(562, TTagKind::Video, "poster=", TLinkSource::VideoPoster, source, openings, clock, events);
+    if (events.StopRequested())
+        return;
+    events.StepBegins(564);
+    const TTagScan styled = FindStyledTags(source, TBudget(kScanBudgetMs, clock), StopCheckOf(events));
+    ReportTags(styled, {{"style=", TValueReading::CssUrls, TLinkSource::CssUrlInStyleAttribute}}, events);
+    if (events.StopRequested())
+        return;
+    events.StepBegins(565);
+    const TTagScan blocks = FindStyleBlocks(source, TBudget(kScanBudgetMs, clock), StopCheckOf(events));
+    for (const auto block : blocks.tags) {
         if (events.StopRequested())
             return;
-        ExtractAndReport(attribute, tag, events);
+        ReportAll(FindCssUrls(block), TLinkSource::CssUrlInStyleBlock, events);
     }
+}
+
+// The rules that judge a page's text, for pages and style sheets alike.
+void ApplyPageRules(const std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel,
+                    TPageVerdict &verdict, TPageAnalysisEvents &events)
+{
+    // A site the user added never has its pages refused.
+    if (siteLevel >= 1) {
+        verdict.accepted = PassesPair(settings.ScannerLinkIEMode, source, TRuleListId::WalkerInclusionList,
+                                      TRuleListId::WalkerExclusionList, events);
+    }
+    verdict.collectLinks = PassesPair(settings.ScannerMailIEMode, source, TRuleListId::ScannerInclusionList,
+                                      TRuleListId::ScannerExclusionList, events);
+    events.RulesApplied(verdict.accepted, verdict.collectLinks);
 }
 
 // The first <base> tag with an href gives the base, when it is an absolute web address.
@@ -86,7 +203,7 @@ void XmlElementStep(std::string_view elementName, const std::string &source, con
             return;
         const std::string anchor = XmlElementAsAnchor(element, elementName);
         if (!anchor.empty())
-            ExtractAndReport("href=", anchor, events);
+            ExtractAndReport("href=", anchor, TLinkSource::XmlElement, events);
     }
 }
 
@@ -102,14 +219,7 @@ void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &setting
     if (settings.ScannerPreClean)
         PreCleanInPlace(source, false);
 
-    // A site the user added never has its pages refused.
-    if (siteLevel >= 1) {
-        verdict.accepted = PassesPair(settings.ScannerLinkIEMode, source, TRuleListId::WalkerInclusionList,
-                                      TRuleListId::WalkerExclusionList, events);
-    }
-    verdict.collectLinks = PassesPair(settings.ScannerMailIEMode, source, TRuleListId::ScannerInclusionList,
-                                      TRuleListId::ScannerExclusionList, events);
-    events.RulesApplied(verdict.accepted, verdict.collectLinks);
+    ApplyPageRules(source, settings, siteLevel, verdict, events);
     if (!verdict.accepted)
         return;
 
@@ -121,22 +231,47 @@ void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &setting
         const TTagScan meta =
             ScanMetaTag("http-equiv", "refresh", source, TBudget(kScanBudgetMs, clock), StopCheckOf(events));
         if (!meta.tags.empty() && meta.tags.front().size() > 30)
-            ExtractAndReport("url=", meta.tags.front(), events);
+            ExtractAndReport("url=", meta.tags.front(), TLinkSource::MetaRefresh, events);
     }
     if (settings.AgentHandleXML)
-        TagStep(515, TTagKind::Link, "href=", source, openings, clock, events);
+        TagStep(515, TTagKind::Link, "href=", TLinkSource::LinkHref, source, openings, clock, events);
     const bool xml = IsXml(source);
     if (xml) {
         XmlElementStep("link", source, clock, events);
         XmlElementStep("id", source, clock, events);
     }
-    TagStep(504, TTagKind::Anchor, "href=", source, openings, clock, events);
+    TagStep(504, TTagKind::Anchor, "href=", TLinkSource::AnchorHref, source, openings, clock, events);
     if (settings.AgentHandleFrames && !xml)
-        TagStep(503, TTagKind::Frame, "src=", source, openings, clock, events);
-    TagStep(523, TTagKind::Image, "src=", source, openings, clock, events);
-    TagStep(525, TTagKind::Area, "href=", source, openings, clock, events);
-    TagStep(524, TTagKind::Script, "src=", source, openings, clock, events);
-    TagStep(526, TTagKind::Form, "action=", source, openings, clock, events);
+        TagStep(503, TTagKind::Frame, "src=", TLinkSource::FrameSrc, source, openings, clock, events);
+    if (settings.ModernLinkSources) {  // one scan of the images for both attributes
+        TagStep(523, TTagKind::Image,
+                {{"src=", TValueReading::AsWritten, TLinkSource::ImageSrc},
+                 {"srcset=", TValueReading::Srcset, TLinkSource::ImageSrcset}},
+                source, openings, clock, events);
+    } else {
+        TagStep(523, TTagKind::Image, "src=", TLinkSource::ImageSrc, source, openings, clock, events);
+    }
+    TagStep(525, TTagKind::Area, "href=", TLinkSource::AreaHref, source, openings, clock, events);
+    TagStep(524, TTagKind::Script, "src=", TLinkSource::ScriptSrc, source, openings, clock, events);
+    TagStep(526, TTagKind::Form, "action=", TLinkSource::FormAction, source, openings, clock, events);
+    if (settings.ModernLinkSources)
+        ModernLinkSteps(source, settings, openings, clock, events);
+}
+
+void AnalyseStyleSheetText(const std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel,
+                           TPageVerdict &verdict, TPageAnalysisEvents &events)
+{
+    ApplyPageRules(source, settings, siteLevel, verdict, events);
+    if (!verdict.accepted || events.StopRequested())
+        return;
+    events.StepBegins(566);
+    ReportAll(FindCssUrls(source), TLinkSource::CssUrlInStyleSheet, events);
+}
+
+bool IsStyleSheetType(std::string_view contentType)
+{
+    const std::string_view type = contentType.substr(0, contentType.find(';'));
+    return EqualsIgnoringCase(Trim(std::string(type)), "text/css");
 }
 
 } // namespace skiffmark

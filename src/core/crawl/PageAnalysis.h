@@ -2,6 +2,7 @@
 // steps that find the tags carrying links, in their fixed order.
 #pragma once
 
+#include "crawl/LinkSource.h"
 #include "crawl/SiteWalkerCapabilities.h"
 #include "platform/Clock.h"
 #include "rules/ManagedRegEx.h"
@@ -27,6 +28,12 @@ public:
     virtual void DocumentBaseFound(const std::string &href) { static_cast<void>(href); }
     // A link value taken out of a tag, as written.
     virtual void LinkFound(const std::string &value) = 0;
+    // The same, with the tag and attribute it came from.
+    virtual void LinkFoundIn(const std::string &value, TLinkSource source)
+    {
+        static_cast<void>(source);
+        LinkFound(value);
+    }
     // A page rule gave up on the engine's limits and counted as not matching.
     virtual void RuleGaveUp(const TRuleGaveUp &rule) = 0;
 };
@@ -43,7 +50,18 @@ struct TPageVerdict {
 // ERuleError; one that gives up on the engine's limits counts as not matching.
 // The first <base> tag with an href attribute gives the page's base when its
 // value is an absolute http or https address.
+// With settings.ModernLinkSources, the steps that follow also take the links
+// of srcset (img, source), <source src>, <video poster>, <link href> (any rel)
+// and CSS url() in style attributes and <style> blocks.
 void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel,
                      TPageVerdict &verdict, TPageAnalysisEvents &events, const TClock &clock = SteadyClock());
+
+// A fetched style sheet: the page rules as for a page, then, when accepted,
+// the addresses of its url() functions.
+void AnalyseStyleSheetText(const std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel,
+                           TPageVerdict &verdict, TPageAnalysisEvents &events);
+
+// Whether a response's media type is a style sheet ("text/css", any parameters).
+bool IsStyleSheetType(std::string_view contentType);
 
 } // namespace skiffmark

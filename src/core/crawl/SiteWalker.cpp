@@ -348,7 +348,8 @@ bool TSiteWalker::HeaderPhase(int &headerAttempts, int sourceAttempts)
             m_refused = true;
             return false;
         }
-        if (answered && m_workSettings.ScannerLimitMimeType && !IsAcceptedMimeType(response.contentType)) {
+        if (answered && m_workSettings.ScannerLimitMimeType && !IsAcceptedMimeType(response.contentType) &&
+            !IsFetchedStyleSheet()) {
             m_source.clear();
             LogDetail(CurrentURL() + MessageText(518));
             m_refused = true;

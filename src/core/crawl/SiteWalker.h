@@ -141,20 +141,25 @@ private:
 
     // Page analysis.
     void AnalysePage();
-    void RouteLink(const std::string &value);
+    // The fetched text is a style sheet to read for its url()s, not a page.
+    bool IsFetchedStyleSheet() const;
+    void RouteLink(const std::string &value, TLinkSource source = TLinkSource::Unknown);
     // The current page parsed once for all its links.
     const TURISchemeContext &PageContext();
     void ChangeRefererAfterPage();
 
     // Frontier and sites.
+    // QueuePage, for a link met on a page in the given tag and attribute.
+    bool QueueLink(const TURI &uri, std::string_view rawLink, std::string_view pageURL, TLinkSource source);
     // The frontier's checks (scheme, host, extension, depth and page limits);
     // appended tells whether the page was new to it.
     bool AdmitToFrontier(const TURI &uri, std::string_view rawLink, bool &appended);
-    void ReportSite(const TURI &uri, std::string_view rawLink, std::string_view pageURL);
+    void ReportSite(const TURI &uri, std::string_view rawLink, std::string_view pageURL,
+                    TLinkSource source = TLinkSource::Unknown);
     // False, with a log line, for a host that has no ASCII form to be asked by.
     bool HostCanBeReached(const TURI &uri);
     void HandleRedirect(bool rebuildClient);
-    void RecordFoundLink(std::string_view rawLink, std::string_view pageURL);
+    void RecordFoundLink(std::string_view rawLink, std::string_view pageURL, TLinkSource source);
     void ClassifyFoundLinks();
     struct TFoundLink {
         std::string link;

@@ -33,6 +33,11 @@ void TSiteWalker::AnalysePage()
             walker.m_pageContext.documentBase = TURI::Parse(href);
         }
         void LinkFound(const std::string &value) override { walker.RouteLink(value); }
+        void LinkFoundIn(const std::string &value, TLinkSource source) override
+        {
+            // Sources are kept only where the site asks for the modern ones.
+            walker.RouteLink(value, walker.m_workSettings.ModernLinkSources ? source : TLinkSource::Unknown);
+        }
         void RuleGaveUp(const TRuleGaveUp &rule) override { walker.LogRulesThatGaveUp({rule}); }
     } events(*this);
 
@@ -40,7 +45,10 @@ void TSiteWalker::AnalysePage()
     m_pageContext.documentBase.reset();  // until the page names one
     TPageVerdict verdict;
     verdict.accepted = m_pageAccepted;
-    AnalysePageText(m_source, m_workSettings, m_level, verdict, events, m_clock);
+    if (IsFetchedStyleSheet())
+        AnalyseStyleSheetText(m_source, m_workSettings, m_level, verdict, events);
+    else
+        AnalysePageText(m_source, m_workSettings, m_level, verdict, events, m_clock);
     m_pageAccepted = verdict.accepted;
     m_collectLinks = verdict.collectLinks;
     if (!m_pageAccepted) {
@@ -50,6 +58,11 @@ void TSiteWalker::AnalysePage()
     }
     ChangeRefererAfterPage();
     m_firstPage = false;
+}
+
+bool TSiteWalker::IsFetchedStyleSheet() const
+{
+    return m_workSettings.ModernLinkSources && IsStyleSheetType(m_lastResponse.contentType);
 }
 
 const TURISchemeContext &TSiteWalker::PageContext()
@@ -64,7 +77,7 @@ const TURISchemeContext &TSiteWalker::PageContext()
     return m_pageContext;
 }
 
-void TSiteWalker::RouteLink(const std::string &value)
+void TSiteWalker::RouteLink(const std::string &value, TLinkSource source)
 {
     const TURISchemeContext &context = PageContext();
     const std::string &page = context.pageURL;
@@ -72,11 +85,11 @@ void TSiteWalker::RouteLink(const std::string &value)
     const TURI link = ResolveLink(value, true, context.pageBase, m_scriptedLinkRules, documentBase);
     if (link.SameSite) {
         if (!link.ScriptedRedirect)
-            QueuePage(link, value, page);
+            QueueLink(link, value, page, source);
         else if (m_workSettings.AgentHandleScriptedRedirects)
-            ReportSite(link, value, page);
+            ReportSite(link, value, page, source);
     } else if (!m_workSettings.WalkerNoEvasion) {
-        ReportSite(link, value, page);
+        ReportSite(link, value, page, source);
     }
 }
 
@@ -95,21 +108,26 @@ void TSiteWalker::ChangeRefererAfterPage()
     }
 }
 
-void TSiteWalker::RecordFoundLink(std::string_view rawLink, std::string_view pageURL)
+void TSiteWalker::RecordFoundLink(std::string_view rawLink, std::string_view pageURL, TLinkSource source)
 {
     std::lock_guard guard(m_stateLock);
     if (!m_collectLinks) {
         ++m_linksIgnored;
         return;
     }
-    m_foundLinks.Record(rawLink, pageURL);
+    m_foundLinks.Record(rawLink, pageURL, source);
 }
 
 bool TSiteWalker::QueuePage(const TURI &uri, std::string_view rawLink, std::string_view pageURL)
 {
+    return QueueLink(uri, rawLink, pageURL, TLinkSource::Unknown);
+}
+
+bool TSiteWalker::QueueLink(const TURI &uri, std::string_view rawLink, std::string_view pageURL, TLinkSource source)
+{
     if (StopRequested())
         return false;
-    RecordFoundLink(rawLink, pageURL);
+    RecordFoundLink(rawLink, pageURL, source);
     bool added = false;
     return AdmitToFrontier(uri, rawLink, added);
 }
@@ -163,11 +181,12 @@ bool TSiteWalker::HostCanBeReached(const TURI &uri)
     return ascii.Converted();
 }
 
-void TSiteWalker::ReportSite(const TURI &uri, std::string_view rawLink, std::string_view pageURL)
+void TSiteWalker::ReportSite(const TURI &uri, std::string_view rawLink, std::string_view pageURL,
+                             TLinkSource source)
 {
     if (StopRequested())
         return;
-    RecordFoundLink(rawLink, pageURL);
+    RecordFoundLink(rawLink, pageURL, source);
     if (!HostCanBeReached(uri))
         return;
     const std::string url = uri.FullForm(true, false);
@@ -269,15 +288,18 @@ void TSiteWalker::ClassifyFoundLinks()
     batch.pageHash = HashText(page);
     batch.items.reserve(handed);
     std::vector<std::vector<std::uint64_t>> hashes(handOvers.size());
-    for (const std::uint32_t distinct : found.Meetings()) {
+    const std::vector<std::uint32_t> &meetings = found.Meetings();
+    for (std::size_t meeting = 0; meeting < meetings.size(); ++meeting) {
+        const std::uint32_t distinct = meetings[meeting];
         const auto &links = handOvers[distinct].links;
         auto &linkHashes = hashes[distinct];
         if (linkHashes.size() != links.size()) {
             for (const auto &item : links)
                 linkHashes.push_back(HashText(item.link));
         }
+        const auto source = static_cast<std::uint8_t>(found.SourceOf(meeting));
         for (std::size_t i = 0; i < links.size(); ++i)
-            batch.items.push_back({links[i].link, linkHashes[i], links[i].category});
+            batch.items.push_back({links[i].link, linkHashes[i], links[i].category, source});
     }
     std::vector<std::uint32_t> madeRows;
     RunOnGuiThread([&] {

@@ -61,6 +61,10 @@ TTagNames NamesOf(TTagKind kind)
         return {{"form", {}}, 1};
     case TTagKind::Base:
         return {{"base", {}}, 1};
+    case TTagKind::Source:
+        return {{"source", {}}, 1};
+    case TTagKind::Video:
+        return {{"video", {}}, 1};
     }
     return {{"a", {}}, 1};
 }
@@ -228,7 +232,7 @@ private:
 
 std::string TagPattern(TTagKind kind)
 {
-    static const char *const kNamePatterns[] = {"link", "a", "i?frame", "img", "area", "script", "form", "base"};
+    static const char *const kNamePatterns[] = {"link", "a", "i?frame", "img", "area", "script", "form", "base", "source", "video"};
     const std::string name = kNamePatterns[static_cast<int>(kind)];
     return "(?i-g)(<" + name + R"(\s)" + std::string(kTagBody) + "+>)";
 }
@@ -355,6 +359,116 @@ TTagScan FindTags(std::string_view text, TTagKind kind, const TBudget &budget, c
         if (newTag)
             scan.tags.push_back(text.substr(open, end + 1 - open));
         from = end + 1;
+        meter.Check();
+    }
+    meter.Report(scan);
+    return scan;
+}
+
+namespace {
+
+// Whether "style=" (any case) occurs in the tag: each "=" is searched for
+// once and the five bytes before it compared.
+bool HoldsStyleAttribute(std::string_view tag, TScanMeter &meter)
+{
+    constexpr std::string_view kStyle = "style";
+    std::size_t from = 0;
+    while (from < tag.size()) {
+        const void *found = std::memchr(tag.data() + from, '=', tag.size() - from);
+        if (!found) {
+            meter.Examined(tag.size() - from);
+            return false;
+        }
+        const auto equals = static_cast<std::size_t>(static_cast<const char *>(found) - tag.data());
+        meter.Examined(equals + 1 - from + kStyle.size());
+        if (equals >= kStyle.size() && EqualsIgnoringCase(tag.substr(equals - kStyle.size(), kStyle.size()), kStyle))
+            return true;
+        from = equals + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+TTagScan FindStyledTags(std::string_view text, const TBudget &budget, const TStopCheck &stop)
+{
+    text = text.substr(0, kLongestText);
+    TTagScan scan;
+    TScanMeter meter(budget, stop);
+    TKeptTags kept(text);
+    TTagEndFinder ends(text, meter);
+    std::size_t from = 0;
+    while (from + 1 < text.size() && !meter.Ended()) {
+        const void *found = std::memchr(text.data() + from, '<', text.size() - 1 - from);
+        if (!found) {
+            meter.Examined(text.size() - from);
+            break;
+        }
+        const auto open = static_cast<std::size_t>(static_cast<const char *>(found) - text.data());
+        meter.Examined(open + 2 - from);
+        if (!IsAsciiLetter(text[open + 1])) {
+            from = open + 1;
+            continue;
+        }
+        std::size_t deadEnd = 0;
+        const std::size_t end = ends.TagEnd(open + 1, deadEnd);
+        if (end == std::string_view::npos) {
+            from = std::max(open + 1, deadEnd) + 1;
+            continue;
+        }
+        // A tag inside this one ends at the same ">": it is one of its tails.
+        from = end + 1;
+        const std::string_view tag = text.substr(open, end + 1 - open);
+        if (!HoldsStyleAttribute(tag, meter))
+            continue;
+        std::uint64_t compared = 0;
+        if (kept.Keep(open, end + 1, compared))
+            scan.tags.push_back(tag);
+        meter.Examined(compared);
+        meter.Check();
+    }
+    meter.Report(scan);
+    return scan;
+}
+
+TTagScan FindStyleBlocks(std::string_view text, const TBudget &budget, const TStopCheck &stop)
+{
+    TTagScan scan;
+    TScanMeter meter(budget, stop);
+    TNameFinder openings(text, "<style");
+    TNameFinder closings(text, "</style");
+    std::uint64_t counted = 0;
+    const auto countFinders = [&] {
+        const std::uint64_t examined = openings.Examined() + closings.Examined();
+        meter.Examined(examined - counted);
+        counted = examined;
+    };
+    std::size_t from = 0;
+    while (from < text.size() && !meter.Ended()) {
+        const std::size_t open = openings.Next(from);
+        countFinders();
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t afterName = open + 6;
+        if (afterName >= text.size())
+            break;
+        const char next = text[afterName];
+        if (!IsTagBlank(next) && next != '>' && next != '/') {
+            from = open + 1;
+            continue;
+        }
+        const std::size_t tagEnd = text.find('>', afterName);
+        meter.Examined((tagEnd == std::string_view::npos ? text.size() : tagEnd + 1) - afterName);
+        if (tagEnd == std::string_view::npos)
+            break;
+        const std::size_t content = tagEnd + 1;
+        const std::size_t close = content < text.size() ? closings.Next(content) : std::string_view::npos;
+        countFinders();
+        const std::size_t contentEnd = close == std::string_view::npos ? text.size() : close;
+        meter.Examined(contentEnd - content);
+        if (contentEnd > content)
+            scan.tags.push_back(text.substr(content, contentEnd - content));
+        from = close == std::string_view::npos ? text.size() : close + 7;
         meter.Check();
     }
     meter.Report(scan);

@@ -20,7 +20,7 @@
 namespace skiffmark {
 
 // The link-carrying tags a page step looks for, and the page's base.
-enum class TTagKind { Link, Anchor, Frame, Image, Area, Script, Form, Base };
+enum class TTagKind { Link, Anchor, Frame, Image, Area, Script, Form, Base, Source, Video };
 
 // The reference patterns. Greedy repetition is off; a tag runs from its name
 // to the first ">" and may hold any byte but NUL and ">" (bytes 128 to 255
@@ -63,6 +63,12 @@ private:
 // those of text. Texts are read up to 4 GiB.
 TTagScan FindTags(std::string_view text, TTagKind kind, const TBudget &budget, const TTagOpenings *openings = nullptr,
                   const TStopCheck &stop = {});
+// Every distinct tag of any name ("<" and a letter, up to ">") that holds a
+// "style=" attribute, letter case ignored, as FindTags keeps its tags.
+TTagScan FindStyledTags(std::string_view text, const TBudget &budget, const TStopCheck &stop = {});
+// The contents of the <style> elements, in order: from the ">" of each
+// "<style" tag to the next "</style" (any case), or to the end of the text.
+TTagScan FindStyleBlocks(std::string_view text, const TBudget &budget, const TStopCheck &stop = {});
 // The distinct elements "<name>content</name>" (name given in lower case, any case in the text).
 TTagScan FindXmlElements(std::string_view text, std::string_view elementName, const TBudget &budget,
                          const TStopCheck &stop = {});

@@ -13,6 +13,7 @@ struct TFoundItem {
     std::string_view item;  // the producer keeps the text alive during the hand-over
     std::uint64_t hash;     // HashText(item)
     std::int32_t category;
+    std::uint8_t linkSource = 0;  // a TLinkSource: the tag and attribute it came from, 0 when not told
 };
 
 struct TFoundItems {

@@ -33,7 +33,8 @@ void TResultStore::AppendSource(TRow &row, std::uint32_t page)
     ++row.sourceCount;
 }
 
-bool TResultStore::AddOne(std::string_view item, std::uint64_t itemHash, std::int32_t category, std::uint32_t page)
+bool TResultStore::AddOne(std::string_view item, std::uint64_t itemHash, std::int32_t category, std::uint32_t page,
+                          std::uint8_t linkSource)
 {
     const auto sameItem = [&](std::uint32_t row) { return m_rows[row].item == item; };
     const std::uint32_t last = m_lastRowOfItem.Find(itemHash, sameItem);
@@ -45,6 +46,11 @@ bool TResultStore::AddOne(std::string_view item, std::uint64_t itemHash, std::in
     const std::string_view kept = last != THashIndex::kNone ? m_rows[last].item : m_texts.Keep(item);
     m_rows.push_back(TRow{kept, category, page, 1, static_cast<std::uint32_t>(m_pages[page].size()), kNoSegment,
                           kNoSegment});
+    if (linkSource != 0) {
+        while (m_linkSources.size() < row)
+            m_linkSources.push_back(0);
+        m_linkSources.push_back(linkSource);
+    }
     if (last == THashIndex::kNone)
         m_lastRowOfItem.Insert(itemHash, row);
     else
@@ -52,9 +58,10 @@ bool TResultStore::AddOne(std::string_view item, std::uint64_t itemHash, std::in
     return true;
 }
 
-bool TResultStore::AddFoundItem(std::string_view item, std::string_view pageURL, std::int32_t category)
+bool TResultStore::AddFoundItem(std::string_view item, std::string_view pageURL, std::int32_t category,
+                                std::uint8_t linkSource)
 {
-    return AddOne(item, HashText(item), category, PageId(pageURL, HashText(pageURL)));
+    return AddOne(item, HashText(item), category, PageId(pageURL, HashText(pageURL)), linkSource);
 }
 
 void TResultStore::AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows)
@@ -64,7 +71,7 @@ void TResultStore::AddFoundItems(const TFoundItems &found, std::vector<std::uint
         return;
     const std::uint32_t page = PageId(found.pageURL, found.pageHash);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (AddOne(items[i].item, items[i].hash, items[i].category, page))
+        if (AddOne(items[i].item, items[i].hash, items[i].category, page, items[i].linkSource))
             madeRows.push_back(static_cast<std::uint32_t>(i));
     }
 }
@@ -104,13 +111,14 @@ void TResultStore::Clear()
     m_pages.clear();
     m_pageIndex.Clear();
     m_lastRowOfItem.Clear();
+    m_linkSources.clear();
     m_texts.Clear();
 }
 
 std::size_t TResultStore::MemoryBytes() const
 {
     return m_texts.MemoryBytes() + m_pages.MemoryBytes() + m_pageIndex.MemoryBytes() + m_rows.MemoryBytes() +
-           m_segments.MemoryBytes() + m_lastRowOfItem.MemoryBytes();
+           m_segments.MemoryBytes() + m_lastRowOfItem.MemoryBytes() + m_linkSources.MemoryBytes();
 }
 
 std::vector<std::string_view> TResultStore::SplitSourceList(std::string_view sources)

@@ -7,6 +7,9 @@
 // A row's source list is the pages joined by "|" (the same page may come more
 // than once); once it reaches kSourceListLimit characters the item's next
 // page opens a new row for it.
+//
+// A row may also keep the tag and attribute its item came from on its first
+// page (a TLinkSource, as a byte), when the walker told it.
 #pragma once
 
 #include "results/ChunkedVector.h"
@@ -27,7 +30,8 @@ public:
 
     // Adds page to the row of item whose source list is still below the
     // limit, or makes a new row; true when a row was made.
-    bool AddFoundItem(std::string_view item, std::string_view pageURL, std::int32_t category);
+    bool AddFoundItem(std::string_view item, std::string_view pageURL, std::int32_t category,
+                      std::uint8_t linkSource = 0);
     // The items of one page in order, as AddFoundItem would one by one; each
     // item that made a row adds its index in found.items to madeRows.
     void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows);
@@ -35,6 +39,8 @@ public:
     std::size_t Count() const { return m_rows.size(); }
     std::string_view Item(std::size_t row) const { return m_rows[row].item; }
     std::int32_t Category(std::size_t row) const { return m_rows[row].category; }
+    // Where the item was met on the row's first page (a TLinkSource); 0 when not told.
+    std::uint8_t LinkSource(std::size_t row) const { return row < m_linkSources.size() ? m_linkSources[row] : 0; }
     std::size_t SourceCount(std::size_t row) const { return m_rows[row].sourceCount; }
     // Characters of the "|"-joined source list.
     std::size_t SourceListLength(std::size_t row) const { return m_rows[row].sourceChars; }
@@ -89,7 +95,8 @@ private:
     };
 
     std::uint32_t PageId(std::string_view pageURL, std::uint64_t pageHash);
-    bool AddOne(std::string_view item, std::uint64_t itemHash, std::int32_t category, std::uint32_t page);
+    bool AddOne(std::string_view item, std::uint64_t itemHash, std::int32_t category, std::uint32_t page,
+                std::uint8_t linkSource);
     void AppendSource(TRow &row, std::uint32_t page);
 
     TTextArena m_texts;
@@ -99,6 +106,8 @@ private:
     TChunkedVector<TSegment> m_segments;
     // Only the last row of an item can still take pages: the ones before are full.
     THashIndex m_lastRowOfItem;
+    // By row, up to the last row told its source: nothing while no walker tells.
+    TChunkedVector<std::uint8_t> m_linkSources;
     std::uint64_t m_generation = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "config/Options.h"
 #include "config/SiteForm.h"
+#include "crawl/LinkSource.h"
 #include "crawl/LinkVerdict.h"
 #include "crawl/SiteStatus.h"
 #include "crawl/SiteWalker.h"
@@ -599,9 +600,10 @@ void TWorkspace::NoteRobotsRefusal(const std::string &url, const std::string &re
     m_robotsRefusals[url] = reason;
 }
 
-bool TWorkspace::AddFoundItem(std::string_view link, std::string_view pageURL, std::int32_t category)
+bool TWorkspace::AddFoundItem(std::string_view link, std::string_view pageURL, std::int32_t category,
+                              std::uint8_t linkSource)
 {
-    return m_results.AddFoundItem(link, pageURL, category);
+    return m_results.AddFoundItem(link, pageURL, category, linkSource);
 }
 
 void TWorkspace::AppendLog(const std::vector<std::string> &lines)
@@ -666,6 +668,9 @@ void TWorkspace::ExplainResult(std::size_t row)
     dialog.instruction = item;
     // A dialog's content writes its line breaks as a backslash and an n.
     std::string text = ExplanationText(explanation);
+    const std::string_view source = LinkSourceName(static_cast<TLinkSource>(m_results.LinkSource(row)));
+    if (!source.empty())
+        text += "\n" + FormatText(MessageText(6260), {std::string(source)});
     if (const auto refusal = m_robotsRefusals.find(item); refusal != m_robotsRefusals.end())
         text += "\n\n" + refusal->second;
     std::string content;

@@ -168,7 +168,8 @@ public:
     void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) override;
     void NoteRobotsRefusal(const std::string &url, const std::string &reason) override;
     // One collected link: true when it made a new result row.
-    bool AddFoundItem(std::string_view link, std::string_view pageURL, std::int32_t category);
+    bool AddFoundItem(std::string_view link, std::string_view pageURL, std::int32_t category,
+                      std::uint8_t linkSource = 0);
     const TResultStore &Results() const { return m_results; }
     const TSessionLog &Log() const { return m_log; }
     // Told of every log line as it is appended.
@@ -180,7 +181,8 @@ public:
     // Puts lines on the clipboard, each ended by CR LF (copied results or pages).
     bool CopyTextLines(const std::vector<std::string_view> &lines);
     // Why the result of row was collected: its protocol and type, and the URL
-    // rule that kept it, judged as a walker judges under the current options.
+    // rule that kept it, judged as a walker judges under the current options;
+    // and the tag and attribute it came from, when the walker kept them.
     void ExplainResult(std::size_t row);
 
     // --- Session lifecycle -----------------------------------------------------

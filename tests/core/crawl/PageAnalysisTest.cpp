@@ -151,3 +151,101 @@ TEST_F(PageAnalysisTest, PageRuleThatGivesUpCountsAsNotMatchingAndIsReported)
 }
 
 } // namespace
+
+namespace {
+
+// What a page gives, with the tag and attribute of each link.
+class TSourceRecorder final : public TPageAnalysisEvents {
+public:
+    bool StopRequested() const override { return false; }
+    void RulesApplied(bool, bool) override {}
+    void StepBegins(int) override {}
+    void LinkFound(const std::string &value) override { found.push_back(value + " <- ?"); }
+    void LinkFoundIn(const std::string &value, TLinkSource source) override
+    {
+        found.push_back(value + " <- " + std::string(LinkSourceName(source)));
+    }
+    void RuleGaveUp(const TRuleGaveUp &) override {}
+    std::vector<std::string> found;
+};
+
+constexpr const char *kModernPage = R"x(<html><head>
+<link rel="icon" href="/favicon.ico"><LINK rel=stylesheet href='site.css'><link rel="preload" href="font.woff2" as="font">
+<style>body { background: url("bg.png") } /* url(not.png) */ .x{background-image:url( 'x.svg' )}</style>
+</head><body>
+<a href="page.html" style="background:url(a-bg.png)">page</a>
+<img src="one.jpg" srcset="one-2x.jpg 2x, data:image/png;base64,AA,BB 3x">
+<picture><source srcset="wide.webp 800w, narrow.webp 400w" type="image/webp"><source src="clip.mp4"></picture>
+<video poster="poster.jpg" src="v.mp4"></video>
+<div STYLE="background-image: url(&quot;quoted.png&quot;)"></div><p style="x:url(&#39;q2.png&#039;)">
+</body></html>)x";
+
+TEST_F(PageAnalysisTest, ModernLinkSourcesAreFoundOnlyWhenTheSiteAsksForThem)
+{
+    TSiteWalkerCapabilities settings = Settings();
+    settings.AgentHandleXML = false;
+    {
+        SCOPED_TRACE("off: the classic steps alone, as before");
+        TSourceRecorder events;
+        std::string page = kModernPage;
+        TPageVerdict verdict;
+        AnalysePageText(page, settings, 0, verdict, events);
+        EXPECT_EQ(events.found, (std::vector<std::string>{"page.html <- a href", "one.jpg <- img src"}));
+    }
+    {
+        SCOPED_TRACE("on: every source, each named");
+        settings.ModernLinkSources = true;
+        // The pre-clean would decode &quot; into the page first, which ends
+        // the double-quoted attribute there; without it the reader decodes it.
+        settings.ScannerPreClean = false;
+        TSourceRecorder events;
+        std::string page = kModernPage;
+        TPageVerdict verdict;
+        AnalysePageText(page, settings, 0, verdict, events);
+        EXPECT_EQ(events.found, (std::vector<std::string>{
+                                    "page.html <- a href",
+                                    "one.jpg <- img src",
+                                    "one-2x.jpg <- img srcset",
+                                    "data:image/png;base64,AA,BB <- img srcset",
+                                    "/favicon.ico <- link href",
+                                    "site.css <- link href",
+                                    "font.woff2 <- link href",
+                                    "wide.webp <- source srcset",
+                                    "narrow.webp <- source srcset",
+                                    "clip.mp4 <- source src",
+                                    "poster.jpg <- video poster",
+                                    "a-bg.png <- css url() in style",
+                                    "quoted.png <- css url() in style",
+                                    "q2.png <- css url() in style",
+                                    "bg.png <- css url() in <style>",
+                                    "x.svg <- css url() in <style>",
+                                }));
+    }
+    {
+        SCOPED_TRACE("on with the XML links step: each <link> once");
+        settings.ScannerPreClean = true;
+        settings.AgentHandleXML = true;
+        TSourceRecorder events;
+        std::string page = kModernPage;
+        TPageVerdict verdict;
+        AnalysePageText(page, settings, 0, verdict, events);
+        EXPECT_EQ(std::count(events.found.begin(), events.found.end(), "site.css <- link href"), 1);
+    }
+}
+
+TEST_F(PageAnalysisTest, StyleSheetGivesItsUrlsUnderThePageRules)
+{
+    TSiteWalkerCapabilities settings = Settings();
+    TSourceRecorder events;
+    TPageVerdict verdict;
+    AnalyseStyleSheetText("@import url(base.css); a { background: url(\"i/a.png\") } /* url(no.png) */", settings, 0,
+                          verdict, events);
+    EXPECT_EQ(events.found, (std::vector<std::string>{"base.css <- css url() in style sheet",
+                                                      "i/a.png <- css url() in style sheet"}));
+    EXPECT_TRUE(IsStyleSheetType("text/css"));
+    EXPECT_TRUE(IsStyleSheetType("Text/CSS; charset=utf-8"));
+    EXPECT_FALSE(IsStyleSheetType("text/html"));
+    EXPECT_FALSE(IsStyleSheetType("text/csv"));
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "crawl/CssUrls.h"
 #include "crawl/TagScanner.h"
 #include "regex/CollectMatches.h"
 #include "support/TestClocks.h"
@@ -311,5 +312,126 @@ TEST(TagScannerTest, XmlElementContentBecomesAnAnchor)
     EXPECT_EQ(XmlElementAsAnchor("<link></link>", "link"), "");
     EXPECT_EQ(XmlElementAsAnchor("<id>x</id>", "id"), "<a href=\"x\">");
 }
+
+} // namespace
+
+namespace {
+
+TEST(TagScannerTest, MediaTagsAsThePatternCollectsThem)
+{
+    const TScanCase kCases[] = {
+        {TTagKind::Source, "<source srcset=a> <SOURCE\tsrc=b> <sources src=n> <source>", {"<source srcset=a>",
+                                                                                         "<SOURCE\tsrc=b>"}},
+        {TTagKind::Video, "<video poster=p> <videos poster=n> <VIDEO src=v>", {"<video poster=p>", "<VIDEO src=v>"}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(Strings(FindTags(c.text, c.kind, TBudget(0))), c.tags);
+        EXPECT_EQ(c.tags, CollectMatches(TagPattern(c.kind), c.text, 0).strings);
+    }
+}
+
+struct TStyleCase {
+    const char *name;
+    std::string text;
+    std::vector<std::string> found;
+};
+
+TEST(TagScannerTest, TagsThatHoldAStyleAttribute)
+{
+    const std::vector<TStyleCase> cases = {
+        {"none", "<p>text</p> style=x <b>", {}},
+        {"any tag, any case", "<div style=a><P STYLE='b'>x<span class=c>", {"<div style=a>", "<P STYLE='b'>"}},
+        {"a name that ends in style= counts", "<i data-style=x>", {"<i data-style=x>"}},
+        {"a repeated tag is kept once", "<b style=x> <b style=x>", {"<b style=x>"}},
+        {"a tag inside a kept one is one of its tails", "<a t=\"<b style=x>", {"<a t=\"<b style=x>"}},
+        {"a NUL ends the tags before it", std::string("<a style=x\0<b style=y>", 22), {"<b style=y>"}},
+        {"not a tag", "< p style=x> <1 style=x>", {}},
+        {"unterminated", "<p style=x", {}},
+        {"almost style=", "<p stylestyle= sstyle=>", {"<p stylestyle= sstyle=>"}},
+        {"broken name", "<p styl e= style>", {}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Strings(FindStyledTags(row.text, TBudget(0))), row.found);
+    }
+}
+
+TEST(TagScannerTest, ContentsOfStyleBlocks)
+{
+    const std::vector<TStyleCase> cases = {
+        {"none", "<p>style</p>", {}},
+        {"plain", "<style>a{}</style>", {"a{}"}},
+        {"attributes, any case", "<STYLE type=\"text/css\">b{}</Style> <style media=print>c{}</STYLE >",
+         {"b{}", "c{}"}},
+        {"empty gives nothing", "<style></style><style>d{}</style>", {"d{}"}},
+        {"other names are not it", "<styles>x</styles><stylex>y</style>", {}},
+        {"unterminated runs to the end", "<style>e{} <p>", {"e{} <p>"}},
+        {"a style tag never closed gives nothing", "<style type=x", {}},
+        {"tags inside are text", "<style>f{content:'<style>'}</style>", {"f{content:'<style>'}"}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Strings(FindStyleBlocks(row.text, TBudget(0))), row.found);
+    }
+}
+
+// The bytes the scans that the modern link sources add examine, with the CSS
+// reading of what they find.
+std::uint64_t CostOfTheModernScans(const std::string &page)
+{
+    const TTagOpenings openings(page);
+    std::uint64_t cost = openings.BytesExamined();
+    cost += FindTags(page, TTagKind::Source, TBudget(0), &openings).bytesExamined;
+    cost += FindTags(page, TTagKind::Video, TBudget(0), &openings).bytesExamined;
+    const TTagScan styled = FindStyledTags(page, TBudget(0));
+    cost += styled.bytesExamined;
+    for (const auto tag : styled.tags) {
+        for (const auto &value : ExtractAttributeValues("style=", tag, &cost))
+            FindCssUrls(value, &cost);
+    }
+    const TTagScan blocks = FindStyleBlocks(page, TBudget(0));
+    cost += blocks.bytesExamined;
+    for (const auto block : blocks.tags)
+        FindCssUrls(block, &cost);
+    return cost;
+}
+
+const TCostlyPage kCostlyModernPages[] = {
+    {"<a style=x> <b style=x> ...", [](std::size_t bytes) {
+         std::string page;
+         for (std::uint32_t i = 0; page.size() < bytes; ++i)
+             page += "<b style=\"background:url(" + std::to_string(i) + ".png)\">";
+         return page;
+     }, 16},
+    {"<a <a <a ... style=x>", [](std::size_t bytes) { return Repeated("<a ", bytes, "style=x>"); }, 16},
+    {"<p stylestylestyle ... >", [](std::size_t bytes) { return "<p " + Repeated("stylestyl", bytes, "e=>"); }, 16},
+    {"<style><style><style> ...", [](std::size_t bytes) { return Repeated("<style>", bytes, ""); }, 16},
+    {"<style>url(url(url( ...", [](std::size_t bytes) { return "<style>" + Repeated("url(", bytes, ""); }, 16},
+    {"<source x NUL ... >", [](std::size_t bytes) { return NulPage("<source", bytes); }, 16},
+};
+
+class CostlyModernPageTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(CostlyModernPageTest, EveryModernScanCostsAFewLooksPerByteOfThePage)
+{
+    constexpr std::uint64_t kLooksPerByte = 24;
+    const std::size_t megabytes = GetParam();
+    std::vector<TCostlyPage> shapes(std::begin(kCostlyPages), std::end(kCostlyPages));
+    shapes.insert(shapes.end(), std::begin(kCostlyModernPages), std::end(kCostlyModernPages));
+    {
+        for (const auto &shape : shapes) {
+            if (megabytes > shape.largestMegabytes)
+                continue;
+            SCOPED_TRACE(testing::Message() << shape.name << ", " << megabytes << " MB");
+            const std::string page = shape.make(megabytes << 20);
+            const std::uint64_t cost = CostOfTheModernScans(page);
+            EXPECT_LE(cost, kLooksPerByte * page.size());
+            EXPECT_GE(cost, page.size());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Megabytes, CostlyModernPageTest, testing::Values(1, 4, 16));
 
 } // namespace

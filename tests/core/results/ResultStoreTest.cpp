@@ -114,4 +114,27 @@ TEST(ResultStoreTest, ClearEmptiesEverything)
     EXPECT_EQ(store.SourceList(0), "B");
 }
 
+TEST(ResultStoreTest, KeepsWhereTheItemWasMetOnItsFirstPage)
+{
+    TResultStore store;
+    EXPECT_TRUE(store.AddFoundItem("http://a.example/1.png", "http://a.example/", 35));
+    EXPECT_TRUE(store.AddFoundItem("http://a.example/2.png", "http://a.example/", 35, 10));
+    EXPECT_FALSE(store.AddFoundItem("http://a.example/2.png", "http://a.example/p", 35, 14));
+    TFoundItems batch;
+    batch.pageURL = "http://a.example/q";
+    batch.pageHash = HashText(batch.pageURL);
+    batch.items.push_back({"http://a.example/3.png", HashText("http://a.example/3.png"), 35, 15});
+    batch.items.push_back({"http://a.example/4.png", HashText("http://a.example/4.png"), 35});
+    std::vector<std::uint32_t> made;
+    store.AddFoundItems(batch, made);
+    ASSERT_EQ(store.Count(), 4u);
+    EXPECT_EQ(store.LinkSource(0), 0);   // not told
+    EXPECT_EQ(store.LinkSource(1), 10);  // the first page's, not the later one's
+    EXPECT_EQ(store.LinkSource(2), 15);
+    EXPECT_EQ(store.LinkSource(3), 0);
+    store.Clear();
+    EXPECT_TRUE(store.AddFoundItem("http://a.example/2.png", "http://a.example/", 35));
+    EXPECT_EQ(store.LinkSource(0), 0);
+}
+
 } // namespace

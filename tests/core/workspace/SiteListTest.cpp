@@ -1,4 +1,5 @@
 #include "config/Options.h"
+#include "crawl/LinkSource.h"
 #include "crawl/SiteStatus.h"
 #include "i18n/Messages.h"
 #include "rules/RuleLists.h"
@@ -205,6 +206,32 @@ TEST(SiteListTest, WhyAnAddressRobotsTxtRefusedNamesTheRule)
     workspace.ExplainResult(0);
     ASSERT_EQ(harness.UI().dialogs.size(), 3u);
     EXPECT_EQ(harness.UI().dialogs[2].content.find("robots.txt"), std::string::npos);
+}
+
+TEST(SiteListTest, WhyAnAddressNamesTheTagAndAttributeItCameFrom)
+{
+    TWorkspaceHarness harness;
+    TWorkspace &workspace = harness.Workspace();
+    workspace.AddFoundItem("http://a.example/hero.png", "http://a.example/", 35,
+                           static_cast<std::uint8_t>(TLinkSource::CssUrlInStyleAttribute));
+    workspace.AddFoundItem("http://a.example/two.jpg", "http://a.example/", 35,
+                           static_cast<std::uint8_t>(TLinkSource::ImageSrcset));
+    workspace.AddFoundItem("http://a.example/old.jpg", "http://a.example/", 35);  // a walk that kept no source
+    workspace.ExplainResult(0);
+    workspace.ExplainResult(1);
+    workspace.ExplainResult(2);
+    ASSERT_EQ(harness.UI().dialogs.size(), 3u);
+    EXPECT_NE(harness.UI().dialogs[0].content.find("Found in: css url() in style."), std::string::npos)
+        << harness.UI().dialogs[0].content;
+    EXPECT_NE(harness.UI().dialogs[1].content.find("Found in: img srcset."), std::string::npos)
+        << harness.UI().dialogs[1].content;
+    EXPECT_EQ(harness.UI().dialogs[2].content.find("Found in"), std::string::npos) << harness.UI().dialogs[2].content;
+    SetLanguage(kLanguageFrench);
+    workspace.ExplainResult(1);
+    SetLanguage(kLanguageEnglish);
+    ASSERT_EQ(harness.UI().dialogs.size(), 4u);
+    EXPECT_NE(harness.UI().dialogs[3].content.find("Trouvée dans : img srcset."), std::string::npos)
+        << harness.UI().dialogs[3].content;
 }
 
 TEST(SiteListTest, PasteKeepsTheClipboardOrderBeforeTheSelectedRow)
