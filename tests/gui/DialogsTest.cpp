@@ -517,7 +517,7 @@ private slots:
         }
         QCOMPARE(dialog.CurrentPage(), 8);
         QCOMPARE(app.Options().String("RobotsAgentToken"), std::string("Polite-Bot"));
-        QCOMPARE(app.Options().Integer("RobotsMode"), 1) << "nothing written while the token is refused";
+        QCOMPARE(app.Options().Integer("RobotsMode"), 1);  // nothing written while the token is refused
     }
 
     // The Politeness page of a site's settings: each control reaches the

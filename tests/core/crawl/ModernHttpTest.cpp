@@ -229,7 +229,8 @@ std::string CompressedBy(const std::string &tool, const std::string &text, const
     const std::string out = folder.File("packed");
     WriteFile(in, text);
     // Every part of the command is a path this test made.
-    const std::string command = program + " -q -c " + in + " > " + out;
+    // brotli's -q is its quality: only zstd is told to be quiet.
+    const std::string command = program + (tool == "zstd" ? " -q" : "") + " -c " + in + " > " + out;
     if (std::system(command.c_str()) != 0)
         return {};
     return ReadFile(out);
