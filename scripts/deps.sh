@@ -21,6 +21,7 @@ packages=(
     libsecret-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev
+    nghttp2-server zstd brotli
     libxlsxwriter-dev nlohmann-json3-dev
     python3 python3-xlrd python3-openpyxl
     lintian dpkg-dev file

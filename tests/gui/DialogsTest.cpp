@@ -469,6 +469,105 @@ private slots:
         QCOMPARE(password->placeholderText().toStdString(), MessageText(6028));
     }
 
+    // The politeness controls of the Walking page, driven by keys: each
+    // writes its option on Apply; a token robots.txt cannot name is refused
+    // with a warning, and nothing is written.
+    void optionsPolitenessControlsWriteTheirOptions()
+    {
+        TApplication app;
+        TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.ShowPage(8);
+        auto *mode = qobject_cast<QComboBox *>(dialog.Control("RobotsMode"));
+        auto *token = qobject_cast<QLineEdit *>(dialog.Control("RobotsAgentToken"));
+        auto *sitemaps = qobject_cast<QCheckBox *>(dialog.Control("SitemapUse"));
+        auto *modern = qobject_cast<QCheckBox *>(dialog.Control("ModernLinkSources"));
+        QVERIFY(mode && token && sitemaps && modern);
+        QVERIFY(mode->isVisible() && token->isVisible() && sitemaps->isVisible() && modern->isVisible());
+        QCOMPARE(mode->currentIndex(), 0);
+        QCOMPARE(token->text(), QStringLiteral("Skiffmark"));
+        QCOMPARE(mode->itemText(1).toStdString(), MessageText(2373));
+
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Down);
+        token->setFocus();
+        token->selectAll();
+        QTest::keyClicks(token, QStringLiteral("Polite-Bot"));
+        sitemaps->setFocus();
+        QTest::keyClick(sitemaps, Qt::Key_Space);
+        modern->setFocus();
+        QTest::keyClick(modern, Qt::Key_Space);
+        dialog.ApplyButton()->click();
+        QCOMPARE(app.Options().Integer("RobotsMode"), 1);
+        QCOMPARE(app.Options().String("RobotsAgentToken"), std::string("Polite-Bot"));
+        QVERIFY(app.Options().Boolean("SitemapUse"));
+        QVERIFY(app.Options().Boolean("ModernLinkSources"));
+
+        token->setFocus();
+        token->selectAll();
+        QTest::keyClicks(token, QStringLiteral("Polite Bot/2"));
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Down);
+        dialog.ShowPage(1);
+        {
+            TDialogAnswerer ok;
+            dialog.ApplyButton()->click();
+            QCOMPARE(ok.instructions, QStringList{QString::fromStdString(MessageText(6240))});
+        }
+        QCOMPARE(dialog.CurrentPage(), 8);
+        QCOMPARE(app.Options().String("RobotsAgentToken"), std::string("Polite-Bot"));
+        QCOMPARE(app.Options().Integer("RobotsMode"), 1);  // nothing written while the token is refused
+    }
+
+    // The Politeness page of a site's settings: each control reaches the
+    // site's settings on OK; a bad token keeps the dialog open with a warning.
+    void sitePolitenessControlsReachTheSiteSettings()
+    {
+        TApplication app;
+        TSiteDialog request = SiteRequest(app.Options(), TSiteDialogMode::Edit, "http://www.site.example/");
+        TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.Pages()->count(), 4);
+        QCOMPARE(dialog.Pages()->tabText(3).remove(QLatin1Char('&')).toStdString(), MessageText(2370));
+        dialog.Pages()->setCurrentIndex(3);
+        QComboBox *mode = dialog.ChoiceBox(TSiteField::RobotsMode);
+        QLineEdit *token = dialog.RobotsTokenField();
+        QCheckBox *sitemaps = dialog.CheckBox(TSiteField::SitemapUse);
+        QCheckBox *modern = dialog.CheckBox(TSiteField::ModernLinkSources);
+        QVERIFY(mode && token && sitemaps && modern);
+        QVERIFY(mode->isVisible() && token->isVisible());
+        QCOMPARE(token->text(), QStringLiteral("Skiffmark"));
+
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Down);
+        QTest::keyClick(mode, Qt::Key_Down);
+        token->setFocus();
+        token->selectAll();
+        QTest::keyClicks(token, QStringLiteral("not a token"));
+        QTest::mouseClick(sitemaps, Qt::LeftButton, {}, QPoint(8, sitemaps->height() / 2));
+        QTest::mouseClick(modern, Qt::LeftButton, {}, QPoint(8, modern->height() / 2));
+        {
+            TDialogAnswerer ok;
+            dialog.Pages()->setCurrentIndex(0);
+            QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+            QCOMPARE(ok.instructions, QStringList{QString::fromStdString(MessageText(6240))});
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.Pages()->currentIndex(), 3);
+        token->selectAll();
+        QTest::keyClicks(token, QStringLiteral("Polite_Bot"));
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        dialog.Finish(true, request);
+        QCOMPARE(request.settings.RobotsMode, 2);
+        QCOMPARE(request.settings.RobotsAgentToken, std::string("Polite_Bot"));
+        QVERIFY(request.settings.SitemapUse);
+        QVERIFY(request.settings.ModernLinkSources);
+    }
+
     void optionsResetAsksFirst()
     {
         TApplication app;

@@ -343,6 +343,8 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
     several.group[1].AgentCookiesManagerUse = !several.group[0].AgentCookiesManagerUse;
     several.group[1].WalkerDefaultDepthPage = several.group[0].WalkerDefaultDepthPage + 2;
     several.group[1].AcceptedPrototypes = "http|https|ftp";
+    several.group[1].RobotsMode = kRobotsIgnore;
+    several.group[1].RobotsAgentToken = "OtherBot";
     const struct {
         const TSiteDialog *request;
         const char *name;
@@ -350,8 +352,8 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
     for (const auto &form : kSiteForms) {
         TSiteSettingsDialog dialog(options, window.UserInterface(), *form.request, &window);
         dialog.show();
-        const char *pages[] = {"misc", "collecting", "advanced"};
-        for (int page = 0; page < 3; ++page) {
+        const char *pages[] = {"misc", "collecting", "advanced", "politeness"};
+        for (int page = 0; page < 4; ++page) {
             dialog.Pages()->setCurrentIndex(page);
             Pump(100);
             Save(dialog, folder, QString::fromLatin1(form.name) + QLatin1Char('-') + QLatin1String(pages[page]) + suffix);

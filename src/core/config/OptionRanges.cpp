@@ -274,4 +274,9 @@ TOptionValue InRangeValue(const TOptionParameter &parameter)
     return value;
 }
 
+bool ValidRobotsToken(std::string_view text)
+{
+    return IsProductToken(text);
+}
+
 } // namespace skiffmark

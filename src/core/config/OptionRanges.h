@@ -42,4 +42,7 @@ TOptionTextCheck CheckOptionText(const TOptions &options, const TOptionParameter
 // other value acts as 2). Options without a range are returned unchanged.
 TOptionValue InRangeValue(const TOptionParameter &parameter);
 
+// A robots.txt product token as RobotsAgentToken takes it: letters, "-" and "_", at least one.
+bool ValidRobotsToken(std::string_view text);
+
 } // namespace skiffmark

@@ -1,5 +1,6 @@
 #include "config/OptionsForm.h"
 
+#include "config/OptionRanges.h"
 #include "config/Options.h"
 #include "i18n/Messages.h"
 #include "rules/ProtocolCatalogue.h"
@@ -112,6 +113,10 @@ std::vector<TOptionControl> MakeControls()
         {8, 2319, C::Check, "WalkerNoEvasion", 2083},
         {8, 2319, C::Check, "WalkerUseBlackList", 2084},
         {8, 2319, C::Command, "RBlackList", 3040},
+        {8, 2370, C::Choice, "RobotsMode", 2371, 0, 0, 1, {2372, 2373, 2374}},
+        {8, 2370, C::Text, "RobotsAgentToken", 2375},
+        {8, 2370, C::Check, "SitemapUse", 2376},
+        {8, 2370, C::Check, "ModernLinkSources", 2377},
         // Exploring
         {9, 2320, C::Spin, "WalkerDefaultDepthPage", 2094, 1, 10},
         {9, 2320, C::Spin, "WalkerDefaultMaxPage", 2095, 1, 100, 5},
@@ -398,6 +403,8 @@ TApplyResult TOptionsFormValues::Apply(TOptions &options)
 {
     if (Boolean("ProxyUse") && !ValidProxyHost(String("ProxyServer")))
         return TApplyResult::BadProxyHost;
+    if (!ValidRobotsToken(String("RobotsAgentToken")))
+        return TApplyResult::BadRobotsToken;
     for (const auto &[option, value] : m_values)
         options.SetParameter(option, value);
     if (m_newPassword) {

@@ -87,7 +87,7 @@ TPortTextProblem PortTextProblem(const std::string &text);
 // ".-_:[]" only (a name, an IPv4 or a bracketed IPv6 address).
 bool ValidProxyHost(const std::string &text);
 
-enum class TApplyResult { Applied, BadProxyHost, BadProxyPort, NotSaved };
+enum class TApplyResult { Applied, BadProxyHost, BadProxyPort, BadRobotsToken, NotSaved };
 
 class TOptionsFormValues {
 public:
@@ -129,7 +129,8 @@ public:
     bool Enabled(const TOptionControl &control) const;
 
     // Writes every value as the dialog shows it into the store and saves the
-    // store in one transaction. Nothing is written when a proxy field is refused.
+    // store in one transaction. Nothing is written when a proxy field or the
+    // robots.txt token is refused.
     TApplyResult Apply(TOptions &options);
     // "Reset notifications": the alerts on again, in this copy only.
     void ResetNotifications();

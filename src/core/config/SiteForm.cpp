@@ -1,5 +1,6 @@
 #include "config/SiteForm.h"
 
+#include "config/OptionRanges.h"
 #include "config/Options.h"
 #include "rules/ExtensionManager.h"
 #include "rules/ProtocolCatalogue.h"
@@ -38,6 +39,9 @@ const std::vector<TSiteFieldControl> kFields = {
     {F::Frames, K::Check, 2078, 411},
     {F::XML, K::Check, 2081, 411},
     {F::CDATA, K::Check, 2082, 411},
+    {F::RobotsMode, K::Choice, 2371, 2370, 0, 2, 1, {2372, 2373, 2374}},
+    {F::SitemapUse, K::Check, 2376, 2370},
+    {F::ModernLinkSources, K::Check, 2377, 2370},
 };
 
 // The base letter of a Latin-1 letter written in UTF-8 as C3 xx, or 0.
@@ -135,6 +139,9 @@ int FieldValue(const TSiteWalkerCapabilities &s, TSiteField field)
     case F::Frames: return s.AgentHandleFrames;
     case F::XML: return s.AgentHandleXML;
     case F::CDATA: return s.AgentHandleCDATA;
+    case F::RobotsMode: return s.RobotsMode;
+    case F::SitemapUse: return s.SitemapUse;
+    case F::ModernLinkSources: return s.ModernLinkSources;
     case F::Count: break;
     }
     return 0;
@@ -143,7 +150,7 @@ int FieldValue(const TSiteWalkerCapabilities &s, TSiteField field)
 void SetFieldValue(TSiteWalkerCapabilities &s, TSiteField field, int value)
 {
     const TSiteFieldControl &control = SiteFieldControl(field);
-    if (control.kind == K::Spin)
+    if (control.kind == K::Spin || control.kind == K::Choice)
         value = std::clamp(value, control.minimum, control.maximum);
     else if (control.kind == K::Track)
         value = std::max(value, 0);
@@ -171,6 +178,9 @@ void SetFieldValue(TSiteWalkerCapabilities &s, TSiteField field, int value)
     case F::Frames: s.AgentHandleFrames = on; break;
     case F::XML: s.AgentHandleXML = on; break;
     case F::CDATA: s.AgentHandleCDATA = on; break;
+    case F::RobotsMode: s.RobotsMode = value; break;
+    case F::SitemapUse: s.SitemapUse = on; break;
+    case F::ModernLinkSources: s.ModernLinkSources = on; break;
     case F::Count: break;
     }
 }
@@ -314,6 +324,22 @@ TSiteFormValues::TSiteFormValues(std::vector<TSiteWalkerCapabilities> sites, std
         if (shared)
             m_values[Index(control.field)] = first;
     }
+    const std::string &token = m_sites.front().RobotsAgentToken;
+    if (std::all_of(m_sites.begin(), m_sites.end(),
+                    [&](const TSiteWalkerCapabilities &site) { return site.RobotsAgentToken == token; }))
+        m_robotsToken = token;
+}
+
+void TSiteFormValues::SetRobotsToken(const std::string &token)
+{
+    m_robotsToken = token;
+    m_robotsTokenChanged = true;
+}
+
+bool TSiteFormValues::RobotsTokenValid() const
+{
+    // What the sites hold already was checked when it was stored.
+    return !m_robotsTokenChanged || (m_robotsToken && ValidRobotsToken(*m_robotsToken));
 }
 
 std::optional<int> TSiteFormValues::Value(TSiteField field) const
@@ -381,6 +407,8 @@ TSiteWalkerCapabilities TSiteFormValues::Result(std::size_t site) const
         if (value && (alone || m_changed[Index(control.field)]))
             SetFieldValue(result, control.field, *value);
     }
+    if (m_robotsToken && (alone || m_robotsTokenChanged))
+        result.RobotsAgentToken = *m_robotsToken;
     if (alone || AnySet(m_protocolSet))
         result.AcceptedPrototypes = AcceptedValue(m_protocols, WithUserChoices(m_protocolChecks[site], m_protocolSet));
     if (alone || AnySet(m_typeSet))

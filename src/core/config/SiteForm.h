@@ -17,7 +17,7 @@ class TOptions;
 
 enum class TSiteFormMode { Add, Edit, MultiSite, ReadOnly };
 
-enum class TSiteFieldKind { Track, Check, Spin };
+enum class TSiteFieldKind { Track, Check, Spin, Choice };
 
 // Every control of the dialog that edits one field of the settings.
 enum class TSiteField {
@@ -25,6 +25,7 @@ enum class TSiteField {
     ScriptedRedirects, MetaRedirects, Redirects, MaxRedirects, SSL,
     NoEvasion, PreClean, LimitMimeType, ExtensionFilter, LimitSize, MaxSize, Retry,
     Cookies, Compressed, ForceEncode, Frames, XML, CDATA,
+    RobotsMode, SitemapUse, ModernLinkSources,
     Count
 };
 
@@ -33,9 +34,10 @@ struct TSiteFieldControl {
     TSiteFieldKind kind;
     int label;          // message id
     int section;        // message id of the section that shows it
-    int minimum = 0;    // spin edits; track bars start at 0
-    int maximum = 1;    // spin edits; track bars take theirs from the options
+    int minimum = 0;    // spin edits and choices; track bars start at 0
+    int maximum = 1;    // spin edits and choices; track bars take theirs from the options
     int step = 1;
+    std::vector<int> choices = {};  // message ids of a choice's entries
 };
 
 const std::vector<TSiteFieldControl> &SiteFormFields();
@@ -99,6 +101,12 @@ public:
     void SetProtocol(std::size_t item, bool checked);
     void SetType(std::size_t item, bool checked);
 
+    // The robots.txt token every site shares; none when they differ (and nothing changed it).
+    std::optional<std::string> RobotsToken() const { return m_robotsToken; }
+    void SetRobotsToken(const std::string &token);
+    // False while the token shown is one RobotsAgentToken refuses.
+    bool RobotsTokenValid() const;
+
     // Whether a dependent control is enabled: max bounces with HTTP
     // redirects, max size with the size limit (also while they differ).
     bool DependentEnabled(TSiteField field) const;
@@ -121,6 +129,8 @@ private:
     std::vector<bool> m_changed;
     std::vector<std::optional<bool>> m_protocolSet;    // per item: what the user set
     std::vector<std::optional<bool>> m_typeSet;
+    std::optional<std::string> m_robotsToken;
+    bool m_robotsTokenChanged = false;
 };
 
 } // namespace skiffmark

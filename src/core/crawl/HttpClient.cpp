@@ -65,7 +65,51 @@ std::int64_t SecondsSinceEpoch()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+// The protocol the last request of easy went over, as a status line names it.
+std::string NegotiatedHttpVersion(CURL *easy)
+{
+    long version = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+    switch (version) {
+    case CURL_HTTP_VERSION_1_0:
+        return "HTTP/1.0";
+    case CURL_HTTP_VERSION_1_1:
+        return "HTTP/1.1";
+    case CURL_HTTP_VERSION_2_0:
+        return "HTTP/2";
+    case CURL_HTTP_VERSION_3:
+        return "HTTP/3";
+    default:
+        return "";
+    }
+}
+
 } // namespace
+
+std::vector<std::string> DecodedContentEncodings()
+{
+    InitialiseCurlOnce();
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    std::vector<std::string> encodings;
+    if (!info)
+        return encodings;
+    if (info->features & CURL_VERSION_LIBZ) {
+        encodings.emplace_back("deflate");
+        encodings.emplace_back("gzip");
+    }
+    if (info->features & CURL_VERSION_BROTLI)
+        encodings.emplace_back("br");
+    if (info->features & CURL_VERSION_ZSTD)
+        encodings.emplace_back("zstd");
+    return encodings;
+}
+
+bool Http2Available()
+{
+    InitialiseCurlOnce();
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return info && (info->features & CURL_VERSION_HTTP2) != 0;
+}
 
 bool TlsAvailable()
 {
@@ -293,7 +337,8 @@ THttpClient::THttpClient(THttpClientSettings settings, THttpClientEvents *events
     CURL *easy = m_impl->easy;
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_impl->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    // HTTP/2 where the TLS handshake agrees on it, HTTP/1.1 otherwise.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed hop by hop below
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, m_settings.httpsOnly ? "https" : "http,https");
     if (!m_settings.caFile.empty())
@@ -310,7 +355,8 @@ THttpClient::THttpClient(THttpClientSettings settings, THttpClientEvents *events
     if (m_settings.cookies)
         m_impl->cookies.emplace();
     if (m_settings.decompress) {
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "*");
+        // Empty: libcurl offers exactly the encodings it can decode.
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     } else {
         headers = curl_slist_append(headers, "Accept-Encoding: *");
         curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
@@ -442,6 +488,8 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
     curl_multi_remove_handle(m_impl->multi, easy);
 
     THttpResponse &response = transfer.response;
+    if (response.code != 0)
+        response.httpVersion = NegotiatedHttpVersion(easy);
     switch (transfer.abort) {
     case TAbort::HeadersReceived:
         return true;

@@ -62,7 +62,13 @@ struct THttpResponse {
     bool transient = false;         // worth another attempt: time-outs, dropped connections, 5xx
     std::string retryAfter;         // the Retry-After header as sent; empty: none
     std::string date;               // the Date header as sent
+    std::string httpVersion;        // of the last answer: "HTTP/1.1", "HTTP/2"; empty when none came
 };
+
+// The content encodings the installed libcurl decodes, in the order it offers them.
+std::vector<std::string> DecodedContentEncodings();
+// Whether the installed libcurl speaks HTTP/2.
+bool Http2Available();
 
 // Messages of the failures the client itself decides on.
 inline constexpr const char *kReadTimedOut = "Read timed out.";

@@ -730,6 +730,13 @@ bool TOptionsDialog::ApplyChanges()
             host->setFocus();
         return false;
     }
+    if (result == TApplyResult::BadRobotsToken) {
+        ShowPage(8);
+        Tell(2120, 6240, 6241, TDialogIcon::Warning);
+        if (QWidget *token = Control("RobotsAgentToken"))
+            token->setFocus();
+        return false;
+    }
     // In the new language when it changed, with the values as written, and
     // wide enough for its captions.
     Relabel();

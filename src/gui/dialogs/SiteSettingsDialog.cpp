@@ -107,6 +107,7 @@ TSiteSettingsDialog::TSiteSettingsDialog(TOptions &options, TUserInterface &ui, 
     m_pages->addTab(MakeMiscPage(), QString());
     m_pages->addTab(MakeCollectingPage(), QString());
     m_pages->addTab(MakeAdvancedPage(), QString());
+    m_pages->addTab(MakePolitenessPage(), QString());
     layout->addWidget(m_pages, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -226,6 +227,40 @@ QWidget *TSiteSettingsDialog::MakeAdvancedPage()
     return page;
 }
 
+QWidget *TSiteSettingsDialog::MakePolitenessPage()
+{
+    auto *page = new QWidget(m_pages);
+    auto *layout = new QVBoxLayout(page);
+    auto *box = new QGroupBox(page);
+    m_sections[2370] = box;
+    auto *rows = new QVBoxLayout(box);
+    for (const TSiteFieldControl &control : SiteFormFields()) {
+        if (control.section != 2370)
+            continue;
+        rows->addWidget(MakeControl(control, box));
+        if (control.field != TSiteField::RobotsMode)
+            continue;
+        // The token belongs with the mode: it chooses the robots.txt group obeyed.
+        auto *row = new QWidget(box);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        m_robotsTokenLabel = new QLabel(row);
+        m_robotsToken = new QLineEdit(row);
+        m_robotsToken->setMinimumWidth(200);
+        m_robotsTokenLabel->setBuddy(m_robotsToken);
+        rowLayout->addWidget(m_robotsTokenLabel);
+        rowLayout->addWidget(m_robotsToken);
+        rowLayout->addStretch(1);
+        rows->addWidget(row);
+        connect(m_robotsToken, &QLineEdit::textEdited, this, [this](const QString &text) {
+            m_values->SetRobotsToken(text.trimmed().toStdString());
+        });
+    }
+    layout->addWidget(box);
+    layout->addStretch(1);
+    return page;
+}
+
 QWidget *TSiteSettingsDialog::MakeControl(const TSiteFieldControl &control, QWidget *parent)
 {
     const TSiteField field = control.field;
@@ -260,6 +295,23 @@ QWidget *TSiteSettingsDialog::MakeControl(const TSiteFieldControl &control, QWid
             spin->setRange(control.minimum, control.maximum);
             spin->setSpecialValueText(QString());
             m_values->Set(control.field, value);
+        });
+        return row;
+    }
+    case TSiteFieldKind::Choice: {
+        auto *row = new QWidget(parent);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto *label = new QLabel(row);
+        auto *choice = new QComboBox(row);
+        label->setBuddy(choice);
+        rowLayout->addWidget(label);
+        rowLayout->addWidget(choice);
+        rowLayout->addStretch(1);
+        m_labels[field] = label;
+        m_controls[field] = choice;
+        connect(choice, &QComboBox::activated, this, [this, field](int index) {
+            m_values->Set(field, index);
         });
         return row;
     }
@@ -301,6 +353,12 @@ QSpinBox *TSiteSettingsDialog::SpinBox(TSiteField field) const
     return found == m_controls.end() ? nullptr : qobject_cast<QSpinBox *>(found->second);
 }
 
+QComboBox *TSiteSettingsDialog::ChoiceBox(TSiteField field) const
+{
+    const auto found = m_controls.find(field);
+    return found == m_controls.end() ? nullptr : qobject_cast<QComboBox *>(found->second);
+}
+
 QSlider *TSiteSettingsDialog::TrackBar(TSiteField field) const
 {
     const auto found = m_controls.find(field);
@@ -319,6 +377,7 @@ void TSiteSettingsDialog::Relabel()
     m_pages->setTabText(0, Button(405));
     m_pages->setTabText(1, Button(412));
     m_pages->setTabText(2, Button(400));
+    m_pages->setTabText(3, Button(2370));
     m_urlLabel->setText(Button(406));
     for (const auto &[message, section] : m_sections)
         static_cast<QGroupBox *>(section)->setTitle(Button(message) + QLatin1Char(' '));
@@ -329,7 +388,10 @@ void TSiteSettingsDialog::Relabel()
             CheckBox(control.field)->setText(Button(control.label));
         else if (control.kind == TSiteFieldKind::Spin)
             m_labels[control.field]->setText(Button(control.label));
+        else if (control.kind == TSiteFieldKind::Choice)
+            RelabelChoice(control);
     }
+    m_robotsTokenLabel->setText(Button(2375));
     m_ok->setText(Text(1));
     m_cancel->setText(Text(2));
     m_helpButton->setText(Text(3047));
@@ -375,10 +437,19 @@ void TSiteSettingsDialog::Load()
             spin->setRange(value ? control.minimum : control.minimum - 1, control.maximum);
             spin->setSpecialValueText(value ? QString() : kDiffers);
             spin->setValue(value ? *value : control.minimum - 1);
+        } else if (auto *choice = qobject_cast<QComboBox *>(widget)) {
+            // A differing value shows as no entry until the user picks one.
+            choice->setCurrentIndex(value ? *value : -1);
         } else if (auto *slider = qobject_cast<QSlider *>(widget)) {
             slider->setValue(value.value_or(0));
             ShowTrackLabel(control.field);
         }
+    }
+    {
+        const QSignalBlocker quiet(m_robotsToken);
+        const std::optional<std::string> token = m_values->RobotsToken();
+        m_robotsToken->setText(token ? QString::fromStdString(*token) : QString());
+        m_robotsToken->setPlaceholderText(token ? QString() : kDiffers);
     }
     FillCheckList(m_protocols, m_values->Protocols(), true);
     FillCheckList(m_types, m_values->Types(), false);
@@ -406,6 +477,8 @@ void TSiteSettingsDialog::ApplyEnabling()
         if (const auto label = m_labels.find(control.field); label != m_labels.end())
             label->second->setEnabled(enabled);
     }
+    m_robotsToken->setEnabled(buttons.controlsEnabled);
+    m_robotsTokenLabel->setEnabled(buttons.controlsEnabled);
     for (const auto &[message, section] : m_sections)
         section->setEnabled(buttons.controlsEnabled);
     m_urlLabel->setEnabled(buttons.controlsEnabled);
@@ -427,6 +500,34 @@ void TSiteSettingsDialog::reject()
 {
     if (m_cancel->isEnabled())
         QDialog::reject();
+}
+
+void TSiteSettingsDialog::accept()
+{
+    if (!m_values->RobotsTokenValid()) {
+        m_pages->setCurrentIndex(3);
+        TTaskDialog warning;
+        warning.title = m_caption;
+        warning.instruction = MessageText(6240);
+        warning.content = MessageText(6241);
+        warning.icon = TDialogIcon::Warning;
+        m_ui.ShowTaskDialog(warning);
+        m_robotsToken->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+void TSiteSettingsDialog::RelabelChoice(const TSiteFieldControl &control)
+{
+    auto *choice = static_cast<QComboBox *>(m_controls[control.field]);
+    const QSignalBlocker quiet(choice);
+    const int current = choice->currentIndex();
+    choice->clear();
+    for (const int entry : control.choices)
+        choice->addItem(Text(entry));
+    choice->setCurrentIndex(current);
+    m_labels[control.field]->setText(Button(control.label));
 }
 
 void TSiteSettingsDialog::Finish(bool accepted, TSiteDialog &request)

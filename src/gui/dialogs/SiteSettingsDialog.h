@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSlider;
@@ -49,6 +50,8 @@ public:
     QSpinBox *SpinBox(TSiteField field) const;
     QSlider *TrackBar(TSiteField field) const;
     QLabel *TrackLabel(TSiteField field) const;
+    QComboBox *ChoiceBox(TSiteField field) const;
+    QLineEdit *RobotsTokenField() const { return m_robotsToken; }
     QListWidget *ProtocolList() const { return m_protocols; }
     QListWidget *TypeList() const { return m_types; }
     QPushButton *OkButton() const { return m_ok; }
@@ -57,15 +60,19 @@ public:
     // Escape and the title bar's close do what Cancel does; nothing while
     // Cancel is disabled (the settings of an import).
     void reject() override;
+    // OK: refused, with a warning, while the robots.txt token is not one a site takes.
+    void accept() override;
 
 private:
     QWidget *MakeMiscPage();
     QWidget *MakeCollectingPage();
     QWidget *MakeAdvancedPage();
+    QWidget *MakePolitenessPage();
     QWidget *MakeControl(const TSiteFieldControl &control, QWidget *parent);
     void Relabel();
     void Load();
     void ShowTrackLabel(TSiteField field);
+    void RelabelChoice(const TSiteFieldControl &control);
     void ApplyEnabling();
     void FillCheckList(QListWidget *list, const std::vector<TCheckItem> &items, bool protocols);
 
@@ -90,6 +97,8 @@ private:
     QLabel *m_typeLabel = nullptr;
     QListWidget *m_protocols = nullptr;
     QListWidget *m_types = nullptr;
+    QLabel *m_robotsTokenLabel = nullptr;
+    QLineEdit *m_robotsToken = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_helpButton = nullptr;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 
@@ -263,6 +265,39 @@ TEST_F(OptionsFormTest, BadProxyHostWritesNothing)
     EXPECT_EQ(form.Apply(*m_options), TApplyResult::BadProxyHost);
     EXPECT_FALSE(m_options->Boolean("ProxyUse"));
     EXPECT_NE(m_options->Integer("AgentRetry"), 11);
+}
+
+TEST_F(OptionsFormTest, RobotsTokenIsCheckedAsTheOptionIs)
+{
+    const struct {
+        const char *token;
+        bool accepted;
+    } cases[] = {{"Polite-Bot_2", false}, {"Polite-Bot_", true}, {"", false}, {"two words", false},
+                 {"Skiffmark", true}, {"caf\xc3\xa9", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.token);
+        TOptionsFormValues form = Form();
+        form.Set("RobotsAgentToken", std::string(c.token));
+        form.Set("SitemapUse", true);
+        EXPECT_EQ(form.Apply(*m_options), c.accepted ? TApplyResult::Applied : TApplyResult::BadRobotsToken);
+        EXPECT_EQ(m_options->String("RobotsAgentToken"), c.accepted ? c.token : "Skiffmark");
+        EXPECT_EQ(m_options->Boolean("SitemapUse"), c.accepted) << "a refused token writes nothing";
+        m_options->SetParameter("SitemapUse", false);
+        m_options->SetParameter("RobotsAgentToken", std::string("Skiffmark"));
+    }
+}
+
+TEST_F(OptionsFormTest, PolitenessControlsSitOnTheWalkingPage)
+{
+    for (const char *option : {"RobotsMode", "RobotsAgentToken", "SitemapUse", "ModernLinkSources"}) {
+        SCOPED_TRACE(option);
+        const auto &controls = OptionsControls();
+        const auto found = std::find_if(controls.begin(), controls.end(),
+                                        [&](const TOptionControl &control) { return control.option == option; });
+        ASSERT_NE(found, controls.end());
+        EXPECT_EQ(found->page, 8);
+        EXPECT_EQ(found->section, 2370);
+    }
 }
 
 TEST_F(OptionsFormTest, ASettingsFileThatCannotBeWrittenIsReportedAndKeepsItsValues)

@@ -241,6 +241,54 @@ TEST_F(SiteFormTest, SeveralSitesKeepWhatDiffersUnlessChanged)
     EXPECT_EQ(form.Result(1).AgentRetry, 7);
 }
 
+TEST_F(SiteFormTest, PolitenessFieldsReadAndWriteTheSiteSettings)
+{
+    TSiteWalkerCapabilities site = Defaults();
+    EXPECT_EQ(site.RobotsAgentToken, "Skiffmark");
+    TSiteFormValues form({site}, ProtocolItems(), FileTypeItems());
+    EXPECT_EQ(form.Value(TSiteField::RobotsMode), kRobotsObey);
+    EXPECT_EQ(form.Value(TSiteField::SitemapUse), 0);
+    EXPECT_EQ(form.Value(TSiteField::ModernLinkSources), 0);
+    EXPECT_EQ(form.RobotsToken(), std::optional<std::string>("Skiffmark"));
+    form.Set(TSiteField::RobotsMode, 9);
+    EXPECT_EQ(form.Value(TSiteField::RobotsMode), kRobotsIgnore) << "a choice stays among its entries";
+    form.Set(TSiteField::RobotsMode, kRobotsReportOnly);
+    form.Set(TSiteField::SitemapUse, 1);
+    form.Set(TSiteField::ModernLinkSources, 1);
+    form.SetRobotsToken("Polite-Bot");
+    EXPECT_TRUE(form.RobotsTokenValid());
+    const TSiteWalkerCapabilities result = form.Result(0);
+    EXPECT_EQ(result.RobotsMode, kRobotsReportOnly);
+    EXPECT_TRUE(result.SitemapUse);
+    EXPECT_TRUE(result.ModernLinkSources);
+    EXPECT_EQ(result.RobotsAgentToken, "Polite-Bot");
+    for (const char *bad : {"", "Polite Bot", "bot/1.0"}) {
+        SCOPED_TRACE(bad);
+        form.SetRobotsToken(bad);
+        EXPECT_FALSE(form.RobotsTokenValid());
+    }
+}
+
+TEST_F(SiteFormTest, SeveralSitesKeepTheirOwnTokenUnlessItIsTyped)
+{
+    TSiteWalkerCapabilities a = Defaults();
+    TSiteWalkerCapabilities b = Defaults();
+    b.RobotsAgentToken = "OtherBot";
+    b.RobotsMode = kRobotsIgnore;
+    TSiteFormValues form({a, b}, ProtocolItems(), FileTypeItems());
+    EXPECT_FALSE(form.RobotsToken().has_value());
+    EXPECT_FALSE(form.Value(TSiteField::RobotsMode).has_value());
+    EXPECT_TRUE(form.RobotsTokenValid()) << "an untouched differing token is no fault";
+    form.Set(TSiteField::SitemapUse, 1);
+    EXPECT_EQ(form.Result(0).RobotsAgentToken, "Skiffmark");
+    EXPECT_EQ(form.Result(1).RobotsAgentToken, "OtherBot");
+    EXPECT_EQ(form.Result(1).RobotsMode, kRobotsIgnore);
+    EXPECT_TRUE(form.Result(1).SitemapUse);
+    form.SetRobotsToken("Shared");
+    EXPECT_EQ(form.Result(0).RobotsAgentToken, "Shared");
+    EXPECT_EQ(form.Result(1).RobotsAgentToken, "Shared");
+}
+
 TEST_F(SiteFormTest, DependentControlsFollowTheirCheckBox)
 {
     TSiteWalkerCapabilities site = Defaults();

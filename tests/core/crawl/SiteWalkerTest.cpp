@@ -284,6 +284,19 @@ TEST_F(SiteWalkerTest, RedirectWithinTheSiteIsQueuedBeyondTheDepthLimit)
     EXPECT_EQ(record->Status, kStatusTerminated);
 }
 
+namespace {
+
+// The Accept-Encoding the walker sends with decoding on: what libcurl decodes.
+std::string OfferedEncodings()
+{
+    std::string text;
+    for (const auto &encoding : DecodedContentEncodings())
+        text += (text.empty() ? "" : ", ") + encoding;
+    return text;
+}
+
+} // namespace
+
 TEST_F(SiteWalkerTest, RobotIdentityWithoutReferer)
 {
     site.Html("/", "<a href=\"a.html\">");
@@ -295,7 +308,7 @@ TEST_F(SiteWalkerTest, RobotIdentityWithoutReferer)
     for (const auto &request : requests) {
         EXPECT_EQ(request.userAgent, "Larkspan/3.21 (Skiffmark 3.7 https://www.orvendel.example/)");
         EXPECT_EQ(request.referer, "");
-        EXPECT_EQ(request.acceptEncoding, "*");
+        EXPECT_EQ(request.acceptEncoding, OfferedEncodings());
     }
 }
 
