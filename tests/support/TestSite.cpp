@@ -13,6 +13,12 @@
 
 namespace skiffmark::test {
 
+namespace {
+
+constexpr const char *kAskedEncodingHeader = "X-Test-Asked-Encoding";
+
+} // namespace
+
 TTestSite::TTestSite() : m_server(std::make_unique<httplib::Server>()) {}
 
 TTestSite::TTestSite(const TTestCertificates &certificates)
@@ -57,6 +63,17 @@ void TTestSite::Start()
     auto serve = [this](const httplib::Request &request, httplib::Response &response) { Serve(request, response); };
     m_server->Get(".*", serve);
     m_server->Post(".*", serve);
+    // Pages leave as the test wrote them: the library would compress them for
+    // a client that accepts gzip or br, and the tests count their bytes and
+    // pace their drips. What the client asked for is still recorded.
+    m_server->set_pre_routing_handler([](const httplib::Request &request, httplib::Response &) {
+        auto &headers = const_cast<httplib::Request &>(request).headers;
+        if (auto asked = headers.find("Accept-Encoding"); asked != headers.end()) {
+            headers.emplace(kAskedEncodingHeader, asked->second);
+            headers.erase("Accept-Encoding");
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     m_server->set_keep_alive_max_count(1000);
     // Replies leave at once: without this a body written after its headers
     // waits for the client's delayed acknowledgement.
@@ -94,7 +111,7 @@ void TTestSite::Serve(const httplib::Request &request, httplib::Response &respon
         }
         m_requests.push_back({request.method, path, request.get_header_value("User-Agent"),
                               request.get_header_value("Referer"), request.get_header_value("Cookie"),
-                              request.get_header_value("Accept-Encoding")});
+                              request.get_header_value(kAskedEncodingHeader)});
         if (auto handled = m_handlers.find(path); handled != m_handlers.end()) {
             handler = handled->second;
         } else if (auto known = m_pages.find(path); known != m_pages.end()) {
