@@ -43,8 +43,8 @@ private:
 };
 
 // Keeps the pauses asked of it and moves on by each at once, so that a walk
-// that waits minutes takes none. With holdPauses it waits instead, for as long
-// as asked or until the stop, as the system's clock does.
+// that waits minutes takes none. With holdPauses it waits instead, until the
+// stop however long the pause.
 class TPauseRecordingClock final : public TClock {
 public:
     TTimePoint Now() const override { return TTimePoint(std::chrono::nanoseconds(m_nanoseconds.load())); }
@@ -54,8 +54,12 @@ public:
             std::lock_guard guard(m_lock);
             m_pauses.push_back(duration);
         }
-        if (holdPauses)
-            return stop.WaitFor(duration);
+        if (holdPauses) {
+            // Only a stop ends a held pause: however slow the machine, time never does.
+            while (!stop.WaitFor(std::chrono::seconds(1))) {
+            }
+            return true;
+        }
         m_nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
         return stop.Requested();
     }
