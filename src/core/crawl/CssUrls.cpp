@@ -1,5 +1,6 @@
 #include "crawl/CssUrls.h"
 
+#include "text/HtmlEntities.h"
 #include "text/StringUtil.h"
 
 namespace skiffmark {
@@ -39,25 +40,6 @@ bool IsNonPrintable(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return byte <= 0x08 || byte == 0x0B || (byte >= 0x0E && byte <= 0x1F) || byte == 0x7F;
-}
-
-void AppendUtf8(std::string &out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // One pass over the text: each step moves at forward.
@@ -124,7 +106,7 @@ private:
         }
         if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
             code = 0xFFFD;
-        AppendUtf8(out, code);
+        AppendUtf8(out, static_cast<int>(code));
     }
 
     // A string opening at m_at; false when a line end breaks it.

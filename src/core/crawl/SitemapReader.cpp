@@ -1,5 +1,7 @@
 #include "crawl/SitemapReader.h"
 
+#include "text/HtmlEntities.h"
+
 #include <cstdint>
 
 namespace skiffmark {
@@ -23,25 +25,6 @@ std::string_view Trimmed(std::string_view text)
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-void AppendUtf8(std::string &out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // The character a reference names ("amp", "#38", "#x26"), appended to out;
@@ -81,7 +64,7 @@ bool AppendReference(std::string_view name, std::string &out)
                          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
     if (!allowed)
         return false;
-    AppendUtf8(out, code);
+    AppendUtf8(out, static_cast<int>(code));
     return true;
 }
 

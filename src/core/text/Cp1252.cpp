@@ -15,17 +15,6 @@ constexpr std::uint16_t kHighControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendCodePoint(std::string &out, std::uint32_t codePoint)
-{
-    if (codePoint < 0x800) {
-        AppendUtf8(out, static_cast<int>(codePoint));
-        return;
-    }
-    out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-}
-
 } // namespace
 
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t index)
@@ -82,9 +71,9 @@ std::string Cp1252ToUtf8(std::string_view text)
         if (byte < 0x80)
             out.push_back(c);
         else if (byte < 0xA0)
-            AppendCodePoint(out, kHighControls[byte - 0x80]);
+            AppendUtf8(out, kHighControls[byte - 0x80]);
         else
-            AppendCodePoint(out, byte);
+            AppendUtf8(out, byte);
     }
     return out;
 }
@@ -125,7 +114,7 @@ std::string ToUtf8(std::string_view text)
 
 std::string Latin1ForInvalidUtf8(std::string_view text)
 {
-    return ReplaceInvalidUtf8(text, [](std::string &out, unsigned char byte) { AppendCodePoint(out, byte); });
+    return ReplaceInvalidUtf8(text, [](std::string &out, unsigned char byte) { AppendUtf8(out, byte); });
 }
 
 std::string PercentEncodeNonUtf8(std::string_view text, std::string_view alsoEncode)

@@ -11,7 +11,7 @@ std::string_view EntityNameOf(int code);
 // The code of an entity name (exact case); 0 when it is none.
 int EntityCodeOf(std::string_view name);
 
-// UTF-8 form of a code point below 0x800.
+// UTF-8 form of a code point (at most 0x10FFFF).
 void AppendUtf8(std::string &out, int codePoint);
 
 } // namespace skiffmark

@@ -4,13 +4,13 @@
 // libcurl decodes is offered and decoded.
 #include "crawl/HttpClient.h"
 #include "crawl/SiteWalker.h"
+#include "support/Gzip.h"
 #include "support/TempHive.h"
 #include "support/TestCertificates.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <fcntl.h>
 
@@ -204,21 +204,6 @@ std::string Joined(const std::vector<std::string> &parts)
     return text;
 }
 
-std::string Gzip(const std::string &text)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(compressBound(static_cast<uLong>(text.size())) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 // text compressed by a command-line compressor ("brotli", "zstd"); empty when it is not installed.
 std::string CompressedBy(const std::string &tool, const std::string &text, const TTempDirectory &folder)
 {
@@ -319,7 +304,7 @@ TEST(ModernHttpTest, EveryEncodingLibcurlDecodesIsOfferedAndDecoded)
         std::string body;
     };
     const TCase cases[] = {
-        {"gzip", Gzip(page)},
+        {"gzip", GzipOf(page)},
         {"br", CompressedBy("brotli", page, folder)},
         {"zstd", CompressedBy("zstd", page, folder)},
     };
@@ -346,7 +331,7 @@ TEST(ModernHttpTest, EveryEncodingLibcurlDecodesIsOfferedAndDecoded)
 
 TEST(ModernHttpTest, WithoutDecodingTheBodyIsKeptAsSent)
 {
-    const std::string packed = Gzip("<html>kept packed</html>");
+    const std::string packed = GzipOf("<html>kept packed</html>");
     TTestSite site;
     site.Page("/", {200, packed, "text/html", {{"Content-Encoding", "gzip"}}});
     site.Start();

@@ -4,11 +4,11 @@
 #include "crawl/SiteWalker.h"
 #include "crawl/SitemapReader.h"
 #include "i18n/Messages.h"
+#include "support/Gzip.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -17,21 +17,6 @@ using namespace skiffmark;
 using namespace skiffmark::test;
 
 namespace {
-
-std::string GzipOf(const std::string &text)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    std::string out(compressBound(static_cast<uLong>(text.size())) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 std::string UrlSet(const std::vector<std::string> &locations)
 {
@@ -137,7 +122,7 @@ TEST_F(SiteWalkerSitemapTest, GzipSitemapsAreRead)
         TTestPage::THeaders headers;
         if (c.contentEncoding)
             headers.emplace_back("Content-Encoding", "gzip");
-        rowSite.Page(c.path, {200, GzipOf(UrlSet({rowSite.URL("/zipped.html")})), c.contentType, headers});
+        rowSite.Page(c.path, {200, GzipOf(UrlSet({rowSite.URL("/zipped.html")}), 9), c.contentType, headers});
         TRecordingHost rowHost;
         auto record = rowHarness.MakeSite(rowSite.URL("/"));
         rowHarness.Walk(record, rowHost);
@@ -159,7 +144,7 @@ TEST_F(SiteWalkerSitemapTest, RobotsLinesAndIndexesNameTheSitemaps)
     site.Page("/maps/three.xml", {200, UrlSet({"/three.html"}), "application/xml"});
     site.Page("/private/map.xml", {200, UrlSet({"/three.html"}), "application/xml"});
     site.Start();
-    site.Page("/maps/two.xml.gz", {200, GzipOf(UrlSet({site.URL("/two.html")})), "application/x-gzip"});
+    site.Page("/maps/two.xml.gz", {200, GzipOf(UrlSet({site.URL("/two.html")}), 9), "application/x-gzip"});
     site.Page("/maps/nested.xml", {200, Index({site.URL("/maps/three.xml")}), "application/xml"});
     site.Page("/maps/index.xml",
               {200,
@@ -217,8 +202,8 @@ TEST_F(SiteWalkerSitemapTest, OversizedSitemapsAreCut)
     heavy.insert(heavy.size() - std::string("</urlset>\n").size(), std::string(60u << 20, ' '));
     const TCase kCases[] = {
         {"too many entries", manyText, false, " : sitemap cut at 50000 entries (the most one file may list)", 50'000},
-        {"too large stored gzip", GzipOf(heavy), false, " : sitemap cut at 50 MB (the most one file may hold)", 2},
-        {"too large once decoded", GzipOf(heavy), true, " : sitemap cut at 50 MB (the most one file may hold)", 2},
+        {"too large stored gzip", GzipOf(heavy, 9), false, " : sitemap cut at 50 MB (the most one file may hold)", 2},
+        {"too large once decoded", GzipOf(heavy, 9), true, " : sitemap cut at 50 MB (the most one file may hold)", 2},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include "platform/Random.h"
 #include "rules/ManagedRegEx.h"
 #include "rules/RuleLists.h"
+#include "support/Gzip.h"
 #include "support/ScriptedWeb.h"
 #include "support/TestClocks.h"
 #include "support/TestSite.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <set>
@@ -348,24 +348,9 @@ TEST_F(SiteWalkerTest, CookiesAreKeptAndLogged)
                             "value=\"abc123\""));
 }
 
-std::string Gzip(const std::string &text)
-{
-    z_stream stream {};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(compressBound(static_cast<uLong>(text.size())) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 TEST_F(SiteWalkerTest, CompressedPagesAreDecoded)
 {
-    const std::string body = Gzip("<html><a href=\"zipped-link.html\">z</a></html>");
+    const std::string body = GzipOf("<html><a href=\"zipped-link.html\">z</a></html>");
     site.Page("/", {200, body, "text/html", {{"Content-Encoding", "gzip"}}});
     site.Start();
     harness.Walk(harness.MakeSite(site.URL("/")), host);

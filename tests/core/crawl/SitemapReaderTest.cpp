@@ -1,4 +1,5 @@
 #include "crawl/SitemapReader.h"
+#include "support/Gzip.h"
 #include "text/Gunzip.h"
 
 #include <gtest/gtest.h>
@@ -8,25 +9,11 @@
 #include <vector>
 
 using namespace skiffmark;
+using skiffmark::test::GzipOf;
 
 namespace {
 
 using TLocations = std::vector<std::string>;
-
-std::string GzipOf(const std::string &text, int level = Z_BEST_SPEED)
-{
-    z_stream stream{};
-    deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(compressBound(static_cast<uLong>(text.size())) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 constexpr const char *kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                               "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
