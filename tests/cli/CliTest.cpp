@@ -45,7 +45,7 @@ TEST(CliTest, OptionsListsEveryOptionAndASecondStartReadsThemBack)
     const TRun first = RunCli("--hive " + hive + " options");
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const auto lines = Lines(first.output);
-    ASSERT_EQ(lines.size(), 104u) << first.output;
+    ASSERT_EQ(lines.size(), 105u) << first.output;
     for (const auto &line : lines)
         EXPECT_EQ(Split(line, '\t').size(), 3u) << line;
     EXPECT_EQ(lines.front(), "ExtendedErrors\ttrue\t\\Software\\Orvendel\\Skiffmark");

@@ -191,6 +191,7 @@ void TOptions::RegisterAll(const TOptionEnvironment &environment)
     RegisterParameter(W, "RobotsAgentToken", std::string("Skiffmark"));
     RegisterParameter(W, "SitemapUse", false);
     RegisterParameter(W, "ModernLinkSources", false);
+    RegisterParameter(W, "CheckCollectedLinks", false);
 
     RegisterParameter(E, "WalkerDefaultMaxPage", I{20});
     RegisterParameter(E, "WalkerDefaultDepthPage", I{2});

@@ -48,6 +48,7 @@ TSiteWalkerCapabilities TSiteWalkerCapabilities::Create(const TOptions &options)
     c.RobotsAgentToken = options.String("RobotsAgentToken");
     c.SitemapUse = options.Boolean("SitemapUse");
     c.ModernLinkSources = options.Boolean("ModernLinkSources");
+    c.CheckCollectedLinks = options.Boolean("CheckCollectedLinks");
     return c;
 }
 

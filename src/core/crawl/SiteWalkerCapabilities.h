@@ -77,6 +77,7 @@ public:
     std::string RobotsAgentToken;
     bool SitemapUse = false;         // sitemaps feed the frontier
     bool ModernLinkSources = false;  // srcset, <source>, <link href>, CSS url()
+    bool CheckCollectedLinks = false;  // the links no walker fetches are checked beside the walk
 
     // Every field filled from the store: the session group, then the per-site group.
     static TSiteWalkerCapabilities Create(const TOptions &options);

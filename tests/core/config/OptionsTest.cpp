@@ -59,6 +59,7 @@ constexpr TStoredDefault kStoredDefaults[] = {
     {TOptions::kWalkingKey, "RobotsAgentToken", THiveValueKind::String, "Skiffmark", 0},
     {TOptions::kWalkingKey, "SitemapUse", THiveValueKind::Integer, nullptr, 0},
     {TOptions::kWalkingKey, "ModernLinkSources", THiveValueKind::Integer, nullptr, 0},
+    {TOptions::kWalkingKey, "CheckCollectedLinks", THiveValueKind::Integer, nullptr, 0},
     {TOptions::kExploringKey, "WalkerDefaultMaxPage", THiveValueKind::Integer, nullptr, 20},
     {TOptions::kScanningKey, "ScannerMaxSize", THiveValueKind::Integer, nullptr, 200},
     {TOptions::kDetectingKey, "FinderMailIEMode", THiveValueKind::Integer, nullptr, 2},
@@ -68,7 +69,7 @@ constexpr TStoredDefault kStoredDefaults[] = {
 TEST_F(OptionsTest, FirstStartWritesEveryOptionWithItsDefault)
 {
     auto options = Start();
-    EXPECT_EQ(options->Parameters().size(), 104u);  // SitemapUse and ModernLinkSources came last
+    EXPECT_EQ(options->Parameters().size(), 105u);  // CheckCollectedLinks came last
     for (const auto &parameter : options->Parameters()) {
         if (parameter->ValueName() == "ProxyPassword")
             continue;

@@ -89,7 +89,7 @@ TEST_F(JsonLinesExportTest, SitesTheirCellsAndTheSettingsTheSessionFileKeeps)
     for (const auto &[key, value] : read[1]["settings"].items())
         keys.push_back(key);
     EXPECT_EQ(keys, elements);
-    EXPECT_EQ(keys.size(), 39u);
+    EXPECT_EQ(keys.size(), 40u);
     EXPECT_EQ(read[1]["settings"]["RobotsMode"], records[1].settings.RobotsMode);
     EXPECT_EQ(read[1]["settings"]["RobotsAgentToken"], records[1].settings.RobotsAgentToken);
     EXPECT_EQ(read[1]["settings"]["WalkerSiteDepth"], 0);

@@ -32,6 +32,7 @@ protected:
             site.settings.RobotsAgentToken = "Bot-" + std::string(1, static_cast<char>('a' + i % 26));
             site.settings.SitemapUse = i % 2 == 0;
             site.settings.ModernLinkSources = i % 2 == 1;
+            site.settings.CheckCollectedLinks = i % 3 == 1;
             sites.push_back(site);
         }
         return sites;
@@ -72,10 +73,10 @@ TEST_F(ZOLXManagerTest, LineCountsOfFilesAndClipboardTexts)
         TZOLXManager manager;
         const auto list = SampleSites(sites);
         const std::string withSettings = manager.BuildText(list, true, true, m_options);
-        EXPECT_EQ(CountLines(withSettings), 36u + 44u * sites);
-        EXPECT_EQ(std::count(withSettings.begin(), withSettings.end(), '\n'), 36 + 44 * sites);  // only CR LF ends
-        EXPECT_EQ(CountLines(manager.BuildText(list, true, false, m_options)), 17u + 44u * sites);
-        EXPECT_EQ(CountLines(manager.BuildText(list, false, false, m_options)), 9u + 44u * sites);
+        EXPECT_EQ(CountLines(withSettings), 36u + 45u * sites);
+        EXPECT_EQ(std::count(withSettings.begin(), withSettings.end(), '\n'), 36 + 45 * sites);  // only CR LF ends
+        EXPECT_EQ(CountLines(manager.BuildText(list, true, false, m_options)), 17u + 45u * sites);
+        EXPECT_EQ(CountLines(manager.BuildText(list, false, false, m_options)), 9u + 45u * sites);
     }
 }
 
@@ -161,6 +162,7 @@ TEST_F(ZOLXManagerTest, FileRoundTripKeepsSitesSettingsAndDescription)
         EXPECT_EQ(loaded[i].settings.RobotsAgentToken, sites[i].settings.RobotsAgentToken);
         EXPECT_EQ(loaded[i].settings.SitemapUse, sites[i].settings.SitemapUse);
         EXPECT_EQ(loaded[i].settings.ModernLinkSources, sites[i].settings.ModernLinkSources);
+        EXPECT_EQ(loaded[i].settings.CheckCollectedLinks, sites[i].settings.CheckCollectedLinks);
     }
     EXPECT_EQ(reader.description.author, "Ann");
     EXPECT_EQ(reader.description.webSite, "<a href=\"x\">site</a>");
@@ -238,9 +240,10 @@ TEST_F(ZOLXManagerTest, FilesFromBeforeTheRobotsOptionsAreNotTakenAsDamaged)
     m_options.SetParameter("RobotsMode", std::int32_t{1});
     m_options.SetParameter("RobotsAgentToken", std::string("HouseBot"));
     m_options.SetParameter("SitemapUse", true);
+    m_options.SetParameter("CheckCollectedLinks", true);
     TZOLXManager writer;
     std::string text = writer.BuildText(SampleSites(1), true, false, m_options);
-    for (const std::string element : {"RobotsMode", "RobotsAgentToken", "SitemapUse", "ModernLinkSources"}) {
+    for (const std::string element : {"RobotsMode", "RobotsAgentToken", "SitemapUse", "ModernLinkSources", "CheckCollectedLinks"}) {
         const auto start = text.rfind("     ", text.find("<" + element + ">"));
         text.erase(start, text.find("\r\n", start) + 2 - start);
     }
@@ -257,6 +260,7 @@ TEST_F(ZOLXManagerTest, FilesFromBeforeTheRobotsOptionsAreNotTakenAsDamaged)
     EXPECT_EQ(loaded[0].settings.RobotsAgentToken, "HouseBot");
     EXPECT_TRUE(loaded[0].settings.SitemapUse);
     EXPECT_FALSE(loaded[0].settings.ModernLinkSources);
+    EXPECT_TRUE(loaded[0].settings.CheckCollectedLinks);
     // A present but damaged value still counts as damage.
     std::string damaged = writer.BuildText(SampleSites(1), true, false, m_options);
     const std::string open = "<RobotsMode>";
@@ -400,6 +404,7 @@ TEST_F(ZOLXManagerTest, PerSiteFieldsFollowTheirOptions)
         {"RobotsAgentToken", std::string("HouseBot"), true},
         {"SitemapUse", true, true},
         {"ModernLinkSources", true, true},
+        {"CheckCollectedLinks", true, true},
         {"AgentSpeedFactor", std::int32_t{9}, false},  // re-read from the store at each walk
         {"ThreadsMax", std::int32_t{9}, false},
     };
@@ -419,6 +424,7 @@ TEST_F(ZOLXManagerTest, PerSiteFieldsFollowTheirOptions)
     EXPECT_EQ(settings.RobotsAgentToken, "HouseBot");
     EXPECT_TRUE(settings.SitemapUse);
     EXPECT_TRUE(settings.ModernLinkSources);
+    EXPECT_TRUE(settings.CheckCollectedLinks);
 }
 
 TEST_F(ZOLXManagerTest, TruncatedAndBinaryFilesNeverCrash)
