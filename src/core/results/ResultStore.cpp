@@ -51,10 +51,14 @@ bool TResultStore::AddOne(std::string_view item, std::uint64_t itemHash, std::in
             m_linkSources.push_back(0);
         m_linkSources.push_back(linkSource);
     }
-    if (last == THashIndex::kNone)
+    if (last == THashIndex::kNone) {
         m_lastRowOfItem.Insert(itemHash, row);
-    else
+    } else {
         m_lastRowOfItem.Replace(itemHash, sameItem, row);
+        m_earlierRowOfItem.emplace(row, last);
+        if (last < m_statuses.size())
+            SetRowStatus(row, m_statuses[last]);
+    }
     return true;
 }
 
@@ -112,13 +116,122 @@ void TResultStore::Clear()
     m_pageIndex.Clear();
     m_lastRowOfItem.Clear();
     m_linkSources.clear();
+    m_statuses.clear();
+    m_contentTypes.resize(1);
+    m_contentTypeIds.clear();
+    m_finalURLs.clear();
+    m_earlierRowOfItem.clear();
+    m_checkedItems = m_brokenItems = m_pendingItems = 0;
     m_texts.Clear();
 }
 
 std::size_t TResultStore::MemoryBytes() const
 {
     return m_texts.MemoryBytes() + m_pages.MemoryBytes() + m_pageIndex.MemoryBytes() + m_rows.MemoryBytes() +
-           m_segments.MemoryBytes() + m_lastRowOfItem.MemoryBytes() + m_linkSources.MemoryBytes();
+           m_segments.MemoryBytes() + m_lastRowOfItem.MemoryBytes() + m_linkSources.MemoryBytes() +
+           m_statuses.MemoryBytes() + m_finalURLs.MemoryBytes() +
+           m_earlierRowOfItem.size() * (sizeof(std::uint32_t) * 2 + sizeof(void *) * 2);
+}
+
+// What the class of a status depends on.
+TLinkStatus TResultStore::Outline(const TStoredStatus &stored)
+{
+    TLinkStatus outline;
+    outline.state = stored.state;
+    outline.failure = stored.failure;
+    outline.code = stored.code;
+    return outline;
+}
+
+TResultStore::TStoredStatus TResultStore::Store(const TLinkStatus &status)
+{
+    TStoredStatus stored;
+    stored.contentLength = status.contentLength;
+    stored.responseMs = status.responseMs;
+    stored.code = status.code;
+    stored.state = status.state;
+    stored.failure = status.failure;
+    stored.hops = status.hops;
+    stored.walked = status.walked;
+    if (!status.contentType.empty()) {
+        const auto known = m_contentTypeIds.find(status.contentType);
+        if (known != m_contentTypeIds.end()) {
+            stored.contentType = known->second;
+        } else if (m_contentTypes.size() <= UINT16_MAX) {  // past that many kinds, the rest go unnamed
+            stored.contentType = static_cast<std::uint16_t>(m_contentTypes.size());
+            m_contentTypeIds.emplace(status.contentType, stored.contentType);
+            m_contentTypes.push_back(status.contentType);
+        }
+    }
+    if (!status.finalURL.empty()) {
+        if (m_finalURLs.empty())
+            m_finalURLs.push_back(std::string_view());  // id 0 is "none"
+        stored.finalURL = static_cast<std::uint32_t>(m_finalURLs.size());
+        m_finalURLs.push_back(m_texts.Keep(status.finalURL));
+    }
+    return stored;
+}
+
+void TResultStore::CountStatus(const TStoredStatus &status, bool told)
+{
+    const auto count = [told](std::size_t &counter) { told ? ++counter : --counter; };
+    if (status.state == TLinkCheckState::Pending)
+        count(m_pendingItems);
+    if (status.state == TLinkCheckState::Checked)
+        count(m_checkedItems);
+    if (IsBroken(Outline(status)))
+        count(m_brokenItems);
+}
+
+void TResultStore::SetRowStatus(std::uint32_t row, const TStoredStatus &status)
+{
+    while (m_statuses.size() <= row)
+        m_statuses.push_back(TStoredStatus{});
+    m_statuses[row] = status;
+}
+
+bool TResultStore::SetLinkStatus(std::string_view item, const TLinkStatus &status)
+{
+    std::uint32_t row = m_lastRowOfItem.Find(HashText(item), [&](std::uint32_t r) { return m_rows[r].item == item; });
+    if (row == THashIndex::kNone)
+        return false;
+    if (row < m_statuses.size())
+        CountStatus(m_statuses[row], false);
+    const TStoredStatus stored = Store(status);
+    CountStatus(stored, true);
+    for (;;) {
+        SetRowStatus(row, stored);
+        const auto earlier = m_earlierRowOfItem.find(row);
+        if (earlier == m_earlierRowOfItem.end())
+            return true;
+        row = earlier->second;
+    }
+}
+
+TLinkStatus TResultStore::LinkStatusOf(std::size_t row) const
+{
+    TLinkStatus status;
+    if (row >= m_statuses.size())
+        return status;
+    const TStoredStatus &stored = m_statuses[row];
+    status.state = stored.state;
+    status.failure = stored.failure;
+    status.code = stored.code;
+    status.hops = stored.hops;
+    status.walked = stored.walked;
+    status.responseMs = stored.responseMs;
+    status.contentLength = stored.contentLength;
+    status.contentType = m_contentTypes[stored.contentType];
+    if (stored.finalURL != 0)
+        status.finalURL = m_finalURLs[stored.finalURL];
+    return status;
+}
+
+TLinkStatusClass TResultStore::StatusClass(std::size_t row) const
+{
+    if (row >= m_statuses.size())
+        return TLinkStatusClass::NotChecked;
+    return ClassOf(Outline(m_statuses[row]));
 }
 
 std::vector<std::string_view> TResultStore::SplitSourceList(std::string_view sources)

@@ -10,16 +10,22 @@
 //
 // A row may also keep the tag and attribute its item came from on its first
 // page (a TLinkSource, as a byte), when the walker told it.
+//
+// Each item may have a link status (a check's or a walk's); every row of the
+// item shows the same. Statuses cost nothing while none is told, then 24
+// bytes a row up to the last row told, plus the final addresses of redirects.
 #pragma once
 
 #include "results/ChunkedVector.h"
 #include "results/FoundItems.h"
 #include "results/HashIndex.h"
+#include "results/LinkStatus.h"
 #include "results/TextArena.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace skiffmark {
@@ -66,6 +72,16 @@ public:
     // The pages joined by "|", made when asked for.
     std::string SourceList(std::size_t row) const;
 
+    // The status of the row's item; NotChecked when none was told.
+    TLinkStatus LinkStatusOf(std::size_t row) const;
+    TLinkStatusClass StatusClass(std::size_t row) const;
+    // Sets the status of every row of item; false when no row holds it.
+    bool SetLinkStatus(std::string_view item, const TLinkStatus &status);
+    // Items (not rows) by the status told last: checked, broken among them, pending.
+    std::size_t CheckedItems() const { return m_checkedItems; }
+    std::size_t BrokenItems() const { return m_brokenItems; }
+    std::size_t PendingItems() const { return m_pendingItems; }
+
     std::size_t PageCount() const { return m_pages.size(); }
     void Clear();
     // Moves on at every Clear(), so that a view tells a new list from the old.
@@ -94,7 +110,26 @@ private:
         std::uint32_t next;
     };
 
+    // A status as a row holds it: the texts are ids of m_contentTypes and m_finalURLs.
+    struct TStoredStatus {
+        std::int64_t contentLength = -1;
+        std::uint32_t responseMs = 0;
+        std::uint32_t finalURL = 0;  // 0: none
+        std::uint16_t code = 0;
+        std::uint16_t contentType = 0;  // 0: none
+        TLinkCheckState state = TLinkCheckState::NotChecked;
+        TLinkFailure failure = TLinkFailure::None;
+        std::uint8_t hops = 0;
+        bool walked = false;
+    };
+    static_assert(sizeof(TStoredStatus) == 24);
+
     std::uint32_t PageId(std::string_view pageURL, std::uint64_t pageHash);
+    TStoredStatus Store(const TLinkStatus &status);
+    static TLinkStatus Outline(const TStoredStatus &stored);
+    // told: status is now an item's; otherwise it no longer is.
+    void CountStatus(const TStoredStatus &status, bool told);
+    void SetRowStatus(std::uint32_t row, const TStoredStatus &status);
     bool AddOne(std::string_view item, std::uint64_t itemHash, std::int32_t category, std::uint32_t page,
                 std::uint8_t linkSource);
     void AppendSource(TRow &row, std::uint32_t page);
@@ -108,6 +143,16 @@ private:
     THashIndex m_lastRowOfItem;
     // By row, up to the last row told its source: nothing while no walker tells.
     TChunkedVector<std::uint8_t> m_linkSources;
+    // By row, up to the last row told its status.
+    TChunkedVector<TStoredStatus> m_statuses;
+    std::vector<std::string> m_contentTypes{std::string()};
+    std::unordered_map<std::string, std::uint16_t> m_contentTypeIds;
+    TChunkedVector<std::string_view> m_finalURLs;
+    // An item's rows before its last, for the rare item whose sources fill more than one row.
+    std::unordered_map<std::uint32_t, std::uint32_t> m_earlierRowOfItem;
+    std::size_t m_checkedItems = 0;
+    std::size_t m_brokenItems = 0;
+    std::size_t m_pendingItems = 0;
     std::uint64_t m_generation = 0;
 };
 

@@ -137,4 +137,81 @@ TEST(ResultStoreTest, KeepsWhereTheItemWasMetOnItsFirstPage)
     EXPECT_EQ(store.LinkSource(0), 0);
 }
 
+TLinkStatus CheckedStatus(int code, std::string finalURL = std::string(), std::string contentType = "text/html")
+{
+    TLinkStatus status;
+    status.state = TLinkCheckState::Checked;
+    status.code = static_cast<std::uint16_t>(code);
+    status.hops = finalURL.empty() ? 0 : 1;
+    status.responseMs = 12;
+    status.contentLength = 4096;
+    status.contentType = std::move(contentType);
+    status.finalURL = std::move(finalURL);
+    return status;
+}
+
+TEST(ResultStoreTest, LinkStatusesBelongToEveryRowOfTheirItemAndAreCounted)
+{
+    TResultStore store;
+    const std::string longPage(30000, 'p');
+    store.AddFoundItem("http://a.example/", "A", 1);
+    for (int i = 0; i < 3; ++i)  // the third page opens a second row for the same item
+        store.AddFoundItem("http://busy.example/", longPage, 1);
+    ASSERT_EQ(store.Count(), 3u);
+    EXPECT_EQ(store.LinkStatusOf(1), TLinkStatus{});
+    EXPECT_EQ(store.StatusClass(2), TLinkStatusClass::NotChecked);
+    EXPECT_FALSE(store.SetLinkStatus("http://nowhere.example/", CheckedStatus(200)));
+
+    TLinkStatus pending;
+    pending.state = TLinkCheckState::Pending;
+    EXPECT_TRUE(store.SetLinkStatus("http://busy.example/", pending));
+    EXPECT_TRUE(store.SetLinkStatus("http://a.example/", pending));
+    EXPECT_EQ(store.PendingItems(), 2u);
+    const TLinkStatus moved = CheckedStatus(404, "http://busy.example/gone", "text/plain");
+    EXPECT_TRUE(store.SetLinkStatus("http://busy.example/", moved));
+    EXPECT_EQ(store.LinkStatusOf(1), moved);
+    EXPECT_EQ(store.LinkStatusOf(2), moved);
+    EXPECT_EQ(store.StatusClass(1), TLinkStatusClass::ClientError);
+    EXPECT_EQ(store.LinkStatusOf(0), pending);
+    EXPECT_EQ(store.PendingItems(), 1u);
+    EXPECT_EQ(store.CheckedItems(), 1u);
+    EXPECT_EQ(store.BrokenItems(), 1u);
+
+    // A third row of the item takes its status; a new check replaces it everywhere.
+    store.AddFoundItem("http://busy.example/", longPage, 1);
+    store.AddFoundItem("http://busy.example/", longPage, 1);
+    ASSERT_EQ(store.Count(), 4u);
+    EXPECT_EQ(store.LinkStatusOf(3), moved);
+    EXPECT_TRUE(store.SetLinkStatus("http://busy.example/", CheckedStatus(200)));
+    for (std::size_t row : {1u, 2u, 3u})
+        EXPECT_EQ(store.LinkStatusOf(row), CheckedStatus(200)) << row;
+    EXPECT_EQ(store.BrokenItems(), 0u);
+    EXPECT_EQ(store.CheckedItems(), 1u);
+
+    store.Clear();
+    EXPECT_EQ(store.CheckedItems() + store.PendingItems() + store.BrokenItems(), 0u);
+    store.AddFoundItem("http://busy.example/", "A", 1);
+    EXPECT_EQ(store.LinkStatusOf(0), TLinkStatus{});
+}
+
+TEST(ResultStoreTest, AMillionStatusesCostUnderFortyMegabytes)
+{
+    TResultStore store;
+    constexpr int kItems = 1000000;
+    std::string item;
+    for (int i = 0; i < kItems; ++i)
+        store.AddFoundItem("http://host.example:8080/r/" + std::to_string(i / 1000) + "/" + std::to_string(i) + ".png",
+                           "http://host.example:8080/r/" + std::to_string(i / 1000) + "/", 35);
+    const std::size_t unchecked = store.MemoryBytes();
+    for (int i = 0; i < kItems; ++i) {
+        item = "http://host.example:8080/r/" + std::to_string(i / 1000) + "/" + std::to_string(i) + ".png";
+        // One in ten was redirected elsewhere.
+        store.SetLinkStatus(item, CheckedStatus(i % 10 == 0 ? 404 : 200, i % 10 == 0 ? item + "?gone" : std::string(),
+                                                "image/png"));
+    }
+    EXPECT_EQ(store.CheckedItems(), static_cast<std::size_t>(kItems));
+    EXPECT_EQ(store.BrokenItems(), static_cast<std::size_t>(kItems / 10));
+    EXPECT_LE(store.MemoryBytes() - unchecked, 40u * 1000 * 1000);
+}
+
 } // namespace
