@@ -121,6 +121,7 @@ struct TLinkChecker::TImpl {
     TLinkStatus Check(TWorker &worker, const TLinkCheckRequest &request);
     void Finish(const TJob &job, const TLinkStatus *status);
     void MarkReady(const std::string &origin, THost &host);
+    void AddWorkerIfNeeded();
 
     TLinkCheckerSettings settings;
     // Serialises Submit and Stop, so that nothing is queued while a stop clears the queues.
@@ -144,6 +145,17 @@ void TLinkChecker::TImpl::MarkReady(const std::string &origin, THost &host)
     host.ready = true;
     readyHosts.push_back(origin);
     workReady.notify_one();
+    AddWorkerIfNeeded();
+}
+
+void TLinkChecker::TImpl::AddWorkerIfNeeded()
+{
+    // Never while stopping: Stop joins the workers it has without the lock.
+    if (stopping || workers.size() >= static_cast<std::size_t>(settings.maxThreads) || idle >= readyHosts.size())
+        return;
+    workers.push_back(std::make_unique<TWorker>());
+    TWorker &worker = *workers.back();
+    worker.thread = std::thread([this, &worker] { Work(worker); });
 }
 
 void TLinkChecker::TImpl::Submit(TLinkCheckRequest request)
@@ -159,11 +171,6 @@ void TLinkChecker::TImpl::Submit(TLinkCheckRequest request)
     host.queued.push_back(std::move(request));
     ++waiting;
     MarkReady(origin, host);
-    if (workers.size() < static_cast<std::size_t>(settings.maxThreads) && idle < readyHosts.size()) {
-        workers.push_back(std::make_unique<TWorker>());
-        TWorker &worker = *workers.back();
-        worker.thread = std::thread([this, &worker] { Work(worker); });
-    }
 }
 
 bool TLinkChecker::TImpl::TakeJob(TJob &job)
