@@ -240,7 +240,13 @@ TEST(ExportKindsTest, BrokenLinksOfAWalkWithTheChecksTurnedOnForTheRun)
                                " --export broken-txt:" + directory.File("broken") + " --export urls-csv:" +
                                directory.File("links"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(SessionValue(ReadWholeFile(directory.File("walk.zolx")), "CheckCollectedLinks"), "true");
+    // The option is the run's own: taken as a boolean, and not kept with the saved sites.
+    EXPECT_EQ(SessionValue(ReadWholeFile(directory.File("walk.zolx")), "CheckCollectedLinks"), "False");
+    const TCliRun refused = RunCli("--hive " + directory.File("registry.sqlite") + " walk " + site.URL("/") +
+                                   " --set Language=0 --set CheckCollectedLinks=maybe");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find("'maybe' is not a value for option CheckCollectedLinks"), std::string::npos)
+        << refused.output;
 
     const TTextExportRead csv = ReadCsvWithPython(directory.File("links.csv"));
     ASSERT_TRUE(csv.ok) << csv.error;
