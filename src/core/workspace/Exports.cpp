@@ -4,8 +4,8 @@
 #include "workspace/Workspace.h"
 
 #include "config/Options.h"
-#include "export/HTFWriter.h"
 #include "export/BrokenLinks.h"
+#include "export/HTFWriter.h"
 #include "export/ReportTables.h"
 #include "export/StatusFields.h"
 #include "export/TextExport.h"
