@@ -5,6 +5,7 @@
 #include "config/Options.h"
 #include "export/Handoff.h"
 #include "export/TextExport.h"
+#include "export/WorkbookLayout.h"
 #include "i18n/Messages.h"
 #include "platform/AtomicFile.h"
 #include "text/StringUtil.h"
@@ -22,9 +23,9 @@ namespace {
 const char *const kExportKinds[] = {
     "sites-txt", "sites-xml", "sites-xls",       "sites-xlsx",       "sites-csv", "sites-jsonl", "sites-htf",
     "sites-clip", "urls-txt", "urls-xml",        "urls-simple-xls",  "urls-simple-xlsx", "urls-xls", "urls-xlsx",
-    "urls-csv",  "urls-jsonl", "urls-htf",       "urls-clip",        "handoff"};
+    "urls-csv",  "urls-jsonl", "urls-htf",       "urls-clip",        "handoff",   "broken-txt"};
 
-constexpr int kLastReport = 5;
+constexpr int kLastReport = kBrokenLinksReport;
 constexpr int kLastTextReport = 3;
 // The argument of a CSV kind that begins the file with the byte-order mark.
 constexpr const char *kByteOrderMarkArgument = "bom";
@@ -119,6 +120,8 @@ bool WriteExport(TWorkspace &workspace, TCliUserInterface &ui, const TExport &it
         return workspace.ExportResultsAsText(target);
     if (kind == "urls-xml")
         return workspace.ExportResultsAsXML(target);
+    if (kind == "broken-txt")
+        return workspace.ExportBrokenLinksAsText(target);
     if (kind == "urls-simple-xls")
         return workspace.ExportResultsAsSimpleXLS(target);
     if (kind == "urls-simple-xlsx")

@@ -125,7 +125,8 @@ TEST(ExportKindsTest, EachNewKindHoldsWhatTheXlsAndTextExportsOfTheSameWalkHold)
     ASSERT_TRUE(lines.ok) << lines.error;
     ASSERT_EQ(lines.records.size(), links.size());
     EXPECT_EQ(csv.records[0], nlohmann::ordered_json::parse(
-                                  R"(["url","category","protocol","type","host","domain","tld","source"])"));
+                                  R"(["url","category","protocol","type","host","domain","tld","source","status",)"
+                                  R"("status_code","final_url","hops","content_type","content_length","response_ms"])"));
     std::size_t record = 1;
     for (std::size_t i = 0; i < links.size(); ++i) {
         SCOPED_TRACE(links[i]);
@@ -223,6 +224,60 @@ TEST(ExportKindsTest, AnImportHandsItsSitesOverAndWritesTheSiteKinds)
     EXPECT_FALSE(std::filesystem::exists(directory.File("links.csv")));
 }
 
+// The broken links of a walk are those the CSV export calls broken, each with
+// its pages; the run's --set turns the checks on for the walk's sites.
+TEST(ExportKindsTest, BrokenLinksOfAWalkWithTheChecksTurnedOnForTheRun)
+{
+    TTempDirectory directory;
+    TTestSite site;
+    site.Html("/", "<a href=\"a.html\">a</a><a href=\"gone.html\">gone</a><a href=\"mailto:me@example.org\">m</a>");
+    site.Html("/a.html", "<a href=\"gone.html\">gone again</a><a href=\"file.zip\">zip</a>");
+    site.Page("/gone.html", {404, "gone"});
+    site.Start();
+    const TCliRun run = RunCli("--hive " + directory.File("registry.sqlite") + " walk " + site.URL("/") +
+                               " --quiet --set Language=0 --set WalkerDefaultDepthSite=0 --set AgentSpeedFactor=0"
+                               " --set CheckCollectedLinks=true --save " + directory.File("walk") +
+                               " --export broken-txt:" + directory.File("broken") + " --export urls-csv:" +
+                               directory.File("links"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The option is the run's own: taken as a boolean, and not kept with the saved sites.
+    EXPECT_EQ(SessionValue(ReadWholeFile(directory.File("walk.zolx")), "CheckCollectedLinks"), "False");
+    const TCliRun refused = RunCli("--hive " + directory.File("registry.sqlite") + " walk " + site.URL("/") +
+                                   " --set Language=0 --set CheckCollectedLinks=maybe");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find("'maybe' is not a value for option CheckCollectedLinks"), std::string::npos)
+        << refused.output;
+
+    const TTextExportRead csv = ReadCsvWithPython(directory.File("links.csv"));
+    ASSERT_TRUE(csv.ok) << csv.error;
+    // Each broken link as "link TAB" and the code its status text begins with, then its pages.
+    std::vector<std::string> expected;
+    std::string previous;
+    for (std::size_t record = 1; record < csv.records.size(); ++record) {
+        const auto &fields = csv.records[record];
+        const std::string status = fields[8];
+        const std::string code = fields[9];
+        const bool failed = status != "http" && status != "not-checked" && status != "pending" &&
+                            status != "mail-well-formed";
+        if (!failed && !(status == "http" && code >= "400"))
+            continue;
+        if (fields[0] != previous)
+            expected.push_back(fields[0].get<std::string>() + "\t" + code);
+        previous = fields[0];
+        expected.push_back("\t" + fields[7].get<std::string>());
+    }
+    std::vector<std::string> written;
+    for (const auto &line : TextLines(ReadWholeFile(directory.File("broken.txt")))) {
+        if (line.empty())
+            continue;
+        const std::size_t tab = line.find('\t');
+        const bool page = tab == 0;
+        const std::string code = line.substr(tab + 1, 3);
+        written.push_back(page ? line : line.substr(0, tab + 1) + (code[0] >= '0' && code[0] <= '9' ? code : ""));
+    }
+    EXPECT_EQ(written, expected);
+}
+
 TEST(ExportKindsTest, TheHelpTheManualPageAndTheReadmeNameEveryKind)
 {
     const TCliRun help = RunCli("--help");
@@ -238,7 +293,8 @@ TEST(ExportKindsTest, TheHelpTheManualPageAndTheReadmeNameEveryKind)
                                   "sites-xls",     "urls-simple-xls",   "urls-xls=2",   "sites-xlsx",
                                   "urls-simple-xlsx", "urls-xlsx=2",    "sites-csv",    "urls-csv",
                                   "sites-csv=bom", "urls-csv=bom",      "sites-jsonl",  "urls-jsonl",
-                                  "sites-htf=0",   "urls-htf=1,0",      "handoff"};
+                                  "sites-htf=0",   "urls-htf=1,0",      "handoff",      "broken-txt",
+                                  "urls-xls=6"};
     for (const std::string kind : kKinds) {
         SCOPED_TRACE(kind);
         const std::string name = kind.substr(0, kind.find('='));

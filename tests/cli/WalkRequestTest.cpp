@@ -55,7 +55,7 @@ TEST(WalkRequestTest, ABadExportOrSaveIsRefusedBeforeAnythingIsWalked)
     std::filesystem::create_directories(directory.File("taken/seeds.txt"));
     const std::string missing = directory.File("no/such/folder/x");
     const TBadTargetCase kCases[] = {
-        {"report past the last", "--export urls-xls=9:" + directory.File("x"), "there is no report 9 (0 to 5)"},
+        {"report past the last", "--export urls-xls=9:" + directory.File("x"), "there is no report 9 (0 to 6)"},
         {"text report past the last", "--export urls-htf=4,0:" + directory.File("x.csv"),
          "there is no report 4 (0 to 3)"},
         {"template that does not exist", "--export urls-htf=1,99:" + directory.File("x.csv"),
@@ -69,9 +69,13 @@ TEST(WalkRequestTest, ABadExportOrSaveIsRefusedBeforeAnythingIsWalked)
          directory.File("a-folder.xml") + " cannot be written: it is a folder"},
         {"session saved where it cannot be", "--save " + missing,
          missing + ".zolx cannot be written: its folder does not exist"},
-        {"a bad one after good ones", "--export urls-txt:" + directory.File("good") + " --export urls-xls=6:x",
-         "there is no report 6"},
-        {"xlsx report past the last", "--export urls-xlsx=6:" + directory.File("x"), "there is no report 6 (0 to 5)"},
+        {"a bad one after good ones", "--export urls-txt:" + directory.File("good") + " --export urls-xls=7:x",
+         "there is no report 7"},
+        {"xlsx report past the last", "--export urls-xlsx=7:" + directory.File("x"), "there is no report 7 (0 to 6)"},
+        {"broken links in a folder that does not exist", "--export broken-txt:" + missing,
+         missing + ".txt cannot be written: its folder does not exist"},
+        {"broken links take no argument", "--export broken-txt=1:" + directory.File("x"),
+         "'broken-txt=1:" + directory.File("x") + "' is not an export"},
         {"xlsx workbook where a folder is", "--export sites-xlsx:" + directory.File("a-folder.xlsx"),
          directory.File("a-folder.xlsx") + " cannot be written: it is a folder"},
         {"CSV in a folder that does not exist", "--export urls-csv=bom:" + missing,
@@ -313,7 +317,7 @@ TEST(WalkRequestTest, TheProgramsOwnTextsFollowTheLanguageAlsoOneGivenForTheRun)
         {" walk --set Language=1", "skiffmark-cli: rien à parcourir : donnez des URL ou un fichier de session"},
         {" walk --set Language=0", "skiffmark-cli: nothing to walk: give URLs or a session file with sites"},
         {" walk --set Language=1 --set ThreadsMax=3", "« 3 » est hors des limites de l'option ThreadsMax : permis 5 à 200"},
-        {" walk --set Language=1 --export urls-xls=8:x", "il n'y a pas de rapport 8 (0 à 5)"},
+        {" walk --set Language=1 --export urls-xls=8:x", "il n'y a pas de rapport 8 (0 à 6)"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.arguments);

@@ -483,8 +483,12 @@ private slots:
         auto *token = qobject_cast<QLineEdit *>(dialog.Control("RobotsAgentToken"));
         auto *sitemaps = qobject_cast<QCheckBox *>(dialog.Control("SitemapUse"));
         auto *modern = qobject_cast<QCheckBox *>(dialog.Control("ModernLinkSources"));
-        QVERIFY(mode && token && sitemaps && modern);
-        QVERIFY(mode->isVisible() && token->isVisible() && sitemaps->isVisible() && modern->isVisible());
+        auto *check = qobject_cast<QCheckBox *>(dialog.Control("CheckCollectedLinks"));
+        QVERIFY(mode && token && sitemaps && modern && check);
+        QVERIFY(mode->isVisible() && token->isVisible() && sitemaps->isVisible() && modern->isVisible() &&
+                check->isVisible());
+        QCOMPARE(check->text().remove(QLatin1Char('&')), QStringLiteral("Check the collected links"));
+        QVERIFY(!check->isChecked());
         QCOMPARE(mode->currentIndex(), 0);
         QCOMPARE(token->text(), QStringLiteral("Skiffmark"));
         QCOMPARE(mode->itemText(1).toStdString(), MessageText(2373));
@@ -498,11 +502,14 @@ private slots:
         QTest::keyClick(sitemaps, Qt::Key_Space);
         modern->setFocus();
         QTest::keyClick(modern, Qt::Key_Space);
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+        QVERIFY2(!app.Options().Boolean("CheckCollectedLinks"), "nothing written before Apply");
         dialog.ApplyButton()->click();
         QCOMPARE(app.Options().Integer("RobotsMode"), 1);
         QCOMPARE(app.Options().String("RobotsAgentToken"), std::string("Polite-Bot"));
         QVERIFY(app.Options().Boolean("SitemapUse"));
         QVERIFY(app.Options().Boolean("ModernLinkSources"));
+        QVERIFY(app.Options().Boolean("CheckCollectedLinks"));
 
         token->setFocus();
         token->selectAll();
@@ -536,8 +543,10 @@ private slots:
         QLineEdit *token = dialog.RobotsTokenField();
         QCheckBox *sitemaps = dialog.CheckBox(TSiteField::SitemapUse);
         QCheckBox *modern = dialog.CheckBox(TSiteField::ModernLinkSources);
-        QVERIFY(mode && token && sitemaps && modern);
-        QVERIFY(mode->isVisible() && token->isVisible());
+        QCheckBox *check = dialog.CheckBox(TSiteField::CheckCollectedLinks);
+        QVERIFY(mode && token && sitemaps && modern && check);
+        QVERIFY(mode->isVisible() && token->isVisible() && check->isVisible());
+        QCOMPARE(check->text().remove(QLatin1Char('&')), QStringLiteral("Check the collected links"));
         QCOMPARE(token->text(), QStringLiteral("Skiffmark"));
 
         mode->setFocus();
@@ -548,6 +557,7 @@ private slots:
         QTest::keyClicks(token, QStringLiteral("not a token"));
         QTest::mouseClick(sitemaps, Qt::LeftButton, {}, QPoint(8, sitemaps->height() / 2));
         QTest::mouseClick(modern, Qt::LeftButton, {}, QPoint(8, modern->height() / 2));
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
         {
             TDialogAnswerer ok;
             dialog.Pages()->setCurrentIndex(0);
@@ -566,6 +576,7 @@ private slots:
         QCOMPARE(request.settings.RobotsAgentToken, std::string("Polite_Bot"));
         QVERIFY(request.settings.SitemapUse);
         QVERIFY(request.settings.ModernLinkSources);
+        QVERIFY(request.settings.CheckCollectedLinks);
     }
 
     void optionsResetAsksFirst()

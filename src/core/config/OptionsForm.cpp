@@ -117,6 +117,7 @@ std::vector<TOptionControl> MakeControls()
         {8, 2370, C::Text, "RobotsAgentToken", 2375},
         {8, 2370, C::Check, "SitemapUse", 2376},
         {8, 2370, C::Check, "ModernLinkSources", 2377},
+        {8, 2370, C::Check, "CheckCollectedLinks", 2378},
         // Exploring
         {9, 2320, C::Spin, "WalkerDefaultDepthPage", 2094, 1, 10},
         {9, 2320, C::Spin, "WalkerDefaultMaxPage", 2095, 1, 100, 5},

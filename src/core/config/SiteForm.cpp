@@ -42,6 +42,7 @@ const std::vector<TSiteFieldControl> kFields = {
     {F::RobotsMode, K::Choice, 2371, 2370, 0, 2, 1, {2372, 2373, 2374}},
     {F::SitemapUse, K::Check, 2376, 2370},
     {F::ModernLinkSources, K::Check, 2377, 2370},
+    {F::CheckCollectedLinks, K::Check, 2378, 2370},
 };
 
 // The base letter of a Latin-1 letter written in UTF-8 as C3 xx, or 0.
@@ -142,6 +143,7 @@ int FieldValue(const TSiteWalkerCapabilities &s, TSiteField field)
     case F::RobotsMode: return s.RobotsMode;
     case F::SitemapUse: return s.SitemapUse;
     case F::ModernLinkSources: return s.ModernLinkSources;
+    case F::CheckCollectedLinks: return s.CheckCollectedLinks;
     case F::Count: break;
     }
     return 0;
@@ -181,6 +183,7 @@ void SetFieldValue(TSiteWalkerCapabilities &s, TSiteField field, int value)
     case F::RobotsMode: s.RobotsMode = value; break;
     case F::SitemapUse: s.SitemapUse = on; break;
     case F::ModernLinkSources: s.ModernLinkSources = on; break;
+    case F::CheckCollectedLinks: s.CheckCollectedLinks = on; break;
     case F::Count: break;
     }
 }

@@ -25,7 +25,7 @@ enum class TSiteField {
     ScriptedRedirects, MetaRedirects, Redirects, MaxRedirects, SSL,
     NoEvasion, PreClean, LimitMimeType, ExtensionFilter, LimitSize, MaxSize, Retry,
     Cookies, Compressed, ForceEncode, Frames, XML, CDATA,
-    RobotsMode, SitemapUse, ModernLinkSources,
+    RobotsMode, SitemapUse, ModernLinkSources, CheckCollectedLinks,
     Count
 };
 

@@ -2,6 +2,7 @@
 
 #include "export/ReportTables.h"
 #include "export/ResultRecord.h"
+#include "export/StatusFields.h"
 #include "results/ResultStore.h"
 #include "text/Cp1252.h"
 
@@ -13,8 +14,21 @@ const char *const kByteOrderMark = "\xEF\xBB\xBF";
 
 const std::vector<std::string> kSiteFields = {"url",      "level",    "links",    "pages", "urls",
                                               "min_time", "avg_time", "max_time", "scan",  "status"};
-const std::vector<std::string> kResultFields = {"url", "category", "protocol", "type",
-                                                "host", "domain", "tld", "source"};
+// The status fields come last, so that the readers of the first eight keep working.
+const std::vector<std::string> kResultFields = {"url",         "category",  "protocol",     "type",
+                                                "host",        "domain",    "tld",          "source",
+                                                "status",      "status_code", "final_url",  "hops",
+                                                "content_type", "content_length", "response_ms"};
+
+// status (StatusName), status_code, final_url, hops, content_type,
+// content_length, response_ms: empty when the check did not tell them.
+std::vector<std::string> StatusRecordFields(const TLinkStatus &status)
+{
+    std::vector<std::string> cells;
+    AppendStatusCells(status, cells);
+    cells[0] = StatusName(status);
+    return cells;
+}
 
 void Begin(const TTextSink &sink, const TCsvOptions &options, const std::vector<std::string> &header)
 {
@@ -71,17 +85,19 @@ void WriteResultsCsv(const TResultStore &results, const TTextSink &sink, const T
     Begin(sink, options, kResultFields);
     std::string lines;
     for (std::size_t row = 0; row < results.Count(); ++row) {
-        const TResultRecord record = ResultRecordOf(results.Item(row), results.Category(row));
+        const TResultRecord record = ResultRecordOf(results.Item(row), results.Category(row), results.LinkStatusOf(row));
         // The fields every record of this result shares, made once.
         const std::string shared = CsvRecord({record.url, std::to_string(record.category), record.protocol,
                                               record.type, record.host, record.domain, record.tld});
         const std::string_view lead(shared.data(), shared.size() - 2);  // without its CR LF
+        const std::string statusRecord = CsvRecord(StatusRecordFields(record.status));
+        const std::string_view trail(statusRecord.data(), statusRecord.size() - 2);
         lines.clear();
         results.ForEachSource(row, [&](std::string_view page) {
-            lines.append(lead).append(",").append(CsvField(page)).append("\r\n");
+            lines.append(lead).append(",").append(CsvField(page)).append(",").append(trail).append("\r\n");
         });
         if (results.SourceCount(row) == 0)
-            lines.append(lead).append(",\r\n");
+            lines.append(lead).append(",,").append(trail).append("\r\n");
         sink(lines);
         if (rowDone)
             rowDone();

@@ -31,7 +31,10 @@ void WriteSitesCsv(const TReportTable &sites, const TTextSink &sink, const TCsvO
 
 // One record per result and source page (a result found on no page: one
 // record with an empty source): url, category, protocol, type, host,
-// domain, tld, source. rowDone is told after each result.
+// domain, tld, source, then the status of the result: status (a name that
+// does not change with the language: "http", "not-checked", "timeout"...),
+// status_code, final_url, hops, content_type, content_length, response_ms.
+// rowDone is told after each result.
 void WriteResultsCsv(const TResultStore &results, const TTextSink &sink, const TCsvOptions &options = {},
                      const TRowDone &rowDone = {});
 

@@ -2,6 +2,7 @@
 
 #include "export/ReportTables.h"
 #include "export/ResultRecord.h"
+#include "export/StatusFields.h"
 #include "results/ResultStore.h"
 #include "text/Cp1252.h"
 
@@ -31,6 +32,25 @@ std::string Line(const TJson &object)
 {
     // Every string is valid UTF-8 by now: a failure here would be a bug, not input.
     return object.dump(-1, ' ', false, TJson::error_handler_t::strict) + "\n";
+}
+
+TJson NumberOrNull(const std::string &cell)
+{
+    return cell.empty() ? TJson(nullptr) : TJson(std::stoll(cell));
+}
+
+// The status fields, null where the check did not tell them.
+void AddStatus(TJson &result, const TLinkStatus &status)
+{
+    std::vector<std::string> cells;
+    AppendStatusCells(status, cells);
+    result["status"] = StatusName(status);
+    result["status_code"] = NumberOrNull(cells[1]);
+    result["final_url"] = TextOrNull(cells[2]);
+    result["hops"] = NumberOrNull(cells[3]);
+    result["content_type"] = TextOrNull(cells[4]);
+    result["content_length"] = NumberOrNull(cells[5]);
+    result["response_ms"] = NumberOrNull(cells[6]);
 }
 
 } // namespace
@@ -69,7 +89,7 @@ void WriteSitesJsonLines(const TReportTable &sites, const std::vector<TSessionSi
 void WriteResultsJsonLines(const TResultStore &results, const TTextSink &sink, const TRowDone &rowDone)
 {
     for (std::size_t row = 0; row < results.Count(); ++row) {
-        const TResultRecord record = ResultRecordOf(results.Item(row), results.Category(row));
+        const TResultRecord record = ResultRecordOf(results.Item(row), results.Category(row), results.LinkStatusOf(row));
         TJson result = TJson::object();
         result["url"] = Text(record.url);
         result["category"] = record.category;
@@ -81,6 +101,7 @@ void WriteResultsJsonLines(const TResultStore &results, const TTextSink &sink, c
         TJson sources = TJson::array();
         results.ForEachSource(row, [&](std::string_view page) { sources.push_back(Text(page)); });
         result["sources"] = std::move(sources);
+        AddStatus(result, record.status);
         sink(Line(result));
         if (rowDone)
             rowDone();

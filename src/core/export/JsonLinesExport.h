@@ -24,7 +24,9 @@ void WriteSitesJsonLines(const TReportTable &sites, const std::vector<TSessionSi
 
 // One object per result: url, category (a number), protocol, type, host,
 // domain, tld (null when there is none) and sources, the pages where it was
-// found, in order.
+// found, in order; then its status: status (a name that does not change with
+// the language, as the CSV export writes it), status_code, final_url, hops,
+// content_type, content_length and response_ms (null when not told).
 void WriteResultsJsonLines(const TResultStore &results, const TTextSink &sink, const TRowDone &rowDone = {});
 
 } // namespace skiffmark

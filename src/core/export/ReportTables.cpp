@@ -1,5 +1,7 @@
 #include "export/ReportTables.h"
 
+#include "export/StatusFields.h"
+
 #include "crawl/URI.h"
 #include "crawl/URIScheme.h"
 #include "i18n/Messages.h"
@@ -83,6 +85,34 @@ std::size_t TResultTable::ItemOfRow(std::size_t index) const
         return index;
     const auto after = std::upper_bound(m_firstRowOfItem.begin(), m_firstRowOfItem.end(), index);
     return static_cast<std::size_t>(after - m_firstRowOfItem.begin()) - 1;
+}
+
+void TResultTable::AppendStatus(std::size_t index, std::vector<std::string> &cells) const
+{
+    AppendStatusCells(m_results.LinkStatusOf(ItemOfRow(index)), cells);
+}
+
+std::vector<int> TResultTable::StatusWidths() const
+{
+    std::vector<int> widths;
+    for (const auto &caption : StatusFieldCaptions())
+        widths.push_back(TextWidth(caption));
+    std::vector<std::string> cells;
+    for (std::size_t row = 0; row < m_results.Count(); ++row) {
+        cells.clear();
+        AppendStatusCells(m_results.LinkStatusOf(row), cells);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], TextWidth(cells[i]));
+    }
+    return widths;
+}
+
+std::size_t TResultTable::MostPages() const
+{
+    std::size_t most = 0;
+    for (std::size_t row = 0; row < m_results.Count(); ++row)
+        most = std::max(most, m_results.SourceCount(row));
+    return most;
 }
 
 void TResultTable::Row(std::size_t index, std::vector<std::string> &cells) const

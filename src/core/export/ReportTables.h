@@ -50,6 +50,13 @@ public:
     TResultForm Form() const { return m_form; }
     // The item a row shows (its index in the result store).
     std::size_t ItemOfRow(std::size_t index) const;
+    // The status fields of a row's item (StatusFields), appended to cells;
+    // the exports place them after the columns above.
+    void AppendStatus(std::size_t index, std::vector<std::string> &cells) const;
+    // For each status field the greatest length among its caption and cells.
+    std::vector<int> StatusWidths() const;
+    // The most pages any item was found on (the detailed form's page columns).
+    std::size_t MostPages() const;
 
 private:
     const TResultStore &m_results;

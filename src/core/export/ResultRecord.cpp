@@ -17,9 +17,10 @@ std::string Absent(std::string cell)
 
 } // namespace
 
-TResultRecord ResultRecordOf(std::string_view item, std::int32_t category)
+TResultRecord ResultRecordOf(std::string_view item, std::int32_t category, const TLinkStatus &status)
 {
     TResultRecord record;
+    record.status = status;
     record.url = std::string(item);
     record.category = category;
     record.protocol = SchemeName(SchemeIndexOf(item));

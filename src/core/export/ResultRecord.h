@@ -3,6 +3,8 @@
 // captions), so that scripts can read them.
 #pragma once
 
+#include "results/LinkStatus.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,10 +19,10 @@ struct TResultRecord {
     std::string host;           // the item's host; empty when none
     std::string domain;         // the host without its first label (two dots or more), else the host
     std::string tld;            // the text after the host's last dot
-    // A later check of the links would add its status fields here.
+    TLinkStatus status;         // a check's or a walk's; NotChecked when none was told
 };
 
 // The record of an item of the result view (texts as the store holds them).
-TResultRecord ResultRecordOf(std::string_view item, std::int32_t category);
+TResultRecord ResultRecordOf(std::string_view item, std::int32_t category, const TLinkStatus &status = {});
 
 } // namespace skiffmark

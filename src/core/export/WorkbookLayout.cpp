@@ -1,6 +1,8 @@
 #include "export/WorkbookLayout.h"
 
+#include "export/BrokenLinks.h"
 #include "export/ReportTables.h"
+#include "export/StatusFields.h"
 #include "export/XlsWriter.h"
 #include "i18n/Messages.h"
 #include "results/ResultStore.h"
@@ -31,9 +33,11 @@ std::string FirstCharacters(const std::string &text, std::size_t count)
 
 // A sheet of a report table: header on row 2 from column B, data from row 4.
 // firstColumns keeps only the first cells of each row (0: all of them);
-// leaveOutColumn drops one of them.
+// leaveOutColumn drops one of them; statusOf, when given, appends the status
+// fields of each row after the cells kept.
 TWorkbookSheet TableSheet(const std::string &name, std::shared_ptr<const TReportTable> table,
-                          std::vector<std::size_t> rows = {}, int leaveOutColumn = -1, std::size_t firstColumns = 0)
+                          std::vector<std::size_t> rows = {}, int leaveOutColumn = -1, std::size_t firstColumns = 0,
+                          std::shared_ptr<const TResultTable> statusOf = nullptr)
 {
     TWorkbookSheet sheet;
     sheet.name = WorkbookSheetName(name);
@@ -45,11 +49,22 @@ TWorkbookSheet TableSheet(const std::string &name, std::shared_ptr<const TReport
     };
     sheet.header = table->Header();
     trim(sheet.header);
+    const std::size_t kept = sheet.header.size();
+    if (statusOf) {
+        for (auto &caption : StatusFieldCaptions())
+            sheet.header.push_back(std::move(caption));
+    }
     const bool everyRow = rows.empty();
     sheet.dataRows = everyRow ? table->RowCount() : rows.size();
-    sheet.dataRow = [table, rows = std::move(rows), everyRow, trim](std::size_t index, std::vector<std::string> &cells) {
-        table->Row(everyRow ? index : rows[index], cells);
+    sheet.dataRow = [table, rows = std::move(rows), everyRow, trim, kept, statusOf](std::size_t index,
+                                                                                   std::vector<std::string> &cells) {
+        const std::size_t row = everyRow ? index : rows[index];
+        table->Row(row, cells);
         trim(cells);
+        if (statusOf) {
+            cells.resize(kept);
+            statusOf->AppendStatus(row, cells);
+        }
     };
     return sheet;
 }
@@ -64,7 +79,21 @@ TWorkbookSheet DetailedResultSheet(const std::string &name, const TResultStore &
     sheet.name = WorkbookSheetName(name);
     sheet.header = table->Header();
     sheet.firstPageColumn = static_cast<int>(kItemColumns);
-    const std::size_t pagesPerRow = limits.columns - static_cast<std::size_t>(sheet.firstColumn) - kItemColumns;
+    // The status fields follow the page columns of the item found on the most
+    // pages, after an empty column, so that a reader that takes pages up to
+    // the first empty cell still gets only pages. A sheet too narrow for them
+    // keeps its columns for the pages.
+    const std::size_t room = limits.columns - static_cast<std::size_t>(sheet.firstColumn) - kItemColumns;
+    const bool withStatus = room > 1 + kStatusFieldCount;
+    const std::size_t pagesPerRow =
+        withStatus ? std::min(std::max<std::size_t>(1, table->MostPages()), room - 1 - kStatusFieldCount) : room;
+    sheet.pageColumns = static_cast<int>(pagesPerRow);
+    const std::size_t statusColumn = withStatus ? kItemColumns + pagesPerRow + 1 : 0;
+    if (withStatus) {
+        sheet.header.resize(statusColumn);
+        for (auto &caption : StatusFieldCaptions())
+            sheet.header.push_back(std::move(caption));
+    }
     // The first sheet row of each item, and one past the last.
     auto firstRow = std::make_shared<std::vector<std::size_t>>();
     firstRow->reserve(results.Count() + 1);
@@ -76,7 +105,7 @@ TWorkbookSheet DetailedResultSheet(const std::string &name, const TResultStore &
     }
     firstRow->push_back(rows);
     sheet.dataRows = rows;
-    sheet.dataRow = [table, firstRow, pagesPerRow](std::size_t index, std::vector<std::string> &cells) {
+    sheet.dataRow = [table, firstRow, pagesPerRow, statusColumn](std::size_t index, std::vector<std::string> &cells) {
         const auto after = std::upper_bound(firstRow->begin(), firstRow->end(), index);
         const auto item = static_cast<std::size_t>(after - firstRow->begin()) - 1;
         table->Row(item, cells);
@@ -85,6 +114,42 @@ TWorkbookSheet DetailedResultSheet(const std::string &name, const TResultStore &
         cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(std::max(last, kItemColumns)), cells.end());
         cells.erase(cells.begin() + kItemColumns,
                     cells.begin() + static_cast<std::ptrdiff_t>(std::min(first, cells.size())));
+        if (statusColumn > 0) {
+            cells.resize(statusColumn);
+            table->AppendStatus(item, cells);
+        }
+    };
+    return sheet;
+}
+
+// The broken links, one row per link and page: the link, its status text and
+// code, and the page it was found on (empty when it was found on none).
+TWorkbookSheet BrokenLinksSheet(const TResultStore &results)
+{
+    TWorkbookSheet sheet;
+    sheet.name = WorkbookSheetName(MessageText(6307));
+    sheet.header = {MessageText(3260), MessageText(6300), MessageText(6301), MessageText(6308)};
+    sheet.textColumn = -1;
+    sheet.firstPageColumn = 3;
+    sheet.pageColumns = 1;
+    struct TLine {
+        std::size_t row;
+        std::string_view page;
+    };
+    auto lines = std::make_shared<std::vector<TLine>>();
+    for (const TBrokenLink &link : BrokenLinksOf(results)) {
+        for (const std::size_t row : link.rows) {
+            results.ForEachSource(row, [&](std::string_view page) { lines->push_back({row, page}); });
+            if (results.SourceCount(row) == 0)
+                lines->push_back({row, {}});
+        }
+    }
+    sheet.dataRows = lines->size();
+    sheet.dataRow = [&results, lines](std::size_t index, std::vector<std::string> &cells) {
+        const TLine &line = (*lines)[index];
+        std::vector<std::string> status;
+        AppendStatusCells(results.LinkStatusOf(line.row), status);
+        cells = {std::string(results.Item(line.row)), status[0], status[1], std::string(line.page)};
     };
     return sheet;
 }
@@ -160,6 +225,10 @@ std::vector<TWorkbookSheet> SimpleResultWorkbook(const TResultStore &results, co
 std::vector<TWorkbookSheet> ResultReportWorkbook(const TResultStore &results, int report, const TSheetLimits &limits)
 {
     std::vector<TWorkbookSheet> sheets;
+    if (report == kBrokenLinksReport) {
+        AppendSplit(sheets, BrokenLinksSheet(results), limits);
+        return sheets;
+    }
     if (report < 0 || report > 5)
         return sheets;
     const bool extended = report == 3 || report == 5;
@@ -171,15 +240,20 @@ std::vector<TWorkbookSheet> ResultReportWorkbook(const TResultStore &results, in
         AppendSplit(sheets, DetailedResultSheet(name, results, table, limits), limits);
         return sheets;
     }
+    // The simple report stays one column of links.
+    const auto statusOf = report == 0 ? nullptr : table;
+    const int pageColumns = extended ? 1 : -1;
     if (report <= 3) {
-        TWorkbookSheet sheet = TableSheet(name, table, {}, -1, columns);
+        TWorkbookSheet sheet = TableSheet(name, table, {}, -1, columns, statusOf);
         sheet.firstPageColumn = pageColumn;
+        sheet.pageColumns = pageColumns;
         AppendSplit(sheets, sheet, limits);
         return sheets;
     }
     // The whole table on "all", then one sheet per protocol without the protocol column.
-    TWorkbookSheet all = TableSheet(MessageText(827), table, {}, -1, columns);
+    TWorkbookSheet all = TableSheet(MessageText(827), table, {}, -1, columns, statusOf);
     all.firstPageColumn = pageColumn;
+    all.pageColumns = pageColumns;
     AppendSplit(sheets, all, limits);
     std::vector<std::string> order;
     std::unordered_map<std::string, std::vector<std::size_t>> rowsByProtocol;
@@ -194,8 +268,9 @@ std::vector<TWorkbookSheet> ResultReportWorkbook(const TResultStore &results, in
     }
     for (const auto &protocol : order) {
         TWorkbookSheet sheet = TableSheet(SchemeByDescription(protocol), table, std::move(rowsByProtocol[protocol]),
-                                          kProtocolColumn, columns);
+                                          kProtocolColumn, columns, statusOf);
         sheet.firstPageColumn = extended ? pageColumn - 1 : -1;
+        sheet.pageColumns = pageColumns;
         AppendSplit(sheets, sheet, limits);
     }
     return sheets;

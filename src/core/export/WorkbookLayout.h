@@ -43,7 +43,8 @@ struct TWorkbookSheet {
     int firstColumn = 1;
     int textColumn = 4;       // sheet column whose cells are text-formatted; -1 none
     int addressColumn = 0;    // cell of a row (0-based in its cells) that holds an address; -1 none
-    int firstPageColumn = -1; // cell from which every cell of a row is a page address; -1 none
+    int firstPageColumn = -1; // cell from which the cells of a row are page addresses; -1 none
+    int pageColumns = -1;     // how many cells from firstPageColumn are pages; -1 all the rest
     std::size_t dataRows = 0;
     // Fills the cells of data row index (UTF-8 texts).
     std::function<void(std::size_t index, std::vector<std::string> &cells)> dataRow;
@@ -51,7 +52,8 @@ struct TWorkbookSheet {
     bool IsAddressCell(std::size_t cell) const
     {
         return (addressColumn >= 0 && cell == static_cast<std::size_t>(addressColumn)) ||
-               (firstPageColumn >= 0 && cell >= static_cast<std::size_t>(firstPageColumn));
+               (firstPageColumn >= 0 && cell >= static_cast<std::size_t>(firstPageColumn) &&
+                (pageColumns < 0 || cell < static_cast<std::size_t>(firstPageColumn + pageColumns)));
     }
 };
 
@@ -73,8 +75,12 @@ std::vector<TWorkbookSheet> SiteWorkbook(const TReportTable &sites, const TSheet
 std::vector<TWorkbookSheet> SimpleResultWorkbook(const TResultStore &results, const TSheetLimits &limits);
 
 // report: 0 simple, 1 complete, 2 detailed, 3 extended, 4 complete and 5
-// extended segmented by protocol (the export wizard's first index); empty
-// for any other value.
+// extended segmented by protocol (the export wizard's first index), 6 the
+// broken links; empty for any other value. Every report but the simple one
+// ends its rows with the status fields (StatusFields); the detailed one
+// leaves an empty column between the pages and them.
+inline constexpr int kBrokenLinksReport = 6;
+
 std::vector<TWorkbookSheet> ResultReportWorkbook(const TResultStore &results, int report, const TSheetLimits &limits);
 
 // The same sheet for the .xls writer.

@@ -1,6 +1,7 @@
 #include "export/XmlExport.h"
 
 #include "export/ReportTables.h"
+#include "export/StatusFields.h"
 #include "export/XlsWriter.h"
 #include "text/StringUtil.h"
 #include "results/ResultStore.h"
@@ -101,8 +102,12 @@ void WriteSitesXml(const TReportTable &sites, const TTextSink &sink, const TRowD
 void WriteResultsXml(const TResultStore &results, const TTextSink &sink, const TRowDone &rowDone)
 {
     static const char *const kFields[] = {"URIString", "Type", "Prototype", "Host", "Domain", "TLD"};
+    // After the sources, so that the readers of the fields above keep working.
+    static const char *const kStatusFields[kStatusFieldCount] = {
+        "Status", "StatusCode", "FinalURL", "Hops", "ContentType", "ContentLength", "ResponseTime"};
     sink(std::string(kDeclaration) + "\r\n<WalkerURLList>\r\n");
     std::string record;
+    std::vector<std::string> status;
     for (std::size_t row = 0; row < results.Count(); ++row) {
         const auto cells = ItemCells(results.Item(row));
         record = "<URI>\r\n";
@@ -111,7 +116,12 @@ void WriteResultsXml(const TResultStore &results, const TTextSink &sink, const T
         record += "<SourcesList>\r\n";
         if (results.SourceListLength(row) > 0)
             results.ForEachSource(row, [&](std::string_view page) { Field(record, "Source", page); });
-        record += "</SourcesList>\r\n</URI>\r\n";
+        record += "</SourcesList>\r\n";
+        status.clear();
+        AppendStatusCells(results.LinkStatusOf(row), status);
+        for (std::size_t i = 0; i < kStatusFieldCount; ++i)
+            Field(record, kStatusFields[i], status[i]);
+        record += "</URI>\r\n";
         sink(ToLatin1(record));
         if (rowDone)
             rowDone();

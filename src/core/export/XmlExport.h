@@ -30,7 +30,9 @@ using TRowDone = std::function<void()>;
 
 // The document for the site table (list WalkerSiteList, records Site).
 void WriteSitesXml(const TReportTable &sites, const TTextSink &sink, const TRowDone &rowDone = {});
-// The document for the results (list WalkerURLList, records URI with their sources).
+// The document for the results (list WalkerURLList, records URI with their
+// sources, then the status fields: Status, StatusCode, FinalURL, Hops,
+// ContentType, ContentLength, ResponseTime; empty ones left out).
 void WriteResultsXml(const TResultStore &results, const TTextSink &sink, const TRowDone &rowDone = {});
 
 // The text in ISO-8859-1, as the declaration says: characters past 255

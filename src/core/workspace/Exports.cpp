@@ -4,8 +4,10 @@
 #include "workspace/Workspace.h"
 
 #include "config/Options.h"
+#include "export/BrokenLinks.h"
 #include "export/HTFWriter.h"
 #include "export/ReportTables.h"
+#include "export/StatusFields.h"
 #include "export/TextExport.h"
 #include "export/XmlExport.h"
 #include "i18n/Messages.h"
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int kTextFilter = 59;
 constexpr int kXmlFilter = 70;
+constexpr int kBrokenLinksTitle = 6309;
 
 // Control characters (codes 0 to 31) become spaces before a hybrid text
 // export. Into HTML, the characters markup does not allow are first written
@@ -55,16 +58,40 @@ TExportResult CommitExport(TAtomicFileWriter &file)
 // it made HTML already.
 using TRowShaper = std::function<void(std::vector<std::string> &cells, std::vector<bool> &encoded)>;
 
-// Streams a table through a text template: the header, then every row.
-TExportResult WriteThroughTemplate(const std::string &target, const THTFSpec &layout, const TReportTable &table, int fields,
-                         const std::function<void()> &rowDone, const TRowShaper &shapeRow)
+// Fields a template export writes after the first cells of each row (the
+// status fields of the results).
+struct TTrailingFields {
+    std::vector<std::string> header;
+    std::function<std::vector<int>()> widths;
+    std::function<void(std::size_t row, std::vector<std::string> &cells)> append;
+};
+
+// Streams a table through a text template: the header, then every row, each
+// with its first `leading` cells (after shaping) and the trailing fields.
+TExportResult WriteThroughTemplate(const std::string &target, const THTFSpec &layout, const TReportTable &table,
+                                   int leading, const std::function<void()> &rowDone, const TRowShaper &shapeRow,
+                                   const TTrailingFields *trailing = nullptr)
 {
     TAtomicFileWriter file(target);
     THTFWriter writer(layout);
+    const int fields = leading + (trailing ? static_cast<int>(trailing->header.size()) : 0);
+    const auto lead = static_cast<std::size_t>(leading);
     // Only padding to the column's width needs the widths: measuring reads every row.
-    const std::vector<int> widths = layout.FieldLength == 0 ? table.Widths() : std::vector<int>();
+    std::vector<int> widths;
+    if (layout.FieldLength == 0) {
+        widths = table.Widths();
+        if (trailing) {
+            widths.resize(lead);
+            for (const int width : trailing->widths())
+                widths.push_back(width);
+        }
+    }
     writer.BeginFile();
     std::vector<std::string> cells = table.Header();
+    if (trailing) {
+        cells.resize(lead);
+        cells.insert(cells.end(), trailing->header.begin(), trailing->header.end());
+    }
     for (auto &cell : cells)
         cell = CleanCell(cell, layout);
     writer.WriteRecord(fields, cells, widths);
@@ -76,6 +103,14 @@ TExportResult WriteThroughTemplate(const std::string &target, const THTFSpec &la
             cell = CleanCell(cell, layout);
         encoded.assign(cells.size(), false);
         shapeRow(cells, encoded);
+        if (trailing) {
+            cells.resize(lead);
+            encoded.resize(lead);
+            trailing->append(row, cells);
+            for (std::size_t cell = lead; cell < cells.size(); ++cell)
+                cells[cell] = CleanCell(cells[cell], layout);
+            encoded.resize(cells.size(), false);
+        }
         writer.WriteRecord(fields, cells, widths, encoded);
         file.Write(writer.TakeOutput());
         rowDone();
@@ -247,6 +282,17 @@ bool TWorkspace::ExportResultsAsXML(const std::string &path)
     });
 }
 
+bool TWorkspace::ExportBrokenLinksAsText(const std::string &path)
+{
+    const auto target = path.empty() ? ChooseExportFile(kTextFilter, kBrokenLinksTitle, ".txt")
+                                     : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    return WriteStreamedExport(*target, m_results.BrokenItems(), [&](const TTextSink &sink, const TRowDone &rowDone) {
+        WriteBrokenLinksText(m_results, sink, rowDone);
+    });
+}
+
 // --- Hybrid text -----------------------------------------------------------------------------
 
 std::optional<std::string> TWorkspace::ChooseTemplateFile(const THTFSpec &layout)
@@ -294,6 +340,12 @@ bool TWorkspace::ExportResultsAsHTF(int report, int templateIndex, const std::st
     const int fields = kFieldsOfReport[report];
     const TResultTable table(m_results, report == 3 ? TResultForm::Extended : TResultForm::Detailed);
     const bool anchors = layout->Encode == 2;
+    // Every report but the simple one ends its records with the status fields.
+    const TTrailingFields status{StatusFieldCaptions(), [&] { return table.StatusWidths(); },
+                                 [&](std::size_t row, std::vector<std::string> &cells) {
+                                     table.AppendStatus(row, cells);
+                                 }};
+    const TTrailingFields *trailing = report == 0 ? nullptr : &status;
     return WriteExport(*target, table.RowCount(), [&](const std::function<void()> &rowDone) {
         return WriteThroughTemplate(*target, *layout, table, fields, rowDone, [&](auto &cells, auto &encoded) {
             // Seven values per row: the six columns and the sources, joined by " - " when detailed.
@@ -312,7 +364,7 @@ bool TWorkspace::ExportResultsAsHTF(int report, int templateIndex, const std::st
                 cells[0] = Anchor(cells[0]);
                 encoded[0] = encoded[6] = true;
             }
-        });
+        }, trailing);
     });
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr int kXlsFilter = 69;
 constexpr int kXlsxFilter = 6200;
 constexpr int kWorkbookTitle = 71;
-constexpr int kLastReport = 5;
+constexpr int kLastReport = kBrokenLinksReport;
 
 // How a workbook writer ended, whatever its format.
 struct TWorkbookWritten {

@@ -225,6 +225,8 @@ public:
     bool ExportResultsAsXLS(int report, const std::string &path = {});
     bool ExportResultsAsXLSX(int report, const std::string &path = {});
     bool ExportResultsAsXML(const std::string &path = {});
+    // The broken links alone, each with the pages it was found on (BrokenLinks.h).
+    bool ExportBrokenLinksAsText(const std::string &path = {});
     bool ExportResultsAsCSV(const TCsvOptions &options = {}, const std::string &path = {});
     bool ExportResultsAsJsonLines(const std::string &path = {});
     // report 0 to 3; templateIndex: the export wizard's second index.

@@ -289,7 +289,8 @@ TEST_F(OptionsFormTest, RobotsTokenIsCheckedAsTheOptionIs)
 
 TEST_F(OptionsFormTest, PolitenessControlsSitOnTheWalkingPage)
 {
-    for (const char *option : {"RobotsMode", "RobotsAgentToken", "SitemapUse", "ModernLinkSources"}) {
+    for (const char *option :
+         {"RobotsMode", "RobotsAgentToken", "SitemapUse", "ModernLinkSources", "CheckCollectedLinks"}) {
         SCOPED_TRACE(option);
         const auto &controls = OptionsControls();
         const auto found = std::find_if(controls.begin(), controls.end(),

@@ -249,18 +249,22 @@ TEST_F(SiteFormTest, PolitenessFieldsReadAndWriteTheSiteSettings)
     EXPECT_EQ(form.Value(TSiteField::RobotsMode), kRobotsObey);
     EXPECT_EQ(form.Value(TSiteField::SitemapUse), 0);
     EXPECT_EQ(form.Value(TSiteField::ModernLinkSources), 0);
+    EXPECT_EQ(form.Value(TSiteField::CheckCollectedLinks), 0);
+    EXPECT_EQ(SiteFieldControl(TSiteField::CheckCollectedLinks).section, 2370);
     EXPECT_EQ(form.RobotsToken(), std::optional<std::string>("Skiffmark"));
     form.Set(TSiteField::RobotsMode, 9);
     EXPECT_EQ(form.Value(TSiteField::RobotsMode), kRobotsIgnore) << "a choice stays among its entries";
     form.Set(TSiteField::RobotsMode, kRobotsReportOnly);
     form.Set(TSiteField::SitemapUse, 1);
     form.Set(TSiteField::ModernLinkSources, 1);
+    form.Set(TSiteField::CheckCollectedLinks, 1);
     form.SetRobotsToken("Polite-Bot");
     EXPECT_TRUE(form.RobotsTokenValid());
     const TSiteWalkerCapabilities result = form.Result(0);
     EXPECT_EQ(result.RobotsMode, kRobotsReportOnly);
     EXPECT_TRUE(result.SitemapUse);
     EXPECT_TRUE(result.ModernLinkSources);
+    EXPECT_TRUE(result.CheckCollectedLinks);
     EXPECT_EQ(result.RobotsAgentToken, "Polite-Bot");
     for (const char *bad : {"", "Polite Bot", "bot/1.0"}) {
         SCOPED_TRACE(bad);

@@ -70,8 +70,11 @@ TEST_F(CsvExportTest, ResultsOneRecordPerResultAndPage)
         WriteResultsCsv(harness.Workspace().Results(), sink, {}, [&] { ++told; });
     });
     EXPECT_EQ(told, 3u);  // once per result
-    const TRecords expected = {
-        {"url", "category", "protocol", "type", "host", "domain", "tld", "source"},
+    // No link was checked: the status fields say so, the others are empty.
+    const std::vector<std::string> unchecked = {"not-checked", "", "", "", "", "", ""};
+    TRecords expected = {
+        {"url", "category", "protocol", "type", "host", "domain", "tld", "source", "status", "status_code",
+         "final_url", "hops", "content_type", "content_length", "response_ms"},
         {"http://a.example/doc.pdf", "35", "http", "bitmap", "a.example", "a.example", "example", "http://a.example/"},
         {"http://a.example/doc.pdf", "35", "http", "bitmap", "a.example", "a.example", "example", "http://b.example/x,y"},
         {"mailto:me@mail.example", "9", "mailto", "", "mail.example", "mail.example", "example",
@@ -79,11 +82,13 @@ TEST_F(CsvExportTest, ResultsOneRecordPerResultAndPage)
         {"https://secure.example/caf\xC3\xA9.zip", "56", "https", "comp", "secure.example", "secure.example", "example",
          "http://a.example/\r\nodd"},
     };
+    for (std::size_t record = 1; record < expected.size(); ++record)
+        expected[record].insert(expected[record].end(), unchecked.begin(), unchecked.end());
     EXPECT_EQ(ReadBack(), expected);
     // Records end with CR LF; no byte-order mark unless asked.
     EXPECT_EQ(text.substr(0, 4), "url,");
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    EXPECT_NE(text.find("\"http://b.example/x,y\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"http://b.example/x,y\",not-checked,,,,,,\r\n"), std::string::npos);
 }
 
 TEST_F(CsvExportTest, SitesEveryFieldOfTheSiteTableAndTheByteOrderMark)

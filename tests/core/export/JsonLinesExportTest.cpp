@@ -45,7 +45,9 @@ TEST_F(JsonLinesExportTest, ResultsOneObjectPerResultInValidUtf8)
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].dump(), R"({"url":"http://a.example/doc.pdf","category":35,"protocol":"http","type":"bitmap",)"
                               R"("host":"a.example","domain":"a.example","tld":"example",)"
-                              R"("sources":["http://a.example/","http://b.example/x"]})");
+                              R"("sources":["http://a.example/","http://b.example/x"],)"
+                              R"("status":"not-checked","status_code":null,"final_url":null,"hops":null,)"
+                              R"("content_type":null,"content_length":null,"response_ms":null})");
     // The bytes E9 and FC read as Latin-1: the characters \u00e9 and \u00fc.
     EXPECT_EQ(read[1]["url"], "javascript:go('caf\xC3\xA9\x01')");
     EXPECT_EQ(read[1]["protocol"], "unknown");

@@ -51,10 +51,12 @@ TEST(XmlExportTest, ResultsWithTheirSourcesInLatin1)
                    "<Prototype>HTTP / HyperText Transfer Protocol</Prototype>\r\n"
                    "<Host>www.caf\xE9.example</Host>\r\n<Domain>caf\xE9.example</Domain>\r\n<TLD>example</TLD>\r\n"
                    "<SourcesList>\r\n<Source>http://p.example/a</Source>\r\n"
-                   "<Source>http://p.example/b?c&amp;d</Source>\r\n</SourcesList>\r\n</URI>\r\n<URI>\r\n"
+                   "<Source>http://p.example/b?c&amp;d</Source>\r\n</SourcesList>\r\n"
+                   "<Status>not checked</Status>\r\n</URI>\r\n<URI>\r\n"
                    "<URIString>mailto:&#8364;@x.example</URIString>\r\n<Type>-</Type>\r\n"
                    "<Prototype>MAILTO / SMPT command</Prototype>\r\n<Host>-</Host>\r\n<Domain>x.example</Domain>\r\n"
-                   "<TLD>example</TLD>\r\n<SourcesList>\r\n</SourcesList>\r\n</URI>\r\n</WalkerURLList>\r\n");
+                   "<TLD>example</TLD>\r\n<SourcesList>\r\n</SourcesList>\r\n<Status>not checked</Status>\r\n"
+                   "</URI>\r\n</WalkerURLList>\r\n");
 }
 
 struct TForbiddenCase {
@@ -94,7 +96,10 @@ TEST(XmlExportTest, CharactersXmlForbidsAreWrittenAsEscapesEveryReaderTakes)
         const TXmlReadDocument document = ReadXmlWithExpat(directory.File("links.xml"));
         ASSERT_TRUE(document.ok) << document.error;
         EXPECT_EQ(document.texts.front(), c.read);
-        EXPECT_EQ(document.texts.back(), "http://p.example/%02page");
+        // The source, then the status that follows the sources.
+        ASSERT_GE(document.texts.size(), 2u);
+        EXPECT_EQ(document.texts[document.texts.size() - 2], "http://p.example/%02page");
+        EXPECT_EQ(document.texts.back(), "not checked");
     }
     // The sites' document too.
     const TSiteTable table({{"http://a.example/\x01", "0", "?", "", "", "", "", "", "http://a.example/\x1F", "x"}});

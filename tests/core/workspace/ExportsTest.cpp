@@ -76,13 +76,15 @@ TEST_F(ExportsTest, ResultWorkbooksByReport)
         int rowsOnFirstSheet;  // data rows
         int columnsOnFirstSheet;
     };
+    // Every report but the simple one ends with the seven status fields; the
+    // detailed one after an empty column.
     const TCase kCases[] = {
         {0, {"URLs"}, 3, 1},
-        {1, {"URLs"}, 3, 6},
-        {2, {"URLs"}, 3, 9},
-        {3, {"URLs"}, 5, 7},
-        {4, {"all", "http", "mailto", "https"}, 3, 6},
-        {5, {"all", "http", "mailto", "https"}, 5, 7},
+        {1, {"URLs"}, 3, 6 + 7},
+        {2, {"URLs"}, 3, 9 + 1 + 7},
+        {3, {"URLs"}, 5, 7 + 7},
+        {4, {"all", "http", "mailto", "https"}, 3, 6 + 7},
+        {5, {"all", "http", "mailto", "https"}, 5, 7 + 7},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.report);
@@ -110,6 +112,9 @@ TEST_F(ExportsTest, ResultWorkbooksByReport)
     EXPECT_EQ(detailed.sheets[0].Cell(1, 7), "Source(s)");
     EXPECT_EQ(detailed.sheets[0].Cell(3, 9), "http://c.example/y");
     EXPECT_EQ(detailed.sheets[0].Cell(1, 8), "");
+    EXPECT_EQ(detailed.sheets[0].Cell(1, 10), "");
+    EXPECT_EQ(detailed.sheets[0].Cell(1, 11), "Status");
+    EXPECT_EQ(detailed.sheets[0].Cell(3, 11), "not checked");
 }
 
 TEST_F(ExportsTest, SiteWorkbookAndSimpleResultWorkbook)
@@ -133,9 +138,10 @@ TEST_F(ExportsTest, HybridTextReports)
     const std::string path = folder.File("report.csv");
     ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(2, 1, path));
     const std::string csv = ReadWholeFile(path);
-    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "URL;Type;Protocol;Host;Domain;TLD;Source(s)");
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "URL;Type;Protocol;Host;Domain;TLD;Source(s);Status;Status code;"
+                                                "Final URL;Hops;Content type;Content length;Response time (ms)");
     EXPECT_NE(csv.find("http://a.example/doc.pdf;Bitmap images and bitmap graphic files;HTTP / HyperText Transfer "
-                       "Protocol;-;a.example;example;http://a.example/ - http://b.example/x - http://c.example/y\r\n"),
+                       "Protocol;-;a.example;example;http://a.example/ - http://b.example/x - http://c.example/y;not checked;;;;;;\r\n"),
               std::string::npos)
         << csv;
 
@@ -382,7 +388,7 @@ TEST_F(ExportsTest, DetailedWorkbookCarriesSourcesPastTheLastColumnOnFollowingRo
         for (int column = 7; column < sheet.columns && !sheet.Cell(row, column).empty(); ++column)
             read.push_back(sheet.Cell(row, column));
     }
-    EXPECT_EQ(row, 3 + 3);  // 249 + 249 + 102 pages
+    EXPECT_EQ(row, 3 + 3);  // 241 + 241 + 118 pages: the status fields take 8 columns
     EXPECT_EQ(read, pages);
     EXPECT_EQ(sheet.Cell(row, 1), "http://a.example/once.zip");
     EXPECT_EQ(sheet.Cell(row, 7), "http://p.example/last.html");
@@ -603,7 +609,7 @@ TEST_F(ExportsTest, XlsxWorkbooksHoldTheCellsOfTheXlsWorkbooks)
         }
     }
     // A report that does not exist asks for no file and writes nothing.
-    EXPECT_FALSE(harness.Workspace().ExportResultsAsXLSX(6));
+    EXPECT_FALSE(harness.Workspace().ExportResultsAsXLSX(7));
     EXPECT_FALSE(harness.Workspace().ExportResultsAsXLSX(-1, folder.File("none.xlsx")));
     EXPECT_TRUE(harness.UI().choices.empty());
     EXPECT_FALSE(std::filesystem::exists(folder.File("none.xlsx")));
