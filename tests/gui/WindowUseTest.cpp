@@ -899,8 +899,15 @@ private slots:
         QVERIFY(!Enabled(window, TCommand::CheckAgain));
         ClickRow(view, 1);
         QVERIFY(Enabled(window, TCommand::CheckAgain));
+        // On the ribbon's display tab.
+        TRibbonBar *ribbon = window.Ribbon();
+        for (int tab = 0; tab < ribbon->TabCount(); ++tab) {
+            if (ribbon->TabTitle(tab) == DialogText(MessageText(6019)))
+                ribbon->SetCurrentTab(tab);
+        }
+        QCoreApplication::processEvents();
         QToolButton *again = nullptr;
-        for (QToolButton *button : window.Ribbon()->findChildren<QToolButton *>()) {
+        for (QToolButton *button : ribbon->findChildren<QToolButton *>()) {
             if (button->defaultAction() == window.Action(TCommand::CheckAgain) && button->isVisible())
                 again = button;
         }

@@ -310,7 +310,6 @@ void TMainWindow::CreateRibbon()
     TRibbonGroup *execution = group(home, 3148);
     execution->AddLargeButton(Action(TCommand::Execute));
     execution->AddLargeButton(Action(TCommand::Stop));
-    execution->AddSmallButton(Action(TCommand::CheckAgain));
 
     const int settings = tab(3006);
     struct TModeGroup {
@@ -378,6 +377,9 @@ void TMainWindow::CreateRibbon()
     speed->AddSmallButton(Action(TCommand::RefreshHigh));
     speed->AddSmallButton(Action(TCommand::RefreshMedium));
     speed->AddSmallButton(Action(TCommand::RefreshLow));
+    // The results' own command; the home tab has no room left for it in French.
+    TRibbonGroup *results = group(display, 3113);
+    results->AddLargeButton(Action(TCommand::CheckAgain));
 
     const int tools = tab(3151);
     TRibbonGroup *exportSites = group(tools, 3209);
@@ -558,6 +560,9 @@ void TMainWindow::CreateViews()
     const int resultWidths[] = {330, 150, 70, 56, 260, 130};
     for (int column = 0; column < TResultView::kColumnCount; ++column)
         m_resultView->setColumnWidth(column, resultWidths[column]);
+    // The status right after the link, as the progress after a site: the two
+    // are read together, and the pane is often too narrow for every column.
+    resultHeader->moveSection(TResultView::kStatusColumn, 1);
     connect(resultHeader, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
         // A million rows take a moment to sort.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -822,7 +827,8 @@ void TMainWindow::FitResultColumns()
     // The short columns at least as wide as their captions in this language.
     QHeaderView *header = m_resultView->horizontalHeader();
     const QFontMetrics metrics(header->font());
-    for (const int column : {TResultView::kTypeColumn, TResultView::kProtocolColumn, TResultView::kPageCountColumn}) {
+    for (const int column : {TResultView::kTypeColumn, TResultView::kProtocolColumn, TResultView::kPageCountColumn,
+                             TResultView::kStatusColumn}) {
         const int needed =
             metrics.horizontalAdvance(m_resultModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + 28;
         if (header->sectionSize(column) < needed)
