@@ -41,13 +41,16 @@ bool TWorkspace::IsCheckableLink(std::string_view item)
 void TWorkspace::AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows)
 {
     const std::size_t before = madeRows.size();
+    const std::size_t firstNewRow = m_results.Count();
     m_results.AddFoundItems(found, madeRows);
     if (!found.checkSettings)
         return;
+    // The rows made are the store's last ones, in the order of madeRows.
     for (std::size_t made = before; made < madeRows.size(); ++made) {
         const TFoundItem &item = found.items[madeRows[made]];
+        const std::size_t row = firstNewRow + (made - before);
         // A row made because the item's first one is full has its status already.
-        if (item.walkerFetches || m_results.LinkStatusOf(m_results.Count() - 1).state != TLinkCheckState::NotChecked)
+        if (item.walkerFetches || m_results.LinkStatusOf(row).state != TLinkCheckState::NotChecked)
             continue;
         CheckLink(item.item, found.checkSettings);
     }
