@@ -26,9 +26,11 @@ void BrokenLinksSite(TTestSite &site)
     site.Html("/", "<a href=\"ok.html\">ok</a><a href=\"gone.html\">gone</a><a href=\"error.html\">error</a>"
                    "<img src=\"ok.png\"><img src=\"missing.png\"><img src=\"broken.png\">"
                    "<a href=\"mailto:someone@mail.example\">mail</a><a href=\"mailto:not..an@address\">bad</a>"
-                   "<a href=\"" + kClosedPort + "\">closed</a>");
+                   "<a href=\"" + kClosedPort + "\">closed</a><a href=\"moved.html\">moved</a>");
     site.Html("/ok.html", "<img src=\"ok.png\">");
     site.Page("/gone.html", {404, "gone"});
+    site.Redirect("/moved.html", "/target.html", 301);
+    site.Html("/target.html", "moved here");
     site.Page("/error.html", {500, "error"});
     site.Page("/ok.png", {200, "png", "image/png"});
     site.Page("/missing.png", {404, "missing", "text/html"});
@@ -72,6 +74,7 @@ TEST(LinkChecksTest, EveryCollectedLinkGetsItsStatusAndWalkedPagesAreNotCheckedA
         {site.URL("/ok.html"), TLinkStatusClass::Success, 200, true},
         {site.URL("/gone.html"), TLinkStatusClass::ClientError, 404, true},
         {site.URL("/error.html"), TLinkStatusClass::ServerError, 500, true},
+        {site.URL("/moved.html"), TLinkStatusClass::Success, 200, true},  // the redirect followed
         {site.URL("/ok.png"), TLinkStatusClass::Success, 200, false},
         {site.URL("/missing.png"), TLinkStatusClass::ClientError, 404, false},
         {site.URL("/broken.png"), TLinkStatusClass::ServerError, 500, false},
@@ -90,6 +93,10 @@ TEST(LinkChecksTest, EveryCollectedLinkGetsItsStatusAndWalkedPagesAreNotCheckedA
         EXPECT_EQ(status.walked, c.walked);
     }
     EXPECT_EQ(results.LinkStatusOf(*RowOf(results, site.URL("/ok.html"))).contentType, "text/html");
+    // Where the redirect led, in one hop.
+    const TLinkStatus moved = results.LinkStatusOf(*RowOf(results, site.URL("/moved.html")));
+    EXPECT_EQ(moved.finalURL, site.URL("/target.html"));
+    EXPECT_EQ(moved.hops, 1);
     EXPECT_EQ(results.LinkStatusOf(*RowOf(results, "mailto:not..an@address")).failure, TLinkFailure::BadMailAddress);
     EXPECT_EQ(results.LinkStatusOf(*RowOf(results, kClosedPort)).failure, TLinkFailure::Refused);
     // The walker's own requests, and one check for each image however many pages show it.
@@ -100,7 +107,7 @@ TEST(LinkChecksTest, EveryCollectedLinkGetsItsStatusAndWalkedPagesAreNotCheckedA
     EXPECT_EQ(Requests(site, "/missing.png"), 1);
     // Items, not rows: the statistics and the status bar say it when the run ended.
     const TStatistics &statistics = harness.Workspace().Statistics();
-    EXPECT_EQ(statistics.Stat(kLinksChecked).Value(), 9);
+    EXPECT_EQ(statistics.Stat(kLinksChecked).Value(), 11);  // the redirect's target is a link too
     EXPECT_EQ(statistics.Stat(kLinksBroken).Value(), 6);
     EXPECT_EQ(statistics.Stat(kLinksPending).Value(), 0);
     EXPECT_EQ(harness.Workspace().StatusBar().state, "terminated");
@@ -115,7 +122,7 @@ TEST(LinkChecksTest, WithTheOptionOffNothingIsCheckedNorAsked)
     ASSERT_TRUE(harness.Add(site.URL("/")));
     ASSERT_TRUE(harness.RunToEnd());
     const TResultStore &results = harness.Workspace().Results();
-    ASSERT_GE(results.Count(), 9u);
+    ASSERT_GE(results.Count(), 10u);
     for (std::size_t row = 0; row < results.Count(); ++row) {
         SCOPED_TRACE(results.Item(row));
         EXPECT_EQ(results.LinkStatusOf(row), TLinkStatus());
