@@ -89,7 +89,7 @@ TEST(StatisticsTest, CheckedBrokenAndPendingLinksAreCounted)
     EXPECT_EQ(statistics.Stat(kLinksPending).Value(), 4);
     SetLanguage(kLanguageFrench);
     const auto rows = statistics.ViewRows();
-    EXPECT_EQ(rows[25].label, "   brisés");
+    EXPECT_EQ(rows[25].label, "   brisées");
     EXPECT_EQ(rows[25].value, "3 ");
     SetLanguage(kLanguageEnglish);
 }
