@@ -149,6 +149,45 @@ const char *HttpErrorName(THttpError error)
     return "TransferError";
 }
 
+THttpFailure HttpFailureOfCurlCode(int curlCode)
+{
+    switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_OK:
+        return THttpFailure::None;
+    case CURLE_OPERATION_TIMEDOUT:
+        return THttpFailure::Timeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return THttpFailure::Dns;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return THttpFailure::Refused;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+        return THttpFailure::Tls;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return THttpFailure::TooManyRedirects;
+    default:
+        return THttpFailure::Other;
+    }
+}
+
 std::string EncodeRequestURL(const std::string &url, bool forceEncode)
 {
     std::string out;
@@ -496,6 +535,7 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
     case TAbort::Stop:
     case TAbort::ReadTimeout:
         response.error = THttpError::ReadTimeout;
+        response.failure = THttpFailure::Timeout;
         response.errorMessage = kReadTimedOut;
         response.transient = true;
         return false;
@@ -503,6 +543,7 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
     case TAbort::TooLong:
         // A read time-out in all but name: retried as one, and a slow site's rules apply.
         response.error = THttpError::ReadTimeout;
+        response.failure = THttpFailure::Timeout;
         response.errorMessage = transfer.abort == TAbort::TooSlow ? kTransferTooSlow : kTransferTooLong;
         response.transient = true;
         std::string().swap(response.body);
@@ -516,6 +557,7 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
         return true;
     case TAbort::HeaderLimit:
         response.error = THttpError::Other;
+        response.failure = THttpFailure::Other;
         response.errorMessage = "Response header block too large.";
         return false;
     case TAbort::None:
@@ -523,6 +565,7 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
     }
     if (result == CURLE_OK)
         return true;
+    response.failure = HttpFailureOfCurlCode(result);
     if (result == CURLE_OPERATION_TIMEDOUT) {
         curl_off_t connectTime = 0;
         curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
@@ -566,11 +609,13 @@ THttpResponse THttpClient::Perform(const std::string &url, bool headersOnly, boo
         const std::string scheme = ToLowerAscii(std::string_view(current).substr(0, current.find(':')));
         if (scheme != "https" && m_settings.httpsOnly) {
             transfer.response.error = THttpError::Other;
+            transfer.response.failure = THttpFailure::Other;
             transfer.response.errorMessage = "Only https addresses are allowed here.";
             return std::move(transfer.response);
         }
         if (scheme == "https" && !m_settings.ssl) {
             transfer.response.error = THttpError::Other;
+            transfer.response.failure = THttpFailure::Other;
             transfer.response.errorMessage = "SSL is not enabled for this site.";
             return std::move(transfer.response);
         }
@@ -578,6 +623,7 @@ THttpResponse THttpClient::Perform(const std::string &url, bool headersOnly, boo
         transfer.requestURL = WithAsciiHost(current, &hostError);
         if (!hostError.empty()) {
             transfer.response.error = THttpError::Other;
+            transfer.response.failure = THttpFailure::Other;
             transfer.response.errorMessage = "Host name cannot be converted: " + hostError;
             return std::move(transfer.response);
         }
@@ -601,11 +647,13 @@ THttpResponse THttpClient::Perform(const std::string &url, bool headersOnly, boo
             const std::string nextScheme = ToLowerAscii(std::string_view(next).substr(0, next.find(':')));
             if (nextScheme != "http" && nextScheme != "https") {
                 response.error = THttpError::Other;
+                response.failure = THttpFailure::Other;
                 response.errorMessage = "Redirect to a non-HTTP address refused.";
                 return std::move(response);
             }
             if (++hops > m_settings.maxRedirects) {
                 response.error = THttpError::Other;
+                response.failure = THttpFailure::TooManyRedirects;
                 response.errorMessage = "Maximum number of redirects exceeded.";
                 return std::move(response);
             }

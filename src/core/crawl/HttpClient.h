@@ -49,6 +49,20 @@ enum class THttpError {
 // Name of an error kind, as log lines show it.
 const char *HttpErrorName(THttpError error);
 
+// Why no answer came, finer than THttpError: what a link check reports.
+enum class THttpFailure {
+    None,              // an answer came (whatever its status)
+    Timeout,           // connect or read time-out
+    Refused,           // the connection was refused, reset or closed without an answer
+    Tls,               // the TLS handshake or the certificate failed
+    Dns,               // the host (or proxy) name does not resolve
+    TooManyRedirects,  // more hops than allowed
+    Other,
+};
+
+// The failure a libcurl result code (a CURLcode) stands for; None for CURLE_OK.
+THttpFailure HttpFailureOfCurlCode(int curlCode);
+
 struct THttpResponse {
     int code = 0;                   // 0: no response was received
     std::string statusText;         // reason phrase of the status line
@@ -56,6 +70,7 @@ struct THttpResponse {
     std::string contentType;
     std::string body;               // GET only, decoded
     THttpError error = THttpError::None;
+    THttpFailure failure = THttpFailure::None;
     std::string errorMessage;
     bool bodyOverLimit = false;     // the decoded body passed the hard limit
     std::string finalURL;           // after the redirects that were followed

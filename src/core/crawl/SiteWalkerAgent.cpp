@@ -1,6 +1,6 @@
 // The walker's HTTP client, its callbacks, slow-site adaptation and the pause
 // between two pages.
-#include "crawl/Identity.h"
+#include "crawl/AgentSettings.h"
 #include "crawl/SiteStatus.h"
 #include "crawl/SiteWalker.h"
 #include "i18n/Messages.h"
@@ -15,24 +15,8 @@ namespace skiffmark {
 
 void TSiteWalker::BuildHttpClient()
 {
-    const TSiteWalkerCapabilities &settings = m_workSettings;
-    THttpClientSettings client;
-    client.ssl = settings.AgentHandleSSL && EqualsIgnoringCase(m_rootURI.Protocol, "https");
-    client.decompress = settings.AgentHandleCompressed;
-    client.followRedirects = settings.AgentHandleRedirects;
-    client.maxRedirects = settings.AgentMaxRedirects;
-    client.cookies = settings.AgentCookiesManagerUse;
-    client.readTimeoutMs = settings.TimeOutRead;
-    client.connectTimeoutMs = settings.TimeOutConnect;
-    client.forceEncode = settings.AgentForceEncode;
-    client.proxy = m_proxy;
-    client.clock = &m_clock;
-    if (settings.AgentFurtiveMode) {
-        client.userAgent = RandomUserAgent();
-        client.referer = RandomReferer();
-    } else {
-        client.userAgent = RobotUserAgent();
-    }
+    THttpClientSettings client =
+        HttpClientSettingsOf(m_workSettings, EqualsIgnoringCase(m_rootURI.Protocol, "https"), m_proxy, &m_clock);
     std::unique_ptr<THttpAgent> built = m_agentFactory ? m_agentFactory(std::move(client), this)
                                                        : std::make_unique<THttpClient>(std::move(client), this);
     std::lock_guard guard(m_clientLock);
