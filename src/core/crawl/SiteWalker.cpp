@@ -3,6 +3,7 @@
 #include "crawl/SiteWalker.h"
 
 #include "config/Options.h"
+#include "crawl/LinkChecker.h"
 #include "crawl/SiteStatus.h"
 #include "crawl/WalkerHost.h"
 #include "i18n/Messages.h"
@@ -498,15 +499,8 @@ TLinkFailure FailureOf(const THttpResponse &response)
 {
     if (response.code > 0)
         return TLinkFailure::None;
-    switch (response.error) {
-    case THttpError::ReadTimeout:
-    case THttpError::ConnectTimeout: return TLinkFailure::Timeout;
-    case THttpError::PeerClosed: return TLinkFailure::Refused;
-    case THttpError::None:
-    case THttpError::Protocol:
-    case THttpError::Other: break;
-    }
-    return TLinkFailure::Other;
+    // A stop or an answer that could not be read leaves no finer kind.
+    return response.failure == THttpFailure::None ? TLinkFailure::Other : LinkFailureOf(response.failure);
 }
 
 } // namespace
