@@ -148,6 +148,26 @@ TEST(CliWalkTest, WalksSavesAndExports)
     EXPECT_NE(RunCli(hive + " options").output.find("AgentSpeedFactor\t2\t"), std::string::npos);
 }
 
+TEST(CliWalkTest, CheckedLinksAreAskedBeforeTheProgramEnds)
+{
+    TTempDirectory directory;
+    TTestSite site;
+    site.Html("/", "<a href=\"a.html\">a</a><img src=\"pic.png\"><img src=\"gone.png\">");
+    site.Html("/a.html", "<img src=\"pic.png\">");
+    site.Page("/pic.png", {200, "png", "image/png"});
+    site.Start();
+    const std::string hive = "--hive " + directory.File("registry.sqlite");
+    const TRun run = RunCli(hive + " walk " + site.URL("/") + " --quiet --set WalkerDefaultDepthSite=0" +
+                            " --set agentspeedfactor=0 --set CheckCollectedLinks=true --export urls-txt:" +
+                            directory.File("links"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The run ended with the checks: each image asked once, the walked page not again.
+    EXPECT_EQ(site.CountRequests("HEAD", "/pic.png"), 1);
+    EXPECT_EQ(site.CountRequests("HEAD", "/gone.png"), 1);
+    EXPECT_EQ(site.CountRequests("HEAD", "/a.html"), 1);
+    EXPECT_NE(ReadWholeFile(directory.File("links.txt")).find(site.URL("/gone.png")), std::string::npos);
+}
+
 TEST(CliWalkTest, EveryExportKind)
 {
     TTempDirectory directory;

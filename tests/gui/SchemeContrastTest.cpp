@@ -386,6 +386,25 @@ private slots:
     // and every style sheet rule that sets both a text colour and what is
     // under it (each stop of a gradient counts). Disabled texts are exempt,
     // as WCAG exempts inactive controls.
+    // The link statuses are written in colours of their own on the result
+    // list, whose rows alternate two bases.
+    void statusColoursAreReadableOnTheResultList()
+    {
+        const char *const kStatuses[] = {"status-unchecked",    "status-success",      "status-redirect",
+                                         "status-client-error", "status-server-error", "status-failure"};
+        for (int scheme = 0; scheme < kSchemeCount; ++scheme) {
+            const std::map<std::string, QColor> colours = SchemeColours(scheme);
+            for (const char *status : kStatuses) {
+                QVERIFY2(colours.count(status), status);
+                for (const char *base : {"base", "alternate-base"}) {
+                    QVERIFY2(Contrast(colours.at(status), colours.at(base)) >= kMinimumContrast,
+                             qPrintable(SchemeFileName(scheme) + QLatin1Char(' ') + QLatin1String(status) +
+                                        QStringLiteral(" on ") + QLatin1String(base)));
+                }
+            }
+        }
+    }
+
     void eachSchemesColourPairsAreReadable()
     {
         for (int scheme = 0; scheme < kSchemeCount; ++scheme) {

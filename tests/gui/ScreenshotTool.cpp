@@ -41,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
@@ -316,6 +317,20 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
     Pump(100);
     Save(window, folder, QStringLiteral("main-statistics") + suffix);
     window.ResultPager()->setCurrentIndex(0);
+    // The links' statuses, then only the broken ones with the pages of the first.
+    QTableView *results = window.ResultView();
+    results->scrollToTop();
+    results->selectRow(0);
+    Pump(100);
+    Save(window, folder, QStringLiteral("main-statuses") + suffix);
+    window.BrokenLinksBox()->setChecked(true);
+    while (window.ResultFilterRunning())
+        Pump(20);
+    results->selectRow(0);
+    Pump(100);
+    Save(window, folder, QStringLiteral("main-broken") + suffix);
+    window.BrokenLinksBox()->setChecked(false);
+    Pump(50);
 
     TOptionsDialog optionsDialog(options, window.UserInterface(), &window);
     optionsDialog.show();
@@ -482,6 +497,8 @@ int main(int argc, char **argv)
     TOptions &options = shell.Options();
     options.SetParameter("WalkerDefaultDepthSite", std::int32_t{0});
     options.SetParameter("AgentSpeedFactor", std::int32_t{2});
+    // The links get their statuses: the pictures show the status column and the broken links.
+    options.SetParameter("CheckCollectedLinks", true);
 
     test::TTestSite site;
     FillSite(site);

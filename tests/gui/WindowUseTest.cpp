@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -767,7 +768,7 @@ private slots:
             workspace.RefreshMainWindow();
             ShowActive(window);
             QTableView *view = window.ResultView();
-            QCOMPARE(view->model()->columnCount(), 5);
+            QCOMPARE(view->model()->columnCount(), 6);
             QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("http"));
             QCOMPARE(view->model()->index(0, 3).data().toInt(), 2);
             QCOMPARE(view->model()->index(1, 4).data().toString(), QStringLiteral("http://page2.example/"));
@@ -823,6 +824,101 @@ private slots:
         QVERIFY(header->isSectionHidden(1));
         QVERIFY(!header->isSectionHidden(2));
         QCOMPARE(header->sortIndicatorSection(), -1);  // the order found, as at every start
+    }
+
+    // 12. The status column shows each link's status in its class's colour;
+    //     "Broken links" keeps the broken ones (and those that become so),
+    //     their pages are a click away, and "Check again" asks once more.
+    void statusColumnBrokenLinksAndCheckAgain()
+    {
+        TApplication app;
+        TMainWindow &window = app.Window();
+        TWorkspace &workspace = app.Workspace();
+        test::TTestSite site;
+        site.Page("/back.png", {200, "png", "image/png"});
+        site.Start();
+        app.AddSite(site.URL("/"));
+        const std::string back = site.URL("/back.png");
+        workspace.AddFoundItem("http://found.example/ok.html", site.URL("/"), 1);       // 0
+        workspace.AddFoundItem(back, site.URL("/"), 1);                                  // 1
+        workspace.AddFoundItem(back, "http://elsewhere.example/", 1);
+        workspace.AddFoundItem("http://found.example/error.html", site.URL("/"), 1);    // 2
+        workspace.AddFoundItem("mailto:someone@found.example", site.URL("/"), 9);       // 3
+        workspace.AddFoundItem("ftp://found.example/f.zip", site.URL("/"), 3);          // 4
+        auto told = [](std::uint16_t code) {
+            TLinkStatus status;
+            status.state = TLinkCheckState::Checked;
+            status.code = code;
+            return status;
+        };
+        workspace.NotePageStatus("http://found.example/ok.html", told(200));
+        workspace.NotePageStatus(back, told(404));
+        workspace.NotePageStatus("http://found.example/error.html", told(500));
+        workspace.RefreshMainWindow();
+        ShowActive(window);
+        QTableView *view = window.ResultView();
+        const int status = TResultView::kStatusColumn;
+        QCOMPARE(view->model()->headerData(status, Qt::Horizontal).toString(), QStringLiteral("Status"));
+        QCOMPARE(view->model()->index(1, status).data().toString(), QStringLiteral("404 Not Found"));
+        QCOMPARE(view->model()->index(4, status).data().toString(), QStringLiteral("not checked"));
+        QCOMPARE(view->model()->index(1, status).data(Qt::ForegroundRole).value<QColor>(),
+                 TResultModel::StatusColour(TLinkStatusClass::ClientError));
+        QVERIFY(view->model()->index(0, status).data(Qt::ForegroundRole).value<QColor>() !=
+                view->model()->index(2, status).data(Qt::ForegroundRole).value<QColor>());
+
+        // "Broken links": the 404 and the 500 only; the caption counts them.
+        QCheckBox *broken = window.BrokenLinksBox();
+        QCOMPARE(broken->text(), QStringLiteral("Broken links"));
+        QTest::mouseClick(broken, Qt::LeftButton, {}, QPoint(8, broken->height() / 2));
+        QVERIFY(broken->isChecked());
+        QVERIFY(ServeUntil([&] { return !window.ResultFilterRunning(); }));
+        QCOMPARE(view->model()->rowCount(), 2);
+        QCOMPARE(view->model()->index(0, 0).data().toString(), QString::fromStdString(back));
+        QVERIFY(window.ResultTabCaption().contains(QStringLiteral("2 of 5")));
+        // With text: broken and holding it.
+        TypeInto(window.ResultFilterBox(), QStringLiteral("error"));
+        QVERIFY(ServeUntil([&] { return !window.ResultFilterRunning(); }));
+        QCOMPARE(view->model()->rowCount(), 1);
+        TypeInto(window.ResultFilterBox(), QString());
+        QVERIFY(ServeUntil([&] { return !window.ResultFilterRunning(); }));
+        // A link that turns out broken while the filter is on shows up.
+        workspace.NotePageStatus("http://found.example/ok.html", told(503));
+        workspace.RefreshMainWindow();
+        QCOMPARE(view->model()->rowCount(), 3);
+        QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("http://found.example/ok.html"));
+        // One click on a broken link shows the pages it is on.
+        ClickRow(view, 1);
+        QCOMPARE(window.FoundOnList()->count(), 2);
+        QCOMPARE(window.FoundOnList()->item(1)->text(), QStringLiteral("http://elsewhere.example/"));
+
+        // "Check again" takes http, https and mailto: links only.
+        QTest::mouseClick(broken, Qt::LeftButton, {}, QPoint(8, broken->height() / 2));
+        QVERIFY(ServeUntil([&] { return !window.ResultFilterRunning(); }));
+        QCOMPARE(view->model()->rowCount(), 5);
+        ClickRow(view, 4);  // ftp://found.example/f.zip
+        QVERIFY(!Enabled(window, TCommand::CheckAgain));
+        ClickRow(view, 1);
+        QVERIFY(Enabled(window, TCommand::CheckAgain));
+        // On the ribbon's display tab.
+        TRibbonBar *ribbon = window.Ribbon();
+        for (int tab = 0; tab < ribbon->TabCount(); ++tab) {
+            if (ribbon->TabTitle(tab) == DialogText(MessageText(6019)))
+                ribbon->SetCurrentTab(tab);
+        }
+        QCoreApplication::processEvents();
+        QToolButton *again = nullptr;
+        for (QToolButton *button : ribbon->findChildren<QToolButton *>()) {
+            if (button->defaultAction() == window.Action(TCommand::CheckAgain) && button->isVisible())
+                again = button;
+        }
+        QVERIFY(again);
+        QTest::mouseClick(again, Qt::LeftButton);
+        QCOMPARE(view->model()->index(1, status).data().toString(), QStringLiteral("pending"));
+        QVERIFY(ServeUntil([&] { return workspace.LinkChecksWaiting() == 0; }));
+        QVERIFY(ServeUntil([&] { return view->model()->index(1, status).data().toString() == QStringLiteral("200 OK"); }));
+        QCOMPARE(site.CountRequests("HEAD", "/back.png"), 1);
+        QCOMPARE(view->model()->index(1, status).data(Qt::ForegroundRole).value<QColor>(),
+                 TResultModel::StatusColour(TLinkStatusClass::Success));
     }
 };
 

@@ -35,20 +35,6 @@ std::chrono::milliseconds PacingOf(const TSiteWalkerCapabilities &site)
     return std::chrono::milliseconds(std::max<std::int64_t>(0, std::int64_t{site.AgentSpeedFactor} * 100));
 }
 
-TLinkFailure LinkFailureOf(THttpFailure failure)
-{
-    switch (failure) {
-    case THttpFailure::None: return TLinkFailure::None;
-    case THttpFailure::Timeout: return TLinkFailure::Timeout;
-    case THttpFailure::Refused: return TLinkFailure::Refused;
-    case THttpFailure::Tls: return TLinkFailure::Tls;
-    case THttpFailure::Dns: return TLinkFailure::Dns;
-    case THttpFailure::TooManyRedirects: return TLinkFailure::TooManyRedirects;
-    case THttpFailure::Other: return TLinkFailure::Other;
-    }
-    return TLinkFailure::Other;
-}
-
 // "text/html; charset=utf-8" gives "text/html".
 std::string MediaTypeOf(const std::string &contentType)
 {
@@ -80,6 +66,20 @@ public:
 };
 
 } // namespace
+
+TLinkFailure LinkFailureOf(THttpFailure failure)
+{
+    switch (failure) {
+    case THttpFailure::None: return TLinkFailure::None;
+    case THttpFailure::Timeout: return TLinkFailure::Timeout;
+    case THttpFailure::Refused: return TLinkFailure::Refused;
+    case THttpFailure::Tls: return TLinkFailure::Tls;
+    case THttpFailure::Dns: return TLinkFailure::Dns;
+    case THttpFailure::TooManyRedirects: return TLinkFailure::TooManyRedirects;
+    case THttpFailure::Other: return TLinkFailure::Other;
+    }
+    return TLinkFailure::Other;
+}
 
 struct TLinkChecker::TImpl {
     struct THost {

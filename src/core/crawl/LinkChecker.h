@@ -38,6 +38,9 @@ struct TLinkCheckerSettings {
     THttpAgentFactory agentFactory; // empty: the libcurl client
 };
 
+// The failure a link status tells for the HTTP client's (a walker's own fetch, or a check).
+TLinkFailure LinkFailureOf(THttpFailure failure);
+
 class TLinkChecker {
 public:
     explicit TLinkChecker(TLinkCheckerSettings settings);

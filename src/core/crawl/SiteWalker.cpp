@@ -3,6 +3,7 @@
 #include "crawl/SiteWalker.h"
 
 #include "config/Options.h"
+#include "crawl/LinkChecker.h"
 #include "crawl/SiteStatus.h"
 #include "crawl/WalkerHost.h"
 #include "i18n/Messages.h"
@@ -267,6 +268,8 @@ void TSiteWalker::PageCycle()
         LogDetail(MessageText(507) + CurrentURL());
     }
     m_pageStart = m_clock.Now();
+    const std::string page = CurrentURL();
+    m_redirectTarget.clear();
     int headerAttempts = 0;
     int sourceAttempts = 0;
     m_hostPausesOfPage = 0;
@@ -276,7 +279,9 @@ void TSiteWalker::PageCycle()
     // A stop that came during a pause the host asked for leaves the page there.
     if (headersAccepted && !StopRequested())
         SourcePhase(headerAttempts, sourceAttempts);
-    RecordPageTime();
+    const std::int32_t pageTime = RecordPageTime();
+    if (m_workSettings.CheckCollectedLinks)
+        KeepPageStatus(page, pageTime);
     const bool analysable = !m_source.empty() && !m_errorFlag && !StopRequested();
     if (analysable)
         AnalysePage();
@@ -487,7 +492,44 @@ bool TSiteWalker::Fetch(bool headersOnly)
     return result;
 }
 
-void TSiteWalker::RecordPageTime()
+namespace {
+
+// Why a fetch got no answer, as a link status says it.
+TLinkFailure FailureOf(const THttpResponse &response)
+{
+    if (response.code > 0)
+        return TLinkFailure::None;
+    // A stop or an answer that could not be read leaves no finer kind.
+    return response.failure == THttpFailure::None ? TLinkFailure::Other : LinkFailureOf(response.failure);
+}
+
+} // namespace
+
+void TSiteWalker::KeepPageStatus(const std::string &page, std::int32_t milliseconds)
+{
+    // A stop cuts the request short: what it left says nothing of the page.
+    if (StopRequested() || page.empty())
+        return;
+    const THttpResponse &response = m_lastResponse;
+    TLinkStatus status;
+    status.state = TLinkCheckState::Checked;
+    status.walked = true;
+    status.code = static_cast<std::uint16_t>(std::clamp(response.code, 0, 999));
+    status.failure = FailureOf(response);
+    status.responseMs = static_cast<std::uint32_t>(std::max(0, milliseconds));
+    status.contentLength = response.contentLength;
+    status.contentType = response.contentType.substr(0, response.contentType.find(';'));
+    while (!status.contentType.empty() && status.contentType.back() == ' ')
+        status.contentType.pop_back();
+    if (m_redirected && !m_redirectTarget.empty()) {
+        // The walker follows a redirect as a page of its own: one hop here.
+        status.finalURL = m_redirectTarget;
+        status.hops = 1;
+    }
+    m_pendingPageStatuses.emplace_back(page, std::move(status));
+}
+
+std::int32_t TSiteWalker::RecordPageTime()
 {
     const auto elapsed = m_clock.Now() - m_pageStart;
     auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
@@ -500,6 +542,7 @@ void TSiteWalker::RecordPageTime()
                            static_cast<double>(m_timedPages + 1);
     m_avgTime = static_cast<std::int32_t>(average);
     ++m_timedPages;
+    return time;
 }
 
 std::uint8_t TSiteWalker::FinalStatus() const
@@ -537,6 +580,8 @@ void TSiteWalker::EndWalk()
         if (m_logLevel == 2)
             Log(MessageText(506) + CurrentURL());
         FlushLog();
+        if (!m_pendingPageStatuses.empty())
+            RunOnGuiThread(nullptr);  // the last pages' statuses
     } catch (...) {
         m_walkActive = false;
     }
@@ -601,11 +646,15 @@ void TSiteWalker::RunOnGuiThread(const std::function<void()> &work)
         std::lock_guard guard(m_stateLock);
         pending.swap(m_pendingLog);
     }
+    std::vector<std::pair<std::string, TLinkStatus>> statuses;
+    statuses.swap(m_pendingPageStatuses);
     m_host.GuiSync().RunAndWait([&] {
         if (m_detached)
             return;  // let go while this call waited its turn
         if (!pending.empty())
             m_host.AppendLog(pending);
+        for (const auto &[page, status] : statuses)
+            m_host.NotePageStatus(page, status);
         if (work)
             work();
     });

@@ -14,6 +14,7 @@
 #include "crawl/URIScheme.h"
 #include "platform/Clock.h"
 #include "platform/StopSignal.h"
+#include "results/LinkStatus.h"
 #include "rules/ManagedRegEx.h"
 
 #include <atomic>
@@ -27,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace skiffmark {
@@ -97,7 +99,10 @@ private:
     bool Fetch(bool headersOnly);
     void LogRulesThatGaveUp(const std::vector<TRuleGaveUp> &rules);
     bool BeginAttempt(int totalAttempts);
-    void RecordPageTime();
+    // The page's time in milliseconds.
+    std::int32_t RecordPageTime();
+    // Keeps what the fetch of page found, for the next call to the GUI thread.
+    void KeepPageStatus(const std::string &page, std::int32_t milliseconds);
     std::uint8_t FinalStatus() const;
     std::uint8_t AfterStackOverflow();
     void EndWalk();
@@ -233,6 +238,12 @@ private:
     std::int32_t m_timedPages = 0;
     TFoundLinks m_foundLinks;
     std::vector<std::string> m_pendingLog;
+    // Statuses of the pages fetched, waiting for the next call to the GUI
+    // thread (walker thread only).
+    std::vector<std::pair<std::string, TLinkStatus>> m_pendingPageStatuses;
+    std::string m_redirectTarget;  // where the page's redirect led, for its status
+    // The site's settings as its links are checked with; null when they are not.
+    std::shared_ptr<const TSiteWalkerCapabilities> m_checkSettings;
     std::atomic<bool> m_collectLinks{false};
     std::atomic<bool> m_followingRedirect{false};
 

@@ -220,6 +220,7 @@ void TSiteWalker::ReportSite(const TURI &uri, std::string_view rawLink, std::str
 void TSiteWalker::HandleRedirect(bool rebuildClient)
 {
     const TURI target = ResolveLink(CurrentURL(), true, ParseURI(m_requestedURL), m_scriptedLinkRules);
+    m_redirectTarget = target.FullForm(true, false);
     m_followingRedirect = true;
     if (target.SameSite) {
         QueuePage(target, CurrentURL(), m_requestedURL);
@@ -287,7 +288,12 @@ void TSiteWalker::ClassifyFoundLinks()
     batch.pageURL = page;
     batch.pageHash = HashText(page);
     batch.items.reserve(handed);
+    if (m_workSettings.CheckCollectedLinks && !m_checkSettings)
+        m_checkSettings = std::make_shared<const TSiteWalkerCapabilities>(m_workSettings.Clone());
+    batch.checkSettings = m_checkSettings;
     std::vector<std::vector<std::uint64_t>> hashes(handOvers.size());
+    // Which links the walker will fetch itself: asked only when they are checked.
+    const bool told = m_workSettings.CheckCollectedLinks;
     const std::vector<std::uint32_t> &meetings = found.Meetings();
     for (std::size_t meeting = 0; meeting < meetings.size(); ++meeting) {
         const std::uint32_t distinct = meetings[meeting];
@@ -299,7 +305,8 @@ void TSiteWalker::ClassifyFoundLinks()
         }
         const auto source = static_cast<std::uint8_t>(found.SourceOf(meeting));
         for (std::size_t i = 0; i < links.size(); ++i)
-            batch.items.push_back({links[i].link, linkHashes[i], links[i].category, source});
+            batch.items.push_back({links[i].link, linkHashes[i], links[i].category, source,
+                                   told && m_frontier.Knows(links[i].link)});
     }
     std::vector<std::uint32_t> madeRows;
     RunOnGuiThread([&] {

@@ -4,6 +4,7 @@
 
 #include "crawl/SiteWalkerCapabilities.h"
 #include "results/FoundItems.h"
+#include "results/LinkStatus.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,14 @@ public:
     {
         (void)url;
         (void)reason;
+    }
+    // What the walker's own fetch of a page found (walked is set), when its
+    // site checks the collected links; told along with the walker's next
+    // call to the GUI thread, not in a call of its own.
+    virtual void NotePageStatus(const std::string &url, const TLinkStatus &status)
+    {
+        (void)url;
+        (void)status;
     }
 };
 

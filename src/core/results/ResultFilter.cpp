@@ -3,6 +3,8 @@
 #include "regex/Regex.h"
 #include "text/StringUtil.h"
 
+#include <algorithm>
+
 namespace skiffmark {
 
 TResultFilter::TResultFilter() = default;
@@ -35,6 +37,42 @@ bool TResultFilter::Set(const std::string &text, TMode mode, std::string *error,
     return true;
 }
 
+void TResultFilter::SetBrokenOnly(bool brokenOnly)
+{
+    m_brokenOnly = brokenOnly;
+    m_rows.clear();
+    m_examined = 0;
+}
+
+bool TResultFilter::AcceptsRow(const TResultStore &store, std::size_t row) const
+{
+    return (!m_brokenOnly || store.IsBrokenRow(row)) && Accepts(store.Item(row));
+}
+
+void TResultFilter::FollowBrokenChanges(const TResultStore &store)
+{
+    const std::size_t changes = store.BrokenChangeCount();
+    if (!m_brokenOnly) {
+        m_brokenChangesSeen = changes;
+        return;
+    }
+    for (; m_brokenChangesSeen < changes; ++m_brokenChangesSeen) {
+        const std::uint32_t row = store.BrokenChange(m_brokenChangesSeen);
+        if (row >= m_examined)
+            continue;  // looked at when its turn comes
+        const auto place = std::lower_bound(m_rows.begin(), m_rows.end(), row);
+        const bool shown = place != m_rows.end() && *place == row;
+        const bool accepted = AcceptsRow(store, row);
+        if (accepted && !shown)
+            m_rows.insert(place, row);
+        else if (!accepted && shown)
+            m_rows.erase(place);
+        else
+            continue;
+        m_rowsChanged = true;
+    }
+}
+
 bool TResultFilter::Accepts(std::string_view item) const
 {
     if (!m_active)
@@ -55,10 +93,12 @@ bool TResultFilter::Advance(const TResultStore &store, std::size_t budget)
         m_generation = store.Generation();
         m_rows.clear();
         m_examined = 0;
+        m_brokenChangesSeen = 0;
     }
+    FollowBrokenChanges(store);
     const std::size_t end = std::min(store.Count(), m_examined + budget);
     for (; m_examined < end; ++m_examined) {
-        if (Accepts(store.Item(m_examined)))
+        if (AcceptsRow(store, m_examined))
             m_rows.push_back(static_cast<std::uint32_t>(m_examined));
     }
     return m_examined == store.Count();

@@ -122,6 +122,7 @@ void TResultStore::Clear()
     m_finalURLs.clear();
     m_earlierRowOfItem.clear();
     m_checkedItems = m_brokenItems = m_pendingItems = 0;
+    m_brokenChanges.clear();
     m_texts.Clear();
 }
 
@@ -129,7 +130,7 @@ std::size_t TResultStore::MemoryBytes() const
 {
     return m_texts.MemoryBytes() + m_pages.MemoryBytes() + m_pageIndex.MemoryBytes() + m_rows.MemoryBytes() +
            m_segments.MemoryBytes() + m_lastRowOfItem.MemoryBytes() + m_linkSources.MemoryBytes() +
-           m_statuses.MemoryBytes() + m_finalURLs.MemoryBytes() +
+           m_statuses.MemoryBytes() + m_finalURLs.MemoryBytes() + m_brokenChanges.MemoryBytes() +
            m_earlierRowOfItem.size() * (sizeof(std::uint32_t) * 2 + sizeof(void *) * 2);
 }
 
@@ -195,12 +196,19 @@ bool TResultStore::SetLinkStatus(std::string_view item, const TLinkStatus &statu
     std::uint32_t row = m_lastRowOfItem.Find(HashText(item), [&](std::uint32_t r) { return m_rows[r].item == item; });
     if (row == THashIndex::kNone)
         return false;
-    if (row < m_statuses.size())
+    bool wasBroken = false;
+    if (row < m_statuses.size()) {
         CountStatus(m_statuses[row], false);
+        wasBroken = IsBroken(Outline(m_statuses[row]));
+    }
     const TStoredStatus stored = Store(status);
     CountStatus(stored, true);
+    ++m_statusVersion;
+    const bool brokenChanged = wasBroken != IsBroken(Outline(stored));
     for (;;) {
         SetRowStatus(row, stored);
+        if (brokenChanged)
+            m_brokenChanges.push_back(row);
         const auto earlier = m_earlierRowOfItem.find(row);
         if (earlier == m_earlierRowOfItem.end())
             return true;
@@ -232,6 +240,15 @@ TLinkStatusClass TResultStore::StatusClass(std::size_t row) const
     if (row >= m_statuses.size())
         return TLinkStatusClass::NotChecked;
     return ClassOf(Outline(m_statuses[row]));
+}
+
+std::uint32_t TResultStore::StatusOrderKey(std::size_t row) const
+{
+    if (row >= m_statuses.size())
+        return 0;
+    const TStoredStatus &stored = m_statuses[row];
+    return static_cast<std::uint32_t>(ClassOf(Outline(stored))) << 24 | std::uint32_t{stored.code} << 8 |
+           static_cast<std::uint32_t>(stored.failure);
 }
 
 std::vector<std::string_view> TResultStore::SplitSourceList(std::string_view sources)

@@ -81,6 +81,15 @@ public:
     std::size_t CheckedItems() const { return m_checkedItems; }
     std::size_t BrokenItems() const { return m_brokenItems; }
     std::size_t PendingItems() const { return m_pendingItems; }
+    // Moves on at every status told, so that a view sorted by status knows to sort again.
+    std::uint64_t StatusVersion() const { return m_statusVersion; }
+    // The rows that became broken or stopped being broken, in the order they
+    // did (a row may come more than once): what a broken-links view follows.
+    std::size_t BrokenChangeCount() const { return m_brokenChanges.size(); }
+    std::uint32_t BrokenChange(std::size_t index) const { return m_brokenChanges[index]; }
+    // Orders the rows by status: its class, then its code and failure.
+    std::uint32_t StatusOrderKey(std::size_t row) const;
+    bool IsBrokenRow(std::size_t row) const { return StatusClass(row) >= TLinkStatusClass::ClientError; }
 
     std::size_t PageCount() const { return m_pages.size(); }
     void Clear();
@@ -153,6 +162,8 @@ private:
     std::size_t m_checkedItems = 0;
     std::size_t m_brokenItems = 0;
     std::size_t m_pendingItems = 0;
+    std::uint64_t m_statusVersion = 0;
+    TChunkedVector<std::uint32_t> m_brokenChanges;
     std::uint64_t m_generation = 0;
 };
 

@@ -89,6 +89,16 @@ bool TResultView::SetFilter(const std::string &text, TResultFilter::TMode mode, 
     return ok;
 }
 
+void TResultView::SetBrokenOnly(bool brokenOnly)
+{
+    m_filter.SetBrokenOnly(brokenOnly);
+    m_order.clear();
+    m_placed = 0;
+    m_taken = 0;
+    m_shown = m_store.Count();
+    m_generation = m_store.Generation();
+}
+
 void TResultView::SetSort(int column, bool descending)
 {
     m_sortColumn = column >= 0 && column < kColumnCount ? column : kFoundOrder;
@@ -122,6 +132,8 @@ std::uint32_t TResultView::SmallKey(std::uint32_t row) const
         return m_kindRank[KindSlot(m_store.Category(row))];
     case kProtocolColumn:
         return m_schemeRank[static_cast<std::size_t>(SchemeIndexOf(m_store.Item(row)))];
+    case kStatusColumn:
+        return m_store.StatusOrderKey(row);
     default:
         return static_cast<std::uint32_t>(m_store.SourceCount(row));
     }
@@ -197,6 +209,7 @@ void TResultView::Sort()
         for (std::size_t i = 0; i < count; ++i)
             m_order[i] = static_cast<std::uint32_t>(keyed[i]);
     }
+    m_sortedStatusVersion = m_store.StatusVersion();
     m_taken = count;
     m_placed = count;
 }
@@ -250,6 +263,20 @@ TResultView::TChange TResultView::Advance(std::size_t budget)
         m_filter.Advance(m_store, budget);
     else
         m_shown = m_store.Count();
+    // Rows that came or went, or a status order that no longer holds: the
+    // rows shown are laid out again (broken links are few; statuses change
+    // a slice at a time).
+    const bool rowsChanged = m_filter.TakeRowsChanged();
+    const bool statusesMoved = m_sortColumn == kStatusColumn && m_store.StatusVersion() != m_sortedStatusVersion;
+    if (!change.reset && (rowsChanged || (statusesMoved && Count() > 0))) {
+        m_order.clear();
+        m_placed = 0;
+        m_taken = 0;
+        if (Sorted())
+            Sort();
+        change.reordered = true;
+        return change;
+    }
     if (Sorted()) {
         for (; m_taken < SourceCount(); ++m_taken)
             m_order.push_back(SourceRow(m_taken));

@@ -24,6 +24,7 @@ public:
         kProtocolColumn,   // the scheme it begins with
         kPageCountColumn,  // on how many pages it was found
         kFirstPageColumn,  // the first of them
+        kStatusColumn,     // its link status: by class, then code
         kColumnCount
     };
     static constexpr int kFoundOrder = -1;
@@ -36,6 +37,9 @@ public:
     // (counted from 1) where the engine stopped reading it.
     bool SetFilter(const std::string &text, TResultFilter::TMode mode, std::size_t *errorPosition = nullptr);
     bool Filtered() const { return m_filter.Active(); }
+    // Only the broken links (with the text filter, when one is set).
+    void SetBrokenOnly(bool brokenOnly);
+    bool BrokenOnly() const { return m_filter.BrokenOnly(); }
     const TResultFilter &Filter() const { return m_filter; }
 
     // Sorts the rows shown by column (kFoundOrder: the order found); rows of
@@ -48,6 +52,9 @@ public:
     struct TChange {
         bool reset = false;            // made again (a new session): the view starts again
         std::size_t appendedFrom = 0;  // otherwise the rows from here to Count() are new
+        // Rows already shown came, went or moved (their status changed):
+        // Count() and the order are new throughout.
+        bool reordered = false;
     };
     // Takes in up to budget more rows of the store; they are shown at the end.
     TChange Advance(std::size_t budget);
@@ -97,6 +104,7 @@ private:
     std::size_t m_shown = 0;
     std::vector<std::uint32_t> m_kindRank;    // by kind code + 1
     std::vector<std::uint32_t> m_schemeRank;  // by protocol row
+    std::uint64_t m_sortedStatusVersion = 0;  // sorted by status: the statuses the order follows
 };
 
 } // namespace skiffmark

@@ -129,11 +129,17 @@ bool TWorkspace::ExecuteRun()
 
 void TWorkspace::ThreadManagerTick()
 {
-    if (!m_threadManagerEnabled)
+    const bool answered = TakeLinkCheckOutcomes();
+    if (!m_threadManagerEnabled) {
+        // Checks asked again outside a run: their answers show as they come.
+        if (answered)
+            RefreshMainWindow();
         return;
+    }
     m_threadManagerEnabled = false;
     RefreshMainWindow();
-    if (CountActiveSites() == 0) {
+    // The run ends when no site is left to walk and every link asked is checked.
+    if (CountActiveSites() == 0 && LinkChecksWaiting() == 0) {
         m_flags.AutoStop = true;
         StopRun(false, true);
     }
@@ -169,6 +175,7 @@ void TWorkspace::DispatchWalkers()
         start.logLevel = m_options.Integer("LoggingVerbose");
         start.booster = m_options.Boolean("ThreadsBooster");
         start.affinityMask = static_cast<std::uint32_t>(m_options.Integer("AffinityMask"));
+        start.agentFactory = m_agentFactory;
         std::string error;
         // The walker copies the site's settings as it is made: it gets this
         // run's options, the site keeps its own.
@@ -220,6 +227,8 @@ void TWorkspace::StopAllAndWait()
     m_stopProgress = 0;
     RefreshMainWindow();
     CancelWaitingSites();
+    // The checks end with the walks: what they did not answer stays "not checked".
+    StopLinkChecks();
     const int active = CountActiveSites();
     if (active > 0) {
         m_ui.SetBusyCursor(true);

@@ -45,6 +45,7 @@ void TWorkspace::ResetSession()
     m_flags.SessionReset = true;
     m_sessionFileName.clear();
     m_description = TSessionDescription();
+    StopLinkChecks();
     m_results.Clear();
     m_robotsRefusals.clear();
     for (auto &row : m_rows) {

@@ -77,6 +77,9 @@ void TStatistics::Compute(const TStatisticsInput &input)
     set(kPagesQueued, pagesQueued - pagesVisited);
     set(kItemsCollected, static_cast<std::int64_t>(input.resultRows));
     set(kItemsTotal, static_cast<std::int64_t>(input.resultRows) + ignored);
+    set(kLinksChecked, static_cast<std::int64_t>(input.checkedItems));
+    set(kLinksBroken, static_cast<std::int64_t>(input.brokenItems));
+    set(kLinksPending, static_cast<std::int64_t>(input.pendingItems));
     if (input.hoursSinceRunStart > 0) {
         const double hours = input.hoursSinceRunStart;
         set(kSitesPerHour, static_cast<std::int64_t>(m_stats[kSitesTerminated].Value() / hours));
@@ -105,7 +108,8 @@ std::vector<TStatistics::TViewRow> TStatistics::ViewRows() const
         {3107, kSitesTerminated}, {3108, kSitesInaccessible}, {3109, kSitesRefused}, {3110, kSitesCanceled},
         {3111, kSitesAborted}, {3112, kSitesForbidden}, {0, -1}, {3115, -1}, {3117, kPagesTotal},
         {3118, kPagesQueued}, {3119, kPagesScanned}, {3120, kPagesRejectedLinks}, {3121, kPagesRejectedItems},
-        {3139, kPagesRefusedByRobots}, {0, -1}, {3122, -1}, {3123, kItemsTotal}, {3124, kItemsCollected}, {3125, kItemsRejected}, {0, -1},
+        {3139, kPagesRefusedByRobots}, {0, -1}, {3122, -1}, {3123, kItemsTotal}, {3124, kItemsCollected}, {3125, kItemsRejected},
+        {6284, kLinksChecked}, {6285, kLinksBroken}, {6286, kLinksPending}, {0, -1},
         {3116, -1}, {3126, kSitesPerHour}, {3127, kPagesPerHour}, {3128, kItemsPerHour}, {0, -1}, {3129, -1},
         {3130, kSelectivitySites}, {3131, kSelectivityPages}, {3132, kSelectivityItems}, {0, -1}, {3133, -1},
         {3134, kSystemThreads}, {3135, kSystemLimiter}, {3136, kSystemMemory},

@@ -36,12 +36,17 @@ enum TStatIndex : std::size_t {
     kSelectivitySites, kSelectivityPages, kSelectivityItems,
     kSystemThreads, kSystemLimiter, kSystemMemory,
     kPagesRefusedByRobots,
+    kLinksChecked, kLinksBroken, kLinksPending,
     kStatCount,
 };
 
 struct TStatisticsInput {
     std::vector<const TSiteItem *> sites;
     std::size_t resultRows = 0;
+    // Items by link status: checked (broken among them) and waiting for a check.
+    std::size_t checkedItems = 0;
+    std::size_t brokenItems = 0;
+    std::size_t pendingItems = 0;
     double hoursSinceRunStart = 0;  // whole days included
     int processThreads = -1;
     int pressure = 0;

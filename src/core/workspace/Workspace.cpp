@@ -2,6 +2,8 @@
 // of the main window's state.
 #include "workspace/Workspace.h"
 
+#include "crawl/LinkChecker.h"
+
 #include "config/Options.h"
 #include "config/SiteForm.h"
 #include "crawl/LinkSource.h"
@@ -590,11 +592,6 @@ void TWorkspace::ExplorePage()
 
 // --- Results and log ----------------------------------------------------------------
 
-void TWorkspace::AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows)
-{
-    m_results.AddFoundItems(found, madeRows);
-}
-
 void TWorkspace::NoteRobotsRefusal(const std::string &url, const std::string &reason)
 {
     m_robotsRefusals[url] = reason;
@@ -723,6 +720,9 @@ void TWorkspace::ComputeStatistics()
     for (const auto &row : m_rows)
         input.sites.push_back(row->site.get());
     input.resultRows = m_results.Count();
+    input.checkedItems = m_results.CheckedItems();
+    input.brokenItems = m_results.BrokenItems();
+    input.pendingItems = m_results.PendingItems();
     input.hoursSinceRunStart = HoursSinceRunStart();
     input.processThreads = m_threadCounter ? m_threadCounter() : -1;
     input.pressure = m_pressure;
@@ -799,7 +799,21 @@ bool TWorkspace::FillStatusBar()
         bar.state = MessageText(3083);
         bar.stateEnabled = false;
     }
+    ShowLinkCheckProgress(bar);
     return true;
+}
+
+void TWorkspace::ShowLinkCheckProgress(TStatusBar &bar) const
+{
+    const std::size_t pending = m_results.PendingItems();
+    if (pending == 0)
+        return;
+    // The walks done, the checks go on: their share answered so far.
+    const std::size_t checked = m_results.CheckedItems();
+    bar.state = FormatText(MessageText(6287), {static_cast<std::int64_t>(pending)});
+    bar.stateEnabled = true;
+    bar.progressVisible = true;
+    bar.progress = static_cast<int>(checked * 100 / (checked + pending));
 }
 
 void TWorkspace::RefreshMainWindow()

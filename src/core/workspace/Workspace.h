@@ -5,6 +5,7 @@
 // TWalkerHost calls, which they run there.
 #pragma once
 
+#include "crawl/HttpClient.h"
 #include "crawl/WalkerHost.h"
 #include "export/CsvExport.h"
 #include "export/Handoff.h"
@@ -28,10 +29,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace skiffmark {
 
+class TLinkChecker;
 class TOptions;
 class TRunOptions;
 
@@ -167,6 +170,7 @@ public:
     bool InsertSite(const std::string &url, std::uint8_t level, const TSiteWalkerCapabilities &settings) override;
     void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) override;
     void NoteRobotsRefusal(const std::string &url, const std::string &reason) override;
+    void NotePageStatus(const std::string &url, const TLinkStatus &status) override;
     // One collected link: true when it made a new result row.
     bool AddFoundItem(std::string_view link, std::string_view pageURL, std::int32_t category,
                       std::uint8_t linkSource = 0);
@@ -174,6 +178,18 @@ public:
     const TSessionLog &Log() const { return m_log; }
     // Told of every log line as it is appended.
     void SetLogListener(std::function<void(std::string_view line)> listener) { m_log.SetListener(std::move(listener)); }
+    // --- Link checks -----------------------------------------------------------
+    // Checks the items of rows again (http and https on the pool, mailto:
+    // by its syntax), run or no run, with the settings of the site they were
+    // found on; how many were asked.
+    std::size_t CheckResultsAgain(const std::vector<std::size_t> &rows);
+    // An item "Check again" can take.
+    static bool IsCheckableLink(std::string_view item);
+    // Checks asked and not yet answered.
+    std::size_t LinkChecksWaiting() const { return m_checksWaiting.size(); }
+    // The HTTP client of the walkers and the link checks; tests give their own.
+    void SetHttpAgentFactory(THttpAgentFactory factory) { m_agentFactory = std::move(factory); }
+
     // Opens the first page where a result was found.
     void OpenResultSource(std::size_t row);
     // Opens one page of a result's source list (an index into SourcePages).
@@ -298,6 +314,14 @@ private:
     bool AskOpenSettings();
     bool AskSaveSettings();
     bool ReadSessionInto(const std::string &path, bool fresh);
+    // A new result's link: checked (mailto: at once), or left "not checked".
+    void CheckLink(std::string_view item, const std::shared_ptr<const TSiteWalkerCapabilities> &settings);
+    TLinkChecker &LinkChecker();
+    // The answers of the checks, into the results; true when any came.
+    bool TakeLinkCheckOutcomes();
+    // Drops the checks not answered: their links are "not checked".
+    void StopLinkChecks();
+    std::shared_ptr<const TSiteWalkerCapabilities> CheckSettingsOfPage(std::string_view page) const;
     void CancelWaitingSites();
     void StopWalkers();
     void StopAllAndWait();
@@ -309,6 +333,8 @@ private:
     bool FillStatusBar();
     // "walking...", and how many sites wait for a host that asked for a pause.
     std::string RunningStateText() const;
+    // "checking links... N pending", with the share answered, while any wait.
+    void ShowLinkCheckProgress(TStatusBar &bar) const;
     std::string ElapsedRunText() const;
     double HoursSinceRunStart() const;
     std::string FileChooserFolder() const;
@@ -362,6 +388,9 @@ private:
     std::string m_siteFilter;       // as typed
     std::string m_lowerSiteFilter;
     TResultStore m_results;
+    std::unique_ptr<TLinkChecker> m_linkChecker;
+    std::unordered_set<std::string> m_checksWaiting;  // links asked, not yet answered
+    THttpAgentFactory m_agentFactory;
     std::unordered_map<std::string, std::string> m_robotsRefusals;  // address: why robots.txt refused it
     TSessionLog m_log;
     TStatistics m_statistics;

@@ -108,6 +108,7 @@ constexpr TCommandInfo kCommands[] = {
     {TCommand::ExportResultsTemplate, 3244, 3250, "export-template"},
     {TCommand::ExportShownResults, 6013, 0, "filter"},
     {TCommand::WhyResult, 6038, 0, "help"},
+    {TCommand::CheckAgain, 6282, 6283, "reinject"},
     {TCommand::ImportSites, 3216, 3076, "import"},
     {TCommand::ViewReport, 6004, 0, "view-report"},
     {TCommand::ViewTiles, 6005, 0, "view-tiles"},
@@ -376,6 +377,9 @@ void TMainWindow::CreateRibbon()
     speed->AddSmallButton(Action(TCommand::RefreshHigh));
     speed->AddSmallButton(Action(TCommand::RefreshMedium));
     speed->AddSmallButton(Action(TCommand::RefreshLow));
+    // The results' own command; the home tab has no room left for it in French.
+    TRibbonGroup *results = group(display, 3113);
+    results->AddLargeButton(Action(TCommand::CheckAgain));
 
     const int tools = tab(3151);
     TRibbonGroup *exportSites = group(tools, 3209);
@@ -525,10 +529,13 @@ void TMainWindow::CreateViews()
     m_filterBox->setObjectName(QStringLiteral("FilterBox"));
     m_filterBox->setClearButtonEnabled(true);
     m_filterExpression = new QCheckBox(m_resultPage);
+    m_brokenLinks = new QCheckBox(m_resultPage);
+    m_brokenLinks->setObjectName(QStringLiteral("BrokenLinksOnly"));
     m_filterError = new QLabel(m_resultPage);
     m_filterError->setObjectName(QStringLiteral("FilterError"));
     filterRow->addWidget(m_filterBox, 1);
     filterRow->addWidget(m_filterExpression);
+    filterRow->addWidget(m_brokenLinks);
     resultLayout->addLayout(filterRow);
     resultLayout->addWidget(m_filterError);
     m_filterError->hide();
@@ -550,9 +557,12 @@ void TMainWindow::CreateViews()
     resultHeader->setSortIndicatorShown(true);
     resultHeader->setSortIndicator(-1, Qt::AscendingOrder);  // the order found
     resultHeader->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int resultWidths[] = {330, 150, 70, 56, 260};
+    const int resultWidths[] = {330, 150, 70, 56, 260, 130};
     for (int column = 0; column < TResultView::kColumnCount; ++column)
         m_resultView->setColumnWidth(column, resultWidths[column]);
+    // The status right after the link, as the progress after a site: the two
+    // are read together, and the pane is often too narrow for every column.
+    resultHeader->moveSection(TResultView::kStatusColumn, 1);
     connect(resultHeader, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
         // A million rows take a moment to sort.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -568,6 +578,8 @@ void TMainWindow::CreateViews()
     connect(m_resultView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowFoundOn(); });
     m_resultView->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_resultView->addAction(Action(TCommand::WhyResult));
+    m_resultView->addAction(Action(TCommand::CheckAgain));
+    connect(m_resultView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateCheckAgain(); });
     m_resultView->installEventFilter(this);
 
     // Under the list, every page where the selected link was found.
@@ -614,6 +626,11 @@ void TMainWindow::CreateViews()
     auto applyFilter = [this] { SetResultFilter(m_filterBox->text(), m_filterExpression->isChecked()); };
     connect(m_filterBox, &QLineEdit::textChanged, this, applyFilter);
     connect(m_filterExpression, &QCheckBox::toggled, this, applyFilter);
+    connect(m_brokenLinks, &QCheckBox::toggled, this, [this](bool brokenOnly) {
+        m_resultModel->SetBrokenOnly(brokenOnly);
+        AdvanceFilter();
+        ShowFoundOn();
+    });
     auto *clear = new QShortcut(QKeySequence(Qt::Key_Escape), m_filterBox);
     clear->setContext(Qt::WidgetShortcut);
     connect(clear, &QShortcut::activated, m_filterBox, &QLineEdit::clear);
@@ -752,6 +769,8 @@ void TMainWindow::Relabel()
     m_siteFilterBox->setPlaceholderText(Text(6010));
     m_filterBox->setToolTip(Text(6017));
     m_filterExpression->setText(Text(6011));
+    m_brokenLinks->setText(Text(6281));
+    m_brokenLinks->setToolTip(Text(6288));
     UpdateResultTabCaption();
     m_workspace->RelabelRows();
     m_siteModel->Relabel();
@@ -808,7 +827,8 @@ void TMainWindow::FitResultColumns()
     // The short columns at least as wide as their captions in this language.
     QHeaderView *header = m_resultView->horizontalHeader();
     const QFontMetrics metrics(header->font());
-    for (const int column : {TResultView::kTypeColumn, TResultView::kProtocolColumn, TResultView::kPageCountColumn}) {
+    for (const int column : {TResultView::kTypeColumn, TResultView::kProtocolColumn, TResultView::kPageCountColumn,
+                             TResultView::kStatusColumn}) {
         const int needed =
             metrics.horizontalAdvance(m_resultModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + 28;
         if (header->sectionSize(column) < needed)
@@ -989,6 +1009,9 @@ void TMainWindow::Run(TCommand command)
     case TCommand::WhyResult:
         if (const QModelIndex current = m_resultView->currentIndex(); current.isValid())
             m_workspace->ExplainResult(m_resultModel->StoreRow(current.row()));
+        return;
+    case TCommand::CheckAgain:
+        m_workspace->CheckResultsAgain(SelectedResultRows());
         return;
     case TCommand::ImportSites:
         workspace.ImportSitesFromText();
@@ -1321,6 +1344,7 @@ void TMainWindow::ApplyCommandStates()
         set(command, states.ResultExportMenu);
     set(TCommand::ExportShownResults, states.ResultExportMenu && m_resultModel->rowCount() > 0);
     set(TCommand::WhyResult, m_resultModel->rowCount() > 0);
+    UpdateCheckAgain();
     set(TCommand::ImportSites, states.SiteImportMenu);
     set(TCommand::Options, states.Options);
     m_rulesAction->setEnabled(states.RuleLists);
@@ -1569,6 +1593,31 @@ void TMainWindow::RestoreResultColumns()
     // Widths, places and hidden columns come back; the order found comes first.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSectionHidden(TResultView::kItemColumn, false);
+}
+
+std::vector<std::size_t> TMainWindow::SelectedResultRows() const
+{
+    std::vector<std::size_t> rows;
+    for (const QModelIndex &index : m_resultView->selectionModel()->selectedRows())
+        rows.push_back(m_resultModel->StoreRow(index.row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TMainWindow::UpdateCheckAgain()
+{
+    const TResultStore &results = m_workspace->Results();
+    bool checkable = false;
+    // By ranges, up to the first link found: a selection of a million rows is answered at once.
+    for (const QItemSelectionRange &range : m_resultView->selectionModel()->selection()) {
+        for (int viewRow = range.top(); viewRow <= range.bottom() && !checkable; ++viewRow) {
+            const std::size_t row = m_resultModel->StoreRow(viewRow);
+            checkable = row < results.Count() && TWorkspace::IsCheckableLink(results.Item(row));
+        }
+        if (checkable)
+            break;
+    }
+    Action(TCommand::CheckAgain)->setEnabled(checkable && m_workspace->Commands().Display);
 }
 
 void TMainWindow::ExportShownResults()

@@ -83,6 +83,7 @@ enum class TCommand {
     ExportResultsTemplate,
     ExportShownResults,
     WhyResult,
+    CheckAgain,
     ImportSites,
     ViewReport,
     ViewTiles,
@@ -144,6 +145,7 @@ public:
     QLineEdit *SiteFilterBox() const { return m_siteFilterBox; }
     QLineEdit *ResultFilterBox() const { return m_filterBox; }
     QLabel *ResultFilterError() const { return m_filterError; }
+    QCheckBox *BrokenLinksBox() const { return m_brokenLinks; }
     QLabel *StatusCountLabel() const { return m_statusCount; }
     QLabel *StatusTimeLabel() const { return m_statusTime; }
     TSiteListModel *SiteModel() const { return m_siteModel; }
@@ -208,6 +210,10 @@ private:
     // The export wizard in mode; false when the user cancels it.
     bool RunExportWizard(TExportWizardMode mode, int &report, int &layout);
     int ResultRowOfView(int viewRow) const;
+    // The store rows of the selected results.
+    std::vector<std::size_t> SelectedResultRows() const;
+    // "Check again" takes the selection when it holds an http, https or mailto: link.
+    void UpdateCheckAgain();
 
     TOptions &m_options;
     TQtGuiSync m_sync;
@@ -253,6 +259,7 @@ private:
     QLineEdit *m_filterBox = nullptr;
     QLineEdit *m_siteFilterBox = nullptr;
     QCheckBox *m_filterExpression = nullptr;
+    QCheckBox *m_brokenLinks = nullptr;
     QLabel *m_filterError = nullptr;
     QTableView *m_resultView = nullptr;
     QSplitter *m_resultSplit = nullptr;

@@ -4,16 +4,36 @@
 #include "main/Icons.h"
 #include "results/ResultStore.h"
 #include "rules/ProtocolCatalogue.h"
+#include "widgets/ColorScheme.h"
+
+#include <QStringList>
 
 namespace skiffmark {
 
 namespace {
 
-constexpr int kHeaderMessages[TResultView::kColumnCount] = {3229, 3261, 3262, 6160, 6161};
+constexpr int kHeaderMessages[TResultView::kColumnCount] = {3229, 3261, 3262, 6160, 6161, 6280};
 
 QString FromView(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The status with what the answer said: where it led, its type, length and time.
+QString StatusTip(const TLinkStatus &status)
+{
+    if (status.state != TLinkCheckState::Checked)
+        return QString::fromStdString(LinkStatusText(status));
+    QStringList lines{QString::fromStdString(LinkStatusText(status))};
+    if (!status.finalURL.empty())
+        lines << QStringLiteral("→ %1 (%2)").arg(QString::fromStdString(status.finalURL)).arg(status.hops);
+    if (!status.contentType.empty())
+        lines << QString::fromStdString(status.contentType);
+    if (status.contentLength >= 0)
+        lines << QStringLiteral("%1 B").arg(status.contentLength);
+    if (status.code != 0 || status.failure != TLinkFailure::None)
+        lines << QStringLiteral("%1 ms").arg(status.responseMs);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -55,6 +75,8 @@ QVariant TResultModel::data(const QModelIndex &index, int role) const
             return QString::fromStdString(TResultView::ProtocolText(m_store.Item(row)));
         case TResultView::kPageCountColumn:
             return static_cast<qulonglong>(m_store.SourceCount(row));
+        case TResultView::kStatusColumn:
+            return QString::fromStdString(LinkStatusText(m_store.LinkStatusOf(row)));
         default:
             return FromView(m_store.FirstSource(row));
         }
@@ -62,7 +84,13 @@ QVariant TResultModel::data(const QModelIndex &index, int role) const
         return column == TResultView::kItemColumn ? KindIcon(m_store.Category(row)) : QVariant();
     case Qt::TextAlignmentRole:
         return column == TResultView::kPageCountColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::ForegroundRole:
+        return column == TResultView::kStatusColumn ? QVariant(StatusColour(m_store.StatusClass(row))) : QVariant();
+    case kStatusClassRole:
+        return static_cast<int>(m_store.StatusClass(row));
     case Qt::ToolTipRole:
+        if (column == TResultView::kStatusColumn)
+            return StatusTip(m_store.LinkStatusOf(row));
         if (column == TResultView::kProtocolColumn)
             return QString::fromStdString(SchemeDescriptionOf(m_store.Item(row)));
         if (column == TResultView::kItemColumn || column == TResultView::kFirstPageColumn) {
@@ -94,6 +122,20 @@ QVariant TResultModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
+QColor TResultModel::StatusColour(TLinkStatusClass statusClass)
+{
+    switch (statusClass) {
+    case TLinkStatusClass::Success: return SchemeColour("status-success");
+    case TLinkStatusClass::Redirect: return SchemeColour("status-redirect");
+    case TLinkStatusClass::ClientError: return SchemeColour("status-client-error");
+    case TLinkStatusClass::ServerError: return SchemeColour("status-server-error");
+    case TLinkStatusClass::Failure: return SchemeColour("status-failure");
+    case TLinkStatusClass::NotChecked:
+    case TLinkStatusClass::Pending: break;
+    }
+    return SchemeColour("status-unchecked");
+}
+
 void TResultModel::Relabel()
 {
     emit headerDataChanged(Qt::Horizontal, 0, TResultView::kColumnCount - 1);
@@ -114,24 +156,62 @@ int TResultModel::RowOf(std::size_t storeRow) const
     return position == TResultView::kNotShown || position >= m_rows ? -1 : static_cast<int>(position);
 }
 
+TResultModel::TKeptRows TResultModel::KeepRows() const
+{
+    TKeptRows kept;
+    kept.indexes = persistentIndexList();
+    kept.storeRows.reserve(static_cast<std::size_t>(kept.indexes.size()));
+    for (const QModelIndex &index : kept.indexes)
+        kept.storeRows.push_back(StoreRow(index.row()));
+    return kept;
+}
+
+void TResultModel::MoveKeptRows(const TKeptRows &kept)
+{
+    QModelIndexList after;
+    for (std::size_t i = 0; i < kept.storeRows.size(); ++i) {
+        const int row = RowOf(kept.storeRows[i]);
+        after << (row < 0 ? QModelIndex() : index(row, kept.indexes[static_cast<int>(i)].column()));
+    }
+    changePersistentIndexList(kept.indexes, after);
+}
+
+void TResultModel::Relayout(const TKeptRows &kept)
+{
+    // The count changes at the end, where no kept index can be (they are
+    // all moved next); then the rows take their new order.
+    const std::size_t count = m_view.Count();
+    if (count > m_rows) {
+        beginInsertRows({}, static_cast<int>(m_rows), static_cast<int>(count) - 1);
+        m_rows = count;
+        endInsertRows();
+    } else if (count < m_rows) {
+        beginRemoveRows({}, static_cast<int>(count), static_cast<int>(m_rows) - 1);
+        m_rows = count;
+        endRemoveRows();
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The indexes that outlived the removal, each with the row it showed.
+    TKeptRows survivors;
+    survivors.indexes = persistentIndexList();
+    for (const QModelIndex &index : survivors.indexes) {
+        const auto at = kept.indexes.indexOf(index);
+        survivors.storeRows.push_back(at < 0 ? m_store.Count() : kept.storeRows[static_cast<std::size_t>(at)]);
+    }
+    MoveKeptRows(survivors);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit dataChanged(index(0, 0), index(std::max(0, rowCount() - 1), TResultView::kColumnCount - 1));
+}
+
 void TResultModel::sort(int column, Qt::SortOrder order)
 {
     // The selection and the current row stay on their items.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<std::size_t> items;
-    items.reserve(static_cast<std::size_t>(before.size()));
-    for (const QModelIndex &index : before)
-        items.push_back(StoreRow(index.row()));
+    const TKeptRows kept = KeepRows();
     m_view.SetSort(column, order == Qt::DescendingOrder);
     m_view.Advance(static_cast<std::size_t>(-1));
     m_rows = m_view.Count();
-    QModelIndexList after;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const int row = RowOf(items[i]);
-        after << (row < 0 ? QModelIndex() : index(row, before[static_cast<int>(i)].column()));
-    }
-    changePersistentIndexList(before, after);
+    MoveKeptRows(kept);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -145,14 +225,31 @@ bool TResultModel::SetFilter(const std::string &text, TResultFilter::TMode mode,
     return ok;
 }
 
+void TResultModel::SetBrokenOnly(bool brokenOnly)
+{
+    beginResetModel();
+    m_view.SetBrokenOnly(brokenOnly);
+    m_rows = 0;
+    m_generation = m_store.Generation();
+    endResetModel();
+}
+
 bool TResultModel::Sync(std::size_t budget)
 {
+    // Taken before the view moves: a change of order maps them from here.
+    const TKeptRows kept = KeepRows();
+    const std::uint64_t statuses = m_store.StatusVersion();
     const TResultView::TChange change = m_view.Advance(budget);
     if (change.reset || m_store.Generation() != m_generation) {
         beginResetModel();
         m_rows = m_view.Count();
         m_generation = m_store.Generation();
         endResetModel();
+        return m_view.Done();
+    }
+    if (change.reordered) {
+        Relayout(kept);
+        m_shownStatusVersion = statuses;
         return m_view.Done();
     }
     const std::size_t count = m_view.Count();
@@ -165,19 +262,16 @@ bool TResultModel::Sync(std::size_t budget)
         // A sorted view: the new rows move to their places, and the selection
         // and the current row stay on their items.
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        const QModelIndexList before = persistentIndexList();
-        std::vector<std::size_t> items;
-        items.reserve(static_cast<std::size_t>(before.size()));
-        for (const QModelIndex &index : before)
-            items.push_back(StoreRow(index.row()));
+        const TKeptRows placed = KeepRows();
         m_view.PlaceNewRows();
-        QModelIndexList after;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const int row = RowOf(items[i]);
-            after << (row < 0 ? QModelIndex() : index(row, before[static_cast<int>(i)].column()));
-        }
-        changePersistentIndexList(before, after);
+        MoveKeptRows(placed);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    if (statuses != m_shownStatusVersion && m_rows > 0) {
+        // Statuses came: the status column is painted again.
+        m_shownStatusVersion = statuses;
+        emit dataChanged(index(0, TResultView::kStatusColumn),
+                         index(static_cast<int>(m_rows) - 1, TResultView::kStatusColumn));
     }
     return m_view.Done();
 }

@@ -161,3 +161,153 @@ TEST(ResultViewTest, ColumnTexts)
 }
 
 } // namespace
+
+namespace {
+
+TLinkStatus Checked(std::uint16_t code, TLinkFailure failure = TLinkFailure::None)
+{
+    TLinkStatus status;
+    status.state = TLinkCheckState::Checked;
+    status.code = code;
+    status.failure = failure;
+    return status;
+}
+
+TLinkStatus PendingStatus()
+{
+    TLinkStatus status;
+    status.state = TLinkCheckState::Pending;
+    return status;
+}
+
+// Six links, one of each status class, found in an order unlike any sort.
+void FillWithStatuses(TResultStore &store)
+{
+    Fill(store, {{"http://h.example/500", "http://p.example/", kSchemeHttp},      // 0: server error
+                 {"http://h.example/200", "http://p.example/", kSchemeHttp},      // 1: success
+                 {"http://h.example/none", "http://p.example/", kSchemeHttp},     // 2: not checked
+                 {"http://h.example/404", "http://p.example/", kSchemeHttp},      // 3: client error
+                 {"http://h.example/closed", "http://p.example/", kSchemeHttp},   // 4: failure
+                 {"http://h.example/301", "http://p.example/", kSchemeHttp},      // 5: redirect
+                 {"http://h.example/wait", "http://p.example/", kSchemeHttp}});   // 6: pending
+    store.SetLinkStatus("http://h.example/500", Checked(500));
+    store.SetLinkStatus("http://h.example/200", Checked(200));
+    store.SetLinkStatus("http://h.example/404", Checked(404));
+    store.SetLinkStatus("http://h.example/closed", Checked(0, TLinkFailure::Refused));
+    store.SetLinkStatus("http://h.example/301", Checked(301));
+    store.SetLinkStatus("http://h.example/wait", PendingStatus());
+}
+
+} // namespace
+
+TEST(ResultViewTest, SortsByStatusClassThenCode)
+{
+    TResultStore store;
+    FillWithStatuses(store);
+    store.AddFoundItem("http://h.example/403", "http://p.example/", kSchemeHttp);  // 7: client error, lower code
+    store.SetLinkStatus("http://h.example/403", Checked(403));
+    const TSortCase kCases[] = {
+        {"status", TResultView::kStatusColumn, false, {2, 6, 1, 5, 7, 3, 0, 4}},
+        {"status, descending", TResultView::kStatusColumn, true, {4, 0, 3, 7, 5, 1, 6, 2}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        TResultView view(store);
+        view.SetSort(c.column, c.descending);
+        view.Advance(100);
+        EXPECT_EQ(Shown(view), c.rows);
+    }
+}
+
+TEST(ResultViewTest, StatusOrderFollowsStatusesThatChangeAfterSorting)
+{
+    TResultStore store;
+    FillWithStatuses(store);
+    TResultView view(store);
+    view.SetSort(TResultView::kStatusColumn, false);
+    view.Advance(100);
+    EXPECT_FALSE(view.Advance(100).reordered);  // nothing changed
+    // The pending link turns out broken: it moves among the failures (a
+    // time-out before a refused connection).
+    store.SetLinkStatus("http://h.example/wait", Checked(0, TLinkFailure::Timeout));
+    EXPECT_TRUE(view.Advance(100).reordered);
+    EXPECT_EQ(Shown(view), (std::vector<std::uint32_t>{2, 1, 5, 3, 0, 6, 4}));
+    EXPECT_EQ(view.PositionOf(6), 5u);
+    EXPECT_EQ(view.PositionOf(2), 0u);
+}
+
+TEST(ResultViewTest, BrokenLinksOnlyWithAndWithoutText)
+{
+    struct TCase {
+        const char *name;
+        std::string text;
+        std::vector<std::uint32_t> rows;
+    };
+    const TCase kCases[] = {
+        {"broken only", "", {0, 3, 4}},
+        {"broken and holding 404", "404", {3}},
+        {"broken and holding 200: none", "200", {}},
+    };
+    TResultStore store;
+    FillWithStatuses(store);
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        TResultView view(store);
+        view.SetFilter(c.text, TResultFilter::TMode::Substring);
+        view.SetBrokenOnly(true);
+        EXPECT_TRUE(view.Filtered());
+        view.Advance(100);
+        EXPECT_EQ(Shown(view), c.rows);
+        // The text filter set afterwards keeps the broken links only.
+        view.SetFilter(c.text, TResultFilter::TMode::Substring);
+        view.Advance(100);
+        EXPECT_EQ(Shown(view), c.rows);
+    }
+    TResultView view(store);
+    view.SetBrokenOnly(true);
+    view.SetBrokenOnly(false);
+    EXPECT_FALSE(view.Filtered());
+    view.Advance(100);
+    EXPECT_EQ(view.Count(), store.Count());
+}
+
+TEST(ResultViewTest, RowsBecomingBrokenAppearAndRowsCheckedAgainLeave)
+{
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted by item" : "in the order found");
+        TResultStore store;
+        FillWithStatuses(store);
+        TResultView view(store);
+        if (sorted)
+            view.SetSort(TResultView::kItemColumn, false);
+        view.SetBrokenOnly(true);
+        view.Advance(100);
+        ASSERT_EQ(view.Count(), 3u);
+        // Looked at already, the pending link's answer makes it broken.
+        store.SetLinkStatus("http://h.example/wait", Checked(410));
+        TResultView::TChange change = view.Advance(100);
+        EXPECT_TRUE(change.reordered);
+        EXPECT_NE(view.PositionOf(6), TResultView::kNotShown);
+        EXPECT_EQ(view.Count(), 4u);
+        // A broken link checked again is pending, not broken: it leaves.
+        store.SetLinkStatus("http://h.example/404", PendingStatus());
+        change = view.Advance(100);
+        EXPECT_TRUE(change.reordered);
+        EXPECT_EQ(view.PositionOf(3), TResultView::kNotShown);
+        EXPECT_EQ(view.Count(), 3u);
+        // A new row that is broken when it comes is simply appended.
+        store.AddFoundItem("http://h.example/new", "http://p.example/", kSchemeHttp);
+        store.SetLinkStatus("http://h.example/new", Checked(500));
+        view.Advance(100);
+        if (view.HasUnplacedRows())
+            view.PlaceNewRows();
+        EXPECT_NE(view.PositionOf(7), TResultView::kNotShown);
+        EXPECT_EQ(view.Count(), 4u);
+        // A status that changes without changing broken-ness moves nothing.
+        store.SetLinkStatus("http://h.example/200", Checked(204));
+        EXPECT_FALSE(view.Advance(100).reordered);
+        const std::vector<std::uint32_t> expected =
+            sorted ? std::vector<std::uint32_t>{0, 4, 7, 6} : std::vector<std::uint32_t>{0, 4, 6, 7};
+        EXPECT_EQ(Shown(view), expected);
+    }
+}

@@ -61,13 +61,37 @@ TEST(StatisticsTest, NothingWalkedGivesZeroesAndZeroPercents)
     EXPECT_EQ(statistics.Stat(kSitesPerHour).Value(), 0);
     SetLanguage(kLanguageEnglish);
     const auto rows = statistics.ViewRows();
-    ASSERT_EQ(rows.size(), 39u);
+    ASSERT_EQ(rows.size(), 42u);
     EXPECT_EQ(rows[1].label, "Sites :");
     EXPECT_TRUE(rows[1].heading);
     EXPECT_EQ(rows[2].label, "   total");
     EXPECT_EQ(rows[2].value, "0 ");
     EXPECT_EQ(rows[17].label, "   rejected (URLs searching)");
     EXPECT_EQ(rows[18].label, "   refused by robots.txt");
+    // The links' checks, under the collected items.
+    EXPECT_EQ(rows[24].label, "   checked");
+    EXPECT_EQ(rows[25].label, "   broken");
+    EXPECT_EQ(rows[26].label, "   pending");
+    EXPECT_TRUE(rows[27].label.empty());
+}
+
+TEST(StatisticsTest, CheckedBrokenAndPendingLinksAreCounted)
+{
+    TStatisticsInput input;
+    input.resultRows = 12;
+    input.checkedItems = 7;
+    input.brokenItems = 3;
+    input.pendingItems = 4;
+    TStatistics statistics;
+    statistics.Compute(input);
+    EXPECT_EQ(statistics.Stat(kLinksChecked).Value(), 7);
+    EXPECT_EQ(statistics.Stat(kLinksBroken).Value(), 3);
+    EXPECT_EQ(statistics.Stat(kLinksPending).Value(), 4);
+    SetLanguage(kLanguageFrench);
+    const auto rows = statistics.ViewRows();
+    EXPECT_EQ(rows[25].label, "   brisées");
+    EXPECT_EQ(rows[25].value, "3 ");
+    SetLanguage(kLanguageEnglish);
 }
 
 TEST(SessionLogTest, LinesAreKeptAndReadBackByNumber)

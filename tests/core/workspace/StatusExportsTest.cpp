@@ -124,7 +124,7 @@ TEST_F(StatusExportsTest, StatusCellsOfEachKind)
         EXPECT_STREQ(StatusName(harness.Workspace().Results().LinkStatusOf(row)), cases[row].name);
     }
     SetLanguage(kLanguageFrench);
-    EXPECT_EQ(StatusFieldCaptions()[0], "Statut");
+    EXPECT_EQ(StatusFieldCaptions()[0], "État");
     std::vector<std::string> cells;
     AppendStatusCells({}, cells);
     EXPECT_EQ(cells[0], "non vérifié");
