@@ -19,6 +19,7 @@ cmake --build "$root/build" --target skiffmark-cli >/dev/null
 cli="$root/build/src/cli/skiffmark-cli"
 
 work=$(mktemp -d)
+chmod 755 "$work"  # nginx's workers read the copy of the corpus
 nginx_pid=""
 cleanup() {
     [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null

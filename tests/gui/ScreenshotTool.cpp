@@ -530,7 +530,8 @@ int main(int argc, char **argv)
     Save(window, folder, QStringLiteral("main-walking"));
     QElapsedTimer waited;
     waited.start();
-    while (workspace.Flags().Running && waited.elapsed() < 60000)
+    // The paced checks of the links end the run well after the walk.
+    while (workspace.Flags().Running && waited.elapsed() < 300000)
         Pump(100);
     Pump(300);
     Save(window, folder, QStringLiteral("main-after-walk"));
