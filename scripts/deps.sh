@@ -60,7 +60,12 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
 
-echo "deps: installing ${missing[*]}"
+echo "deps: installing ${#missing[@]} packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+echo "deps: reading the package lists"
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# One level of quiet keeps apt's own progress: a line per package fetched,
+# unpacked and set up.
+echo "deps: downloading and installing (the first time takes a few minutes)"
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "deps: done"

@@ -5,12 +5,20 @@
 #   scripts/run.sh --cli [ARGS...]   the headless program (skiffmark-cli)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+# Progress goes to stderr, so that the headless program's output stays clean
+# to pipe: the first run installs and builds for several minutes.
+say() { echo "== $*" >&2; }
+say "checking the Debian packages the build needs"
+"$root/scripts/deps.sh" >&2
+say "configuring (build/)"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "${1:-}" = "--cli" ]; then
     shift
-    cmake --build "$root/build" --target skiffmark-cli >/dev/null
+    say "building skiffmark-cli"
+    cmake --build "$root/build" --target skiffmark-cli >&2
     exec "$root/build/src/cli/skiffmark-cli" "$@"
 fi
-cmake --build "$root/build" --target skiffmark >/dev/null
+say "building skiffmark"
+cmake --build "$root/build" --target skiffmark >&2
+say "starting skiffmark"
 exec "$root/build/src/gui/skiffmark" "$@"

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+echo "== checking the Debian packages the build needs"
 scripts/deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -15,7 +16,7 @@ if [ "${CI:-}" = "true" ]; then
     werror=ON
 fi
 
-echo "== build (build/)"
+echo "== configuring and building everything (build/); the first build takes several minutes"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIFFMARK_WERROR="$werror" >/dev/null
 cmake --build build
 echo "== tests"
