@@ -42,8 +42,6 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments);
 // Checks for a newer release and prints what was found; writes nothing.
 int RunUpdateCheck(const TSettings &settings, const std::vector<std::string> &arguments);
 
-extern const char *const kUsage;
-
 // One line of the program's own on standard error: "skiffmark-cli: " and the
 // catalogue text of message, in the interface language, filled with arguments.
 void Tell(int message, std::initializer_list<TFormatArgument> arguments = {});

@@ -1,5 +1,6 @@
 // update-check: what the program's update check finds, printed for scripts.
 #include "CliSettings.h"
+#include "CommandTable.h"
 
 #include "update/UpdateJobs.h"
 
@@ -18,7 +19,7 @@ int RunUpdateCheck(const TSettings &settings, const std::vector<std::string> &ar
         } else if (argument == "--ca-file" && hasValue) {
             update.caFile = arguments[++i];
         } else {
-            std::cerr << "skiffmark-cli: update-check: unexpected '" << argument << "'\n" << kUsage;
+            std::cerr << "skiffmark-cli: update-check: unexpected '" << argument << "'\n" << CliUsage();
             return kExitUsage;
         }
     }

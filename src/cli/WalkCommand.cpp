@@ -2,6 +2,7 @@
 // standard error, Ctrl+C to stop, then saving and exports.
 #include "CliSettings.h"
 #include "CliUserInterface.h"
+#include "CommandTable.h"
 #include "ExportRequests.h"
 
 #include "crawl/SiteStatus.h"
@@ -323,8 +324,7 @@ namespace skiffmark::cli {
 
 int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
 {
-    constexpr const char *kImportUsage =
-        "skiffmark-cli: usage: import FILE.txt [--save FILE.zolx] [--export KIND:FILE]... [--quiet]\n";
+    const std::string importUsage = CliCommandUsage(*FindCliCommand("import"));
     std::string textFile;
     std::string saveFile;
     std::vector<TExport> exports;
@@ -347,12 +347,12 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
         } else if (!argument.empty() && argument[0] != '-' && textFile.empty()) {
             textFile = argument;
         } else {
-            std::cerr << kImportUsage;
+            std::cerr << importUsage;
             return kExitUsage;
         }
     }
     if (textFile.empty() || (saveFile.empty() && exports.empty())) {
-        std::cerr << kImportUsage;
+        std::cerr << importUsage;
         return kExitUsage;
     }
     if (!CheckTargets(*settings.options, saveFile, exports))

@@ -83,6 +83,30 @@ TEST(CliTest, BadUsageIsReportedWithItsExitCode)
     EXPECT_EQ(version.output.rfind("Skiffmark 3.7.0 / build", 0), 0u) << version.output;
 }
 
+// The help is read from the same table as the dispatch: every command it
+// lists is one the program takes.
+TEST(CliTest, EveryCommandTheHelpListsIsTaken)
+{
+    TTempDirectory directory;
+    const TRun help = RunCli("--help");
+    ASSERT_EQ(help.exitCode, 0);
+    const std::string commands = help.output.substr(help.output.find("commands:\n"));
+    std::vector<std::string> names;
+    for (const std::string &line : Lines(commands.substr(0, commands.find("\n\n")))) {
+        if (line.size() > 2 && line[0] == ' ' && line[1] == ' ' && line[2] != ' ')
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"walk", "import", "options", "set", "messages", "update-check"}));
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        // A wrong option is that command's usage error, not an unknown command.
+        const TRun run = RunCli("--hive " + directory.File("registry.sqlite") + " " + name + " --no-such-option");
+        EXPECT_EQ(run.output.find("unknown command"), std::string::npos) << run.output;
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+    }
+    EXPECT_NE(help.output.find("\n  130  stopped by Ctrl+C\n"), std::string::npos);
+}
+
 TEST(CliTest, UnreadableHiveIsReportedOnceAndLeftAlone)
 {
     TTempDirectory directory;
