@@ -2,7 +2,7 @@
 
 #include "config/OptionRanges.h"
 #include "i18n/Messages.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 #include "text/StringUtil.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // answered as the command line asked (or with the recommended choice).
 #pragma once
 
-#include "session/UserInterface.h"
+#include "forms/UserInterface.h"
 
 #include <ostream>
 

@@ -6,7 +6,7 @@
 
 #include "config/Options.h"
 #include "i18n/Messages.h"
-#include "rules/RuleEditing.h"
+#include "forms/RuleEditing.h"
 #include "rules/RuleEditor.h"
 #include "rules/RuleListWindow.h"
 #include "rules/RuleLists.h"

@@ -2,7 +2,7 @@
 // dialog shown is recorded.
 #pragma once
 
-#include "session/UserInterface.h"
+#include "forms/UserInterface.h"
 
 #include <chrono>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "support/WalkHarness.h"
 
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 #include <algorithm>
 #include <stdexcept>

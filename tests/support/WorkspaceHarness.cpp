@@ -2,7 +2,7 @@
 
 #include "crawl/SiteWalker.h"
 #include "i18n/Messages.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 namespace skiffmark::test {
 

@@ -1,8 +1,8 @@
 #include "config/OptionRanges.h"
 
 #include "config/Options.h"
-#include "config/OptionsForm.h"
-#include "config/SiteForm.h"
+#include "config/CheckItems.h"
+#include "config/OptionControls.h"
 #include "i18n/Messages.h"
 #include "text/Format.h"
 #include "text/StringUtil.h"

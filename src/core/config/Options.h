@@ -5,7 +5,7 @@
 #include "config/MRHList.h"
 #include "config/MRUList.h"
 #include "config/OptionParameter.h"
-#include "export/HTFSpec.h"
+#include "config/HTFSpec.h"
 #include "platform/Errors.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "config/Options.h"
 #include "i18n/Messages.h"
 #include "platform/Version.h"
-#include "session/UserInterface.h"
+#include "forms/UserInterface.h"
 #include "text/Format.h"
 #include "update/Installer.h"
 

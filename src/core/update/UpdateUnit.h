@@ -6,7 +6,7 @@
 // interface.
 #pragma once
 
-#include "session/UserInterface.h"
+#include "forms/UserInterface.h"
 #include "update/UpdateJobs.h"
 
 #include <functional>

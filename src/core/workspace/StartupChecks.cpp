@@ -4,7 +4,7 @@
 #include "config/Options.h"
 #include "i18n/Messages.h"
 #include "platform/Version.h"
-#include "session/UserInterface.h"
+#include "forms/UserInterface.h"
 #include "workspace/Workspace.h"
 
 namespace skiffmark {

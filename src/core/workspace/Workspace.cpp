@@ -5,7 +5,7 @@
 #include "crawl/LinkChecker.h"
 
 #include "config/Options.h"
-#include "config/SiteForm.h"
+#include "forms/SiteForm.h"
 #include "crawl/LinkSource.h"
 #include "crawl/LinkVerdict.h"
 #include "crawl/SiteStatus.h"

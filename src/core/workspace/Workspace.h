@@ -9,19 +9,19 @@
 #include "crawl/WalkerHost.h"
 #include "export/CsvExport.h"
 #include "export/Handoff.h"
-#include "export/HTFSpec.h"
+#include "config/HTFSpec.h"
 #include "export/ReportTables.h"
 #include "export/TextExport.h"
 #include "export/WorkbookLayout.h"
 #include "platform/Clock.h"
 #include "platform/GuiLoop.h"
 #include "session/ZOLXManager.h"
-#include "workspace/CommandAvailability.h"
+#include "forms/CommandAvailability.h"
 #include "results/ResultStore.h"
 #include "workspace/SessionLog.h"
 #include "workspace/SiteRow.h"
 #include "workspace/Statistics.h"
-#include "session/UserInterface.h"
+#include "forms/UserInterface.h"
 
 #include <chrono>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "main/MainWindow.h"
 #include "platform/Version.h"
 #include "rules/RuleLists.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 #include "text/Format.h"
 #include "widgets/TaskDialog.h"
 #include "workspace/StartupChecks.h"

@@ -1,6 +1,6 @@
 #include "dialogs/ExportWizardDialog.h"
 
-#include "export/HTFSpec.h"
+#include "config/HTFSpec.h"
 #include "i18n/Messages.h"
 #include "main/Icons.h"
 #include "widgets/ColorScheme.h"

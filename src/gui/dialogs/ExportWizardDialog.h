@@ -2,7 +2,7 @@
 // Its decisions are TExportWizardState's; this window shows them.
 #pragma once
 
-#include "workspace/ExportWizard.h"
+#include "forms/ExportWizard.h"
 
 #include <QDialog>
 

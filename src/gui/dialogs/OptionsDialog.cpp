@@ -8,7 +8,7 @@
 #include "main/Icons.h"
 #include "platform/DateTime.h"
 #include "platform/Version.h"
-#include "session/UserInterface.h"
+#include "forms/UserInterface.h"
 #include "widgets/ColorScheme.h"
 #include "widgets/TaskDialog.h"
 

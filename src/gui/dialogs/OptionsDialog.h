@@ -3,8 +3,8 @@
 // of TOptionsFormValues, which decides the enabling and writes on Apply.
 #pragma once
 
-#include "config/OptionsForm.h"
-#include "session/UserInterface.h"
+#include "forms/OptionsForm.h"
+#include "forms/UserInterface.h"
 
 #include <QDialog>
 

@@ -3,8 +3,8 @@
 // this window shows the values and forwards what the user changes.
 #pragma once
 
-#include "config/SiteForm.h"
-#include "session/UserInterface.h"
+#include "forms/SiteForm.h"
+#include "forms/UserInterface.h"
 
 #include <QDialog>
 

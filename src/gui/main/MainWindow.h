@@ -6,8 +6,8 @@
 
 #include "platform/QtGuiSync.h"
 #include "platform/QtUserInterface.h"
-#include "config/OptionsForm.h"
-#include "workspace/ExportWizard.h"
+#include "forms/OptionsForm.h"
+#include "forms/ExportWizard.h"
 #include "update/UpdateUnit.h"
 #include "workspace/Workspace.h"
 

@@ -4,7 +4,7 @@
 #include "i18n/Messages.h"
 #include "main/Icons.h"
 #include "regex/Regex.h"
-#include "rules/RuleEditing.h"
+#include "forms/RuleEditing.h"
 #include "text/Format.h"
 #include "widgets/TaskDialog.h"
 

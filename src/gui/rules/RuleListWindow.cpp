@@ -3,7 +3,7 @@
 #include "config/Options.h"
 #include "i18n/Messages.h"
 #include "main/Icons.h"
-#include "rules/RuleEditing.h"
+#include "forms/RuleEditing.h"
 #include "rules/RuleEditor.h"
 #include "text/Format.h"
 #include "widgets/RibbonBar.h"

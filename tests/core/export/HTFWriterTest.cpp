@@ -1,4 +1,4 @@
-#include "export/HTFSpec.h"
+#include "config/HTFSpec.h"
 #include "export/HTFWriter.h"
 #include "i18n/Messages.h"
 #include "support/TempHive.h"

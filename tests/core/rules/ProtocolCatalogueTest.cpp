@@ -2,7 +2,7 @@
 #include "i18n/Messages.h"
 #include "platform/SecretStore.h"
 #include "rules/ProtocolCatalogue.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "rules/RuleEditing.h"
+#include "forms/RuleEditing.h"
 
 #include "rules/RuleLists.h"
 

@@ -1,4 +1,4 @@
-#include "export/HTFSpec.h"
+#include "config/HTFSpec.h"
 
 #include "i18n/Messages.h"
 #include "platform/Hive.h"

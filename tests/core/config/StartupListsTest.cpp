@@ -2,7 +2,7 @@
 #include "platform/SecretStore.h"
 #include "rules/ExtensionManager.h"
 #include "rules/RuleLists.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "config/OptionsForm.h"
+#include "forms/OptionsForm.h"
 
 #include "config/Options.h"
 #include "i18n/Messages.h"

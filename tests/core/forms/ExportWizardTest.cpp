@@ -1,6 +1,6 @@
-#include "workspace/ExportWizard.h"
+#include "forms/ExportWizard.h"
 
-#include "export/HTFSpec.h"
+#include "config/HTFSpec.h"
 #include "i18n/Messages.h"
 #include "platform/Hive.h"
 #include "support/TempHive.h"

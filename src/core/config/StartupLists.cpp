@@ -1,4 +1,4 @@
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 #include "rules/ExtensionManager.h"
 #include "rules/ProtocolCatalogue.h"

@@ -1,4 +1,4 @@
-#include "config/SiteForm.h"
+#include "forms/SiteForm.h"
 
 #include "config/Options.h"
 #include "i18n/Messages.h"

@@ -1,4 +1,4 @@
-#include "workspace/CommandAvailability.h"
+#include "forms/CommandAvailability.h"
 
 namespace skiffmark {
 

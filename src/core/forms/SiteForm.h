@@ -5,6 +5,7 @@
 // written only when the user changes it).
 #pragma once
 
+#include "config/CheckItems.h"
 #include "crawl/SiteWalkerCapabilities.h"
 
 #include <optional>
@@ -60,17 +61,6 @@ int TrackPageStep(int maximum);
 // Lowers the four depth and height values above their bar's maximum.
 void ClampToLimits(TSiteWalkerCapabilities &settings, const TSiteFormLimits &limits);
 
-// One item of a check list: its name (what the setting keeps) and caption.
-struct TCheckItem {
-    std::string name;
-    std::string caption;
-};
-std::vector<TCheckItem> ProtocolItems();   // sorted by caption
-std::vector<TCheckItem> FileTypeItems();   // sorted by caption
-// "all" checks every item; otherwise the "|"-separated names, exactly.
-std::vector<bool> CheckedItems(const std::vector<TCheckItem> &items, const std::string &accepted);
-// "all" when every item is checked, else the checked names in list order.
-std::string AcceptedValue(const std::vector<TCheckItem> &items, const std::vector<bool> &checked);
 
 struct TSiteFormButtons {
     bool urlEnabled = true;

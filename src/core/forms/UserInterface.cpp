@@ -1,4 +1,4 @@
-#include "session/UserInterface.h"
+#include "forms/UserInterface.h"
 
 #include <thread>
 
