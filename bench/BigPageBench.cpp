@@ -13,7 +13,7 @@
 #include "platform/Hive.h"
 #include "platform/ProcessInfo.h"
 #include "platform/SecretStore.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 #include <httplib.h>
 #include <sys/wait.h>

@@ -5,7 +5,7 @@
 #include "platform/GuiLoop.h"
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 #include "workspace/Workspace.h"
 
 #include <chrono>

@@ -8,7 +8,7 @@
 #include "crawl/LinkChecker.h"
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>

@@ -6,7 +6,7 @@
 #include "crawl/PageAnalysis.h"
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 #include <chrono>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "platform/Hive.h"
 #include "platform/ProcessInfo.h"
 #include "platform/SecretStore.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 #include "workspace/Workspace.h"
 
 #include <httplib.h>

@@ -10,7 +10,7 @@
 #include "crawl/PageAnalysis.h"
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

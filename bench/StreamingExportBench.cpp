@@ -11,7 +11,7 @@
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
 #include "results/ResultStore.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 #include <chrono>
 #include <cstdio>

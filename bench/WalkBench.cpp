@@ -10,7 +10,7 @@
 #include "platform/Hive.h"
 #include "platform/ProcessInfo.h"
 #include "platform/SecretStore.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 #include <httplib.h>
 #include <netinet/in.h>

@@ -4,7 +4,7 @@
 #include "i18n/Messages.h"
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
-#include "rules/StartupLists.h"
+#include "config/StartupLists.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "platform/Hive.h"
 #include "platform/SecretStore.h"
 #include "session/ZOLXManager.h"
-#include "session/UserInterface.h"
+#include "forms/UserInterface.h"
 
 namespace {
 
