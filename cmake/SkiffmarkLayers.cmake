@@ -1,0 +1,31 @@
+# skiffmark_layer(<folder> SOURCES <files> [BELOW <folders>] [LIBRARIES <targets>])
+#   one static library skiffmark_<folder> per core folder, linking PRIVATE only
+#   the folders below it that it uses and the outside libraries it needs.
+function(skiffmark_layer folder)
+    cmake_parse_arguments(LAYER "" "" "SOURCES;BELOW;LIBRARIES" ${ARGN})
+    set(target skiffmark_${folder})
+    add_library(${target} STATIC ${LAYER_SOURCES})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC skiffmark_common)
+    foreach(below IN LISTS LAYER_BELOW)
+        target_link_libraries(${target} PRIVATE skiffmark_${below})
+    endforeach()
+    if(LAYER_LIBRARIES)
+        target_link_libraries(${target} PRIVATE ${LAYER_LIBRARIES})
+    endif()
+    add_dependencies(${target} skiffmark_layer_check_${folder})
+endfunction()
+
+# skiffmark_layer_check(<name> <root> <folders, lowest first>)
+#   fails the build when a file of a folder under <root> includes a folder
+#   listed after it. Runs before any layer compiles.
+function(skiffmark_layer_check name root)
+    set(layers ${ARGN})
+    foreach(folder IN LISTS layers)
+        add_custom_target(skiffmark_layer_check_${folder}
+            COMMAND "${CMAKE_COMMAND}" -DROOT=${root} -DFOLDER=${folder} "-DLAYERS=${layers}"
+                    -P "${PROJECT_SOURCE_DIR}/cmake/SkiffmarkLayerCheck.cmake"
+            COMMENT "Checking the includes of ${folder}/"
+            VERBATIM)
+    endforeach()
+endfunction()
