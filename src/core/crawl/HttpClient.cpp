@@ -7,6 +7,7 @@
 #include "crawl/HostName.h"
 #include "crawl/TransferWatch.h"
 #include "crawl/URI.h"
+#include "platform/HttpLibrary.h"
 #include "text/StringUtil.h"
 
 #include <curl/curl.h>
@@ -22,12 +23,6 @@
 namespace skiffmark {
 
 namespace {
-
-void InitialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool IsRedirectCode(int code)
 {
@@ -85,50 +80,6 @@ std::string NegotiatedHttpVersion(CURL *easy)
 }
 
 } // namespace
-
-std::vector<std::string> DecodedContentEncodings()
-{
-    InitialiseCurlOnce();
-    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-    std::vector<std::string> encodings;
-    if (!info)
-        return encodings;
-    if (info->features & CURL_VERSION_LIBZ) {
-        encodings.emplace_back("deflate");
-        encodings.emplace_back("gzip");
-    }
-    if (info->features & CURL_VERSION_BROTLI)
-        encodings.emplace_back("br");
-    if (info->features & CURL_VERSION_ZSTD)
-        encodings.emplace_back("zstd");
-    return encodings;
-}
-
-bool Http2Available()
-{
-    InitialiseCurlOnce();
-    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-    return info && (info->features & CURL_VERSION_HTTP2) != 0;
-}
-
-bool TlsAvailable()
-{
-    InitialiseCurlOnce();
-    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-    return info && (info->features & CURL_VERSION_SSL) != 0;
-}
-
-std::string HttpLibraryVersion()
-{
-    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-    return info && info->version ? info->version : "";
-}
-
-std::string TlsLibraryVersion()
-{
-    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-    return info && info->ssl_version ? info->ssl_version : "";
-}
 
 const char *HttpErrorName(THttpError error)
 {
@@ -370,7 +321,7 @@ THttpClient::THttpClient(THttpClientSettings settings, THttpClientEvents *events
     : m_settings(std::move(settings)), m_events(events), m_readTimeoutMs(m_settings.readTimeoutMs),
       m_impl(std::make_unique<TImpl>())
 {
-    InitialiseCurlOnce();
+    InitialiseHttpLibrary();
     m_impl->multi = curl_multi_init();
     m_impl->easy = curl_easy_init();
     CURL *easy = m_impl->easy;

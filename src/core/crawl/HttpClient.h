@@ -80,11 +80,6 @@ struct THttpResponse {
     std::string httpVersion;        // of the last answer: "HTTP/1.1", "HTTP/2"; empty when none came
 };
 
-// The content encodings the installed libcurl decodes, in the order it offers them.
-std::vector<std::string> DecodedContentEncodings();
-// Whether the installed libcurl speaks HTTP/2.
-bool Http2Available();
-
 // Messages of the failures the client itself decides on.
 inline constexpr const char *kReadTimedOut = "Read timed out.";
 inline constexpr const char *kConnectTimedOut = "Connect timed out.";
@@ -165,12 +160,6 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> m_impl;
 };
-
-// True when the HTTP library can speak TLS (https).
-bool TlsAvailable();
-// The versions of the HTTP and TLS libraries in use, for the About box.
-std::string HttpLibraryVersion();
-std::string TlsLibraryVersion();
 
 // The request form of a URL: bytes a request line cannot carry are
 // percent-encoded; with forceEncode the query is encoded as a form would be.

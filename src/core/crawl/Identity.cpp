@@ -1,5 +1,6 @@
 #include "crawl/Identity.h"
 
+#include "platform/ProductIdentity.h"
 #include "platform/Random.h"
 #include "platform/Version.h"
 #include "text/StringUtil.h"
@@ -86,16 +87,6 @@ std::string EnginePart()
 }
 
 } // namespace
-
-std::string RobotVersion()
-{
-    return std::to_string(kRobotMajorVersion) + "." + ZeroPadded(kRobotMinorVersion, 2);
-}
-
-std::string RobotShortIdentity()
-{
-    return std::string(kRobotName) + " v" + RobotVersion();
-}
 
 std::string RobotUserAgent()
 {

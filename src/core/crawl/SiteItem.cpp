@@ -25,8 +25,7 @@ void TSiteItem::SetStatus(std::uint8_t status)
     Status = status;
     if (status == kStatusQueued) {
         StatusText.clear();
-        MinTime = MaxTime = AvgTime = -1;
-        SitesDetected = PagesQueued = PagesVisited = ItemsFound = PagesRefused = PagesRobotsRefused = SpareCount = LinksIgnored = 0;
+        Counters() = TSiteCounters::OfQueuedSite();
     }
     if (auto walker = Walker())
         walker->PublishState();
@@ -76,9 +75,7 @@ std::shared_ptr<TSiteItem> MakeSiteItem(const std::string &url, std::uint8_t lev
     site->DocumentURL = uri.BaseDocument();
     site->QueryURL = uri.QueryForm();
     site->SetStatus(kStatusQueued);
-    site->SitesDetected = site->PagesQueued = site->ItemsFound = -1;
-    site->MinTime = TSiteItem::kNoMinTime;
-    site->MaxTime = site->AvgTime = -1;
+    site->Counters() = TSiteCounters::OfNewSite();
     return site;
 }
 

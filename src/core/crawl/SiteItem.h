@@ -2,11 +2,11 @@
 // the counters and timings its walker reports.
 #pragma once
 
+#include "crawl/SiteCounters.h"
 #include "crawl/SiteWalkerCapabilities.h"
 
 #include <array>
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,10 +40,10 @@ public:
     virtual void ShowSite(const TSiteRowCells &cells, int imageIndex) = 0;
 };
 
-class TSiteItem {
+// The counters are the site's own fields (site.PagesVisited) and come from
+// its walker as one copy.
+class TSiteItem : public TSiteCounters {
 public:
-    static constexpr std::int32_t kNoMinTime = INT32_MAX;
-
     TSiteWalkerCapabilities Capabilities;
     std::uint8_t Level = 0;
     std::string URL;
@@ -52,17 +52,6 @@ public:
     std::string DocumentURL;
     std::uint8_t Status = 0;
     std::string StatusText;
-    std::int32_t MinTime = 0;
-    std::int32_t MaxTime = 0;
-    std::int32_t AvgTime = 0;
-    std::int32_t SitesDetected = 0;
-    std::int32_t PagesQueued = 0;
-    std::int32_t PagesVisited = 0;
-    std::int32_t ItemsFound = 0;
-    std::int32_t PagesRefused = 0;
-    std::int32_t PagesRobotsRefused = 0;  // not fetched because robots.txt refuses them
-    std::int32_t SpareCount = 0;
-    std::int32_t LinksIgnored = 0;
     TSiteRowView *ListItem = nullptr;
     // Raised by the walker's thread after a stack overflow.
     std::atomic<std::int32_t> StackFactor{2};
@@ -70,6 +59,9 @@ public:
     TSiteItem() = default;
     TSiteItem(const TSiteItem &) = delete;
     TSiteItem &operator=(const TSiteItem &) = delete;
+
+    TSiteCounters &Counters() { return *this; }
+    const TSiteCounters &Counters() const { return *this; }
 
     // Stores the status; the walker (if any) publishes it, else the row is
     // rewritten. Status 0 also resets the record for a new walk.

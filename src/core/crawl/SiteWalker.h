@@ -6,7 +6,9 @@
 #include "crawl/FoundLinks.h"
 #include "crawl/Frontier.h"
 #include "crawl/HttpClient.h"
+#include "crawl/PageAttempt.h"
 #include "crawl/RobotsPolicy.h"
+#include "crawl/SiteCounters.h"
 #include "crawl/SiteItem.h"
 #include "crawl/SiteWalkerCapabilities.h"
 #include "crawl/SiteWalkerProxyOptions.h"
@@ -222,42 +224,24 @@ private:
     std::string m_statusText;
     std::uint8_t m_publishedStatus = 0;
     std::string m_publishedURL;
-    std::int32_t m_sitesDetected = 0;
-    std::int32_t m_pagesQueued = 0;
-    std::int32_t m_pagesVisited = 0;
-    std::int32_t m_pagesRefused = 0;
-    std::int32_t m_pagesRobotsRefused = 0;
-    std::int32_t m_spareCount = 0;
-    std::int32_t m_linksIgnored = 0;
-    std::int32_t m_itemsFound = 0;
+    TSiteCounters m_counters = TSiteCounters::OfNewWalk();  // what the site's row shows
+    std::int32_t m_timedPages = 0;
+    // Against the site's limits; a redirect's target is not counted.
     std::int32_t m_pagesAdded = 0;
     std::int32_t m_sitesAdded = 0;
-    std::int32_t m_minTime = INT32_MAX;
-    std::int32_t m_maxTime = -1;
-    std::int32_t m_avgTime = -1;
-    std::int32_t m_timedPages = 0;
     TFoundLinks m_foundLinks;
     std::vector<std::string> m_pendingLog;
     // Statuses of the pages fetched, waiting for the next call to the GUI
     // thread (walker thread only).
     std::vector<std::pair<std::string, TLinkStatus>> m_pendingPageStatuses;
-    std::string m_redirectTarget;  // where the page's redirect led, for its status
     // The site's settings as its links are checked with; null when they are not.
     std::shared_ptr<const TSiteWalkerCapabilities> m_checkSettings;
     std::atomic<bool> m_collectLinks{false};
     std::atomic<bool> m_followingRedirect{false};
 
-    TClock::TTimePoint m_pageStart;
-    bool m_firstPage = true;
-    bool m_errorFlag = false;
-    int m_timeoutKind = 0;
-    bool m_attemptFinal = false;
-    bool m_retryRequest = false;
-    bool m_blacklisted = false;
-    bool m_pageAccepted = true;
-    bool m_redirected = false;
-    bool m_refused = false;
-    bool m_robotsRefused = false;  // robots.txt refused the page: it was not fetched
+    // The walker's thread only.
+    TPageAttempt m_page;
+    bool m_firstPage = true;  // the walk has not got past its first page
     // By robots.txt address: each host's file is asked for once per walk.
     std::map<std::string, TRobotsPolicy> m_robotsPolicies;
     std::optional<double> m_crawlDelay;  // of the host of the page being walked
@@ -265,14 +249,10 @@ private:
     // By origin (as its robots.txt address): the next pause when a 429 or 503
     // came without Retry-After, in seconds; gone after a success.
     std::map<std::string, int> m_hostBackoff;
-    int m_hostPausesOfPage = 0;  // uncounted retries of the page being walked
-    bool m_uncountedRetry = false;
     bool m_hostAskedTooLong = false;  // ends the walk "terminated"
     std::atomic<bool> m_askingSitemap{false};  // likewise for a sitemap
     std::string m_sitemapOrigin;               // the robots.txt address of the site's origin
     std::set<std::string> m_sitemapsAsked;     // each sitemap read once per walk
-    bool m_got4xx = false;
-    bool m_slow = false;
     std::atomic<int> m_attemptBudget{0};
 
     TStopSignal m_stop;  // the pause between pages wakes at once

@@ -91,8 +91,8 @@ void TSiteWalker::Pause()
     {
         std::lock_guard guard(m_stateLock);
         timedPages = m_timedPages;
-        minTime = m_minTime;
-        avgTime = m_avgTime;
+        minTime = m_counters.MinTime;
+        avgTime = m_counters.AvgTime;
     }
     // A factor of 0 with the adaptive pause on would divide by zero: the term is left out.
     if (settings.AgentAdaptativeUse && timedPages > 1 && settings.AgentAdaptativeFactor != 0) {

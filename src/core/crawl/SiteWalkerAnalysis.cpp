@@ -24,7 +24,7 @@ void TSiteWalker::AnalysePage()
         bool StopRequested() const override { return walker.StopRequested(); }
         void RulesApplied(bool accepted, bool collectLinks) override
         {
-            walker.m_pageAccepted = accepted;
+            walker.m_page.accepted = accepted;
             walker.m_collectLinks = collectLinks;
         }
         void StepBegins(int message) override { walker.LogDetail(walker.CurrentURL() + MessageText(message)); }
@@ -44,16 +44,16 @@ void TSiteWalker::AnalysePage()
     PageContext();
     m_pageContext.documentBase.reset();  // until the page names one
     TPageVerdict verdict;
-    verdict.accepted = m_pageAccepted;
+    verdict.accepted = m_page.accepted;
     if (IsFetchedStyleSheet())
         AnalyseStyleSheetText(m_source, m_workSettings, m_level, verdict, events);
     else
         AnalysePageText(m_source, m_workSettings, m_level, verdict, events, m_clock);
-    m_pageAccepted = verdict.accepted;
+    m_page.accepted = verdict.accepted;
     m_collectLinks = verdict.collectLinks;
-    if (!m_pageAccepted) {
+    if (!m_page.accepted) {
         std::lock_guard guard(m_stateLock);
-        ++m_pagesRefused;
+        ++m_counters.PagesRefused;
         return;
     }
     ChangeRefererAfterPage();
@@ -112,7 +112,7 @@ void TSiteWalker::RecordFoundLink(std::string_view rawLink, std::string_view pag
 {
     std::lock_guard guard(m_stateLock);
     if (!m_collectLinks) {
-        ++m_linksIgnored;
+        ++m_counters.LinksIgnored;
         return;
     }
     m_foundLinks.Record(rawLink, pageURL, source);
@@ -139,12 +139,12 @@ bool TSiteWalker::AdmitToFrontier(const TURI &uri, std::string_view rawLink, boo
     if (SchemeIndexOf(rawLink) >= kSchemeFtp || !uri.IsWebAddress() ||
         (EqualsIgnoringCase(uri.Protocol, "https") && !settings.AgentHandleSSL)) {
         std::lock_guard guard(m_stateLock);
-        ++m_pagesRefused;
+        ++m_counters.PagesRefused;
         return false;
     }
     if (!HostCanBeReached(uri)) {
         std::lock_guard guard(m_stateLock);
-        ++m_pagesRefused;
+        ++m_counters.PagesRefused;
         return false;
     }
     if (settings.ScannerExtensionFilter && HasRejectedExtension(uri.Document))
@@ -163,7 +163,7 @@ bool TSiteWalker::AdmitToFrontier(const TURI &uri, std::string_view rawLink, boo
             added = url;
             if (!following) {
                 ++m_pagesAdded;
-                ++m_pagesQueued;
+                ++m_counters.PagesQueued;
             }
         }
     }
@@ -212,7 +212,7 @@ void TSiteWalker::ReportSite(const TURI &uri, std::string_view rawLink, std::str
     if (!following) {
         std::lock_guard guard(m_stateLock);
         ++m_sitesAdded;
-        ++m_sitesDetected;
+        ++m_counters.SitesDetected;
     }
     LogDetail(MessageText(500) + url);
 }
@@ -220,7 +220,7 @@ void TSiteWalker::ReportSite(const TURI &uri, std::string_view rawLink, std::str
 void TSiteWalker::HandleRedirect(bool rebuildClient)
 {
     const TURI target = ResolveLink(CurrentURL(), true, ParseURI(m_requestedURL), m_scriptedLinkRules);
-    m_redirectTarget = target.FullForm(true, false);
+    m_page.redirectTarget = target.FullForm(true, false);
     m_followingRedirect = true;
     if (target.SameSite) {
         QueuePage(target, CurrentURL(), m_requestedURL);
@@ -277,7 +277,7 @@ void TSiteWalker::ClassifyFoundLinks()
     }
     {
         std::lock_guard guard(m_stateLock);
-        m_linksIgnored += ignored;
+        m_counters.LinksIgnored += ignored;
     }
     if (handed == 0)
         return;
@@ -318,7 +318,7 @@ void TSiteWalker::ClassifyFoundLinks()
         return;
     {
         std::lock_guard guard(m_stateLock);
-        m_itemsFound += static_cast<std::int32_t>(madeRows.size());
+        m_counters.ItemsFound += static_cast<std::int32_t>(madeRows.size());
     }
     if (m_logLevel == 2) {
         for (const std::uint32_t index : madeRows)

@@ -45,8 +45,8 @@ TSiteWalker::THostPause TSiteWalker::PauseAskedBy(const THttpResponse &response)
         RequestStop();
         return THostPause::TooLong;
     }
-    if (asked && m_hostPausesOfPage < kUncountedPausesPerPage) {
-        ++m_hostPausesOfPage;
+    if (asked && m_page.hostPauses < kUncountedPausesPerPage) {
+        ++m_page.hostPauses;
         LogSummary(m_requestedURL + FormatText(MessageText(537), {std::int64_t{asked->count()}, code,
                                                                   response.retryAfter}));
         WaitForHost(*asked);
@@ -57,7 +57,7 @@ TSiteWalker::THostPause TSiteWalker::PauseAskedBy(const THttpResponse &response)
     next = std::min(next * 2, kLongestBackoffSeconds);
     LogSummary(m_requestedURL + FormatText(MessageText(538), {code, std::int64_t{pause}}));
     // Owed before the next request to the host: none may follow.
-    if (!m_attemptFinal || m_frontier.HasPendingPage())
+    if (!m_page.lastAttempt || m_frontier.HasPendingPage())
         WaitForHost(std::chrono::seconds(pause));
     return THostPause::BackedOff;
 }

@@ -57,7 +57,7 @@ bool TSiteWalker::RobotsLetThrough(const std::string &url)
         return true;
     {
         std::lock_guard guard(m_stateLock);
-        ++m_pagesRobotsRefused;
+        ++m_counters.PagesRobotsRefused;
     }
     const bool rule = verdict.reason == TRobotsReason::Rule;
     const std::string reason =

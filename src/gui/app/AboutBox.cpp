@@ -1,11 +1,11 @@
 #include "app/AboutBox.h"
 
 #include "app/Brand.h"
-#include "crawl/HttpClient.h"
-#include "crawl/Identity.h"
 #include "i18n/Messages.h"
 #include "main/Icons.h"
 #include "platform/Hive.h"
+#include "platform/HttpLibrary.h"
+#include "platform/ProductIdentity.h"
 #include "platform/Version.h"
 #include "regex/Regex.h"
 #include "rules/ProtocolCatalogue.h"

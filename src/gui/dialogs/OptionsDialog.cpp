@@ -2,11 +2,11 @@
 
 #include "app/Brand.h"
 #include "config/Options.h"
-#include "crawl/HttpClient.h"
-#include "crawl/Identity.h"
 #include "i18n/Messages.h"
 #include "main/Icons.h"
 #include "platform/DateTime.h"
+#include "platform/HttpLibrary.h"
+#include "platform/ProductIdentity.h"
 #include "platform/Version.h"
 #include "forms/UserInterface.h"
 #include "widgets/ColorScheme.h"

@@ -1,9 +1,9 @@
 #include "dialogs/SiteSettingsDialog.h"
 
 #include "config/Options.h"
-#include "crawl/HttpClient.h"
 #include "i18n/Messages.h"
 #include "main/Icons.h"
+#include "platform/HttpLibrary.h"
 #include "text/Format.h"
 #include "widgets/TaskDialog.h"
 #include "workspace/Alert.h"

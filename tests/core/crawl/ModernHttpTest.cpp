@@ -4,6 +4,7 @@
 // libcurl decodes is offered and decoded.
 #include "crawl/HttpClient.h"
 #include "crawl/SiteWalker.h"
+#include "platform/HttpLibrary.h"
 #include "support/Gzip.h"
 #include "support/TempHive.h"
 #include "support/TestCertificates.h"

@@ -2,6 +2,7 @@
 #include "crawl/SiteStatus.h"
 #include "crawl/SiteWalker.h"
 #include "i18n/Messages.h"
+#include "platform/HttpLibrary.h"
 #include "platform/Random.h"
 #include "rules/ManagedRegEx.h"
 #include "rules/RuleLists.h"
