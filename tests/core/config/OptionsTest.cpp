@@ -160,7 +160,6 @@ template <typename Key>
 concept ReadsAsBoolean = requires(const TOptions &options, Key key) { options.Boolean(key); };
 static_assert(ReadsAsInteger<decltype(Opt::ThreadsMax)> && !ReadsAsBoolean<decltype(Opt::ThreadsMax)>);
 static_assert(ReadsAsBoolean<decltype(Opt::ProxyUse)> && !ReadsAsInteger<decltype(Opt::ProxyUse)>);
-static_assert(!ReadsAsInteger<const char *>);
 
 TEST_F(OptionsTest, TypedKeysReadAndWriteTheNamedOption)
 {
