@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace skiffmark::test {
@@ -77,6 +78,11 @@ public:
 
     TOptions &Options() { return *m_options; }
     void Set(const char *name, TOptionValue value) { m_options->SetParameter(name, std::move(value)); }
+    template <typename T, typename V>
+    void Set(TOptionKey<T> key, V &&value)
+    {
+        m_options->SetParameter(key, std::forward<V>(value));
+    }
 
     // A site as the session makes it, from the current options.
     std::shared_ptr<TSiteItem> MakeSite(const std::string &url, std::uint8_t level = 0);

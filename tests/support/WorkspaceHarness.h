@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace skiffmark::test {
 
@@ -24,6 +25,11 @@ public:
     TScriptedUserInterface &UI() { return m_ui; }
     TGuiLoop &Loop() { return m_loop; }
     void Set(const char *name, TOptionValue value) { m_options->SetParameter(name, std::move(value)); }
+    template <typename T, typename V>
+    void Set(TOptionKey<T> key, V &&value)
+    {
+        m_options->SetParameter(key, std::forward<V>(value));
+    }
 
     TSiteWalkerCapabilities Defaults() { return TSiteWalkerCapabilities::Create(*m_options); }
     // Appends a site as a pasted or loaded one would be.

@@ -8,6 +8,7 @@
 #include "text/StringUtil.h"
 
 #include <atomic>
+#include <concepts>
 
 namespace skiffmark {
 
@@ -98,130 +99,40 @@ TOptionParameter &TOptions::RegisterParameter(const char *keyPath, const char *v
     return registered;
 }
 
+void TOptions::RegisterSecret(const char *keyPath, const char *valueName)
+{
+    // Never in the hive: the secret store keeps it.
+    auto secret = std::make_unique<TSecretOptionParameter>(m_hive, m_secrets, keyPath, valueName);
+    secret->Load();
+    m_byLowerName.emplace(ToLowerAscii(valueName), secret.get());
+    m_parameters.push_back(std::move(secret));
+}
+
 void TOptions::RegisterAll(const TOptionEnvironment &environment)
 {
-    using I = std::int32_t;
-    const char *P = kProductKey;
-    const char *W = kWalkingKey;
-    const char *E = kExploringKey;
-    const char *S = kScanningKey;
-    const char *D = kDetectingKey;
+    const char *Product = kProductKey;
+    const char *Walking = kWalkingKey;
+    const char *Exploring = kExploringKey;
+    const char *Scanning = kScanningKey;
+    const char *Detecting = kDetectingKey;
+    const std::uint32_t systemMask = m_systemMask;
+    const std::uint32_t defaultProcessorMask = m_defaultProcessorMask;
+    // Each kind registers a default of its own type only.
+    const auto integerDefault = [](std::same_as<std::int32_t> auto value) { return TOptionValue(value); };
+    const auto booleanDefault = [](std::same_as<bool> auto value) { return TOptionValue(value); };
+    const auto stringDefault = [](std::convertible_to<std::string> auto value) { return TOptionValue(std::string(value)); };
 
-    RegisterParameter(P, "ExtendedErrors", true);
-    RegisterParameter(P, "CheckForAlert", true);
-    RegisterParameter(P, "Language", I{environment.userPrefersFrench ? 1 : 0});
-    RegisterParameter(P, "GroupedViews", true);
-    RegisterParameter(P, "ColorScheme", I{0});
-    RegisterParameter(P, "HintMode", I{0});
-    RegisterParameter(P, "ResultShowBox", true);
-    RegisterParameter(P, "FormatCompleteDate", I{0});
-    RegisterParameter(P, "AutoOpenSession", false);
-    RegisterParameter(P, "ShowDateSession", true);
-    RegisterParameter(P, "AddToMRU", false);
-    RegisterParameter(P, "AlertOnDataFormat", true);
-    RegisterParameter(P, "AlertOnPastedDatas", true);
-    RegisterParameter(P, "OpenWarningMode", I{0});
-    RegisterParameter(P, "SaveWarningMode", I{0});
-    RegisterParameter(P, "FavoriteDir", environment.programFolder);
-    RegisterParameter(P, "AlertOnDeletion", true);
-    RegisterParameter(P, "TryToCorrectZOLX", true);
-    RegisterParameter(P, "AlertOnCorrectZOLX", true);
-    RegisterParameter(P, "AlertOnIncompleteImport", true);
-    RegisterParameter(P, "AlertOnMultiSite", true);
-    RegisterParameter(P, "AlertOnRuleDeletion", true);
-    RegisterParameter(P, "CreateDisabled", true);
-    RegisterParameter(P, "DuplicateDisabled", true);
-    RegisterParameter(P, "LoggingVerbose", I{1});
-    RegisterParameter(P, "LoggingShowBox", true);
-    RegisterParameter(P, "LoggingAdaptBox", true);
-    RegisterParameter(P, "AffinityMask", static_cast<I>(m_defaultProcessorMask));
-    RegisterParameter(P, "AlertOnAffinity", m_systemMask > 1);
-    RegisterParameter(P, "AlertOnMonoProcessor", m_systemMask == 1);
-    RegisterParameter(P, "AlertOnThreads", true);
-    RegisterParameter(P, "AlertOnThreadsMax", I{50});
-    RegisterParameter(P, "ThreadsForce", false);
-    RegisterParameter(P, "ThreadsMax", I{25});
-    RegisterParameter(P, "ThreadsBooster", true);
-    RegisterParameter(P, "AutoUpdate", true);
-    RegisterParameter(P, "AutoUpdateRT", I{10});
-    RegisterParameter(P, "Version", std::string(kFirstLaunchVersion));
-    RegisterParameter(P, "ProxyUse", false);
-    RegisterParameter(P, "ProxyBasicAuthentication", false);
-    {
-        // Never in the hive: the secret store keeps it.
-        auto password = std::make_unique<TSecretOptionParameter>(m_hive, m_secrets, P, "ProxyPassword");
-        password->Load();
-        m_byLowerName.emplace("proxypassword", password.get());
-        m_parameters.push_back(std::move(password));
-    }
-    RegisterParameter(P, "ProxyServer", std::string());
-    RegisterParameter(P, "ProxyUserName", std::string());
-    RegisterParameter(P, "ProxyPort", I{8080});
-
-    RegisterParameter(W, "AgentReadTimeOut", I{5000});
-    RegisterParameter(W, "AgentMaxPause", I{10000});
-    RegisterParameter(W, "AgentRetry", I{3});
-    RegisterParameter(W, "AgentFurtiveMode", false);
-    RegisterParameter(W, "AgentSpeedFactor", I{2});
-    RegisterParameter(W, "AgentHumanBehaviour", false);
-    RegisterParameter(W, "AgentHumanMaxWait", I{6000});
-    const TOptionParameter &factor = RegisterParameter(W, "AgentAdaptativeFactor", I{40});
-    RegisterParameter(W, "AgentAdaptativeUse", factor.AsInteger() > 0);
-    RegisterParameter(W, "AgentCookiesManagerUse", true);
-    RegisterParameter(W, "SiteSlow", true);
-    RegisterParameter(W, "SiteSlowAdapt", true);
-    RegisterParameter(W, "SiteSlowAdaptMaxFactor", I{3});
-    RegisterParameter(W, "AgentHandleRedirects", true);
-    RegisterParameter(W, "AgentMaxRedirects", I{20});
-    RegisterParameter(W, "AgentHandleScriptedRedirects", true);
-    RegisterParameter(W, "AgentHandleMetaRedirects", true);
-    RegisterParameter(W, "AgentHandleFrames", true);
-    RegisterParameter(W, "AgentHandleCDATA", false);
-    RegisterParameter(W, "AgentHandleSSL", true);
-    RegisterParameter(W, "AgentHandleXML", false);
-    RegisterParameter(W, "AgentHandleCompressed", true);
-    RegisterParameter(W, "AgentForceEncode", true);
-    RegisterParameter(W, "WalkerDefaultMaxSite", I{20});
-    RegisterParameter(W, "WalkerDefaultDepthSite", I{2});
-    RegisterParameter(W, "WalkerAllowedMaxSite", I{100});
-    RegisterParameter(W, "WalkerAllowedDepthSite", I{10});
-    RegisterParameter(W, "WalkerUseBlackList", true);
-    RegisterParameter(W, "WalkerNoEvasion", false);
-    RegisterParameter(W, "RobotsMode", I{0});
-    RegisterParameter(W, "RobotsAgentToken", std::string("Skiffmark"));
-    RegisterParameter(W, "SitemapUse", false);
-    RegisterParameter(W, "ModernLinkSources", false);
-    RegisterParameter(W, "CheckCollectedLinks", false);
-
-    RegisterParameter(E, "WalkerDefaultMaxPage", I{20});
-    RegisterParameter(E, "WalkerDefaultDepthPage", I{2});
-    RegisterParameter(E, "WalkerAllowedMaxPage", I{100});
-    RegisterParameter(E, "WalkerAllowedDepthPage", I{10});
-
-    RegisterParameter(S, "ScannerLinkIEMode", I{0});
-    RegisterParameter(S, "ScannerMailIEMode", I{0});
-    RegisterParameter(S, "ScannerPreClean", true);
-    RegisterParameter(S, "ScannerLimitSize", true);
-    RegisterParameter(S, "ScannerMaxSize", I{200});
-    RegisterParameter(S, "ScannerExtensionFilter", true);
-    RegisterParameter(S, "ScannerLimitMimeType", true);
-
-    RegisterParameter(D, "FinderMailIEMode", I{2});
-    RegisterParameter(D, "FinderIMIEMode", I{0});
-    RegisterParameter(D, "FinderURLIEMode", I{0});
-    RegisterParameter(D, "FinderMailTo", true);
-    RegisterParameter(D, "FinderIMPresence", true);
-    RegisterParameter(D, "FinderSource", false);
-    RegisterParameter(D, "Clean", true);
-    RegisterParameter(D, "Substitute", true);
-    RegisterParameter(D, "Decode", true);
-    RegisterParameter(D, "ExtraCar", true);
-    RegisterParameter(D, "Supress", true);
-    RegisterParameter(D, "Validate", false);
-    RegisterParameter(D, "AntiPoisonerUse", true);
-    RegisterParameter(D, "AntiPoisonerLimit", I{150});
-    RegisterParameter(D, "AcceptedPrototypes", std::string("all"));
-    RegisterParameter(D, "AcceptedTypes", std::string("all"));
+#define SKIFFMARK_REGISTER_OPTION(section, name, kind, value) SKIFFMARK_REGISTER_##kind(section, name, value);
+#define SKIFFMARK_REGISTER_Integer(section, name, value) RegisterParameter(section, #name, integerDefault(value))
+#define SKIFFMARK_REGISTER_Boolean(section, name, value) RegisterParameter(section, #name, booleanDefault(value))
+#define SKIFFMARK_REGISTER_String(section, name, value) RegisterParameter(section, #name, stringDefault(value))
+#define SKIFFMARK_REGISTER_Secret(section, name, value) RegisterSecret(section, #name)
+    SKIFFMARK_OPTION_LIST(SKIFFMARK_REGISTER_OPTION)
+#undef SKIFFMARK_REGISTER_Secret
+#undef SKIFFMARK_REGISTER_String
+#undef SKIFFMARK_REGISTER_Boolean
+#undef SKIFFMARK_REGISTER_Integer
+#undef SKIFFMARK_REGISTER_OPTION
 }
 
 TOptionParameter &TOptions::FindParameter(std::string_view name) const

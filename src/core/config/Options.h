@@ -4,6 +4,7 @@
 
 #include "config/MRHList.h"
 #include "config/MRUList.h"
+#include "config/OptionKeys.h"
 #include "config/OptionParameter.h"
 #include "config/HTFSpec.h"
 #include "platform/Errors.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -72,9 +74,20 @@ public:
     // Current value := value, without registry access and without type check.
     void SetParameter(std::string_view name, TOptionValue value);
 
+    // Readings by name, for the places that take a name at run time (--set, listings).
     std::int32_t Integer(std::string_view name) const { return FindParameter(name).AsInteger(); }
     bool Boolean(std::string_view name) const { return FindParameter(name).AsBoolean(); }
     std::string String(std::string_view name) const { return FindParameter(name).AsString(); }
+
+    // Readings and writings by typed key: Integer(Opt::ThreadsMax).
+    template <typename T>
+    TOptionParameter &FindParameter(TOptionKey<T> key) const { return FindParameter(key.name); }
+    std::int32_t Integer(TOptionKey<std::int32_t> key) const { return Integer(key.name); }
+    bool Boolean(TOptionKey<bool> key) const { return Boolean(key.name); }
+    std::string String(TOptionKey<std::string> key) const { return String(key.name); }
+    template <typename T, typename V>
+        requires TOptionKeyAccepts<T, V>
+    void SetParameter(TOptionKey<T> key, V &&value) { SetParameter(key.name, OptionValueFor<T>(std::forward<V>(value))); }
 
     const std::vector<std::unique_ptr<TOptionParameter>> &Parameters() const { return m_parameters; }
 
@@ -112,6 +125,7 @@ public:
 private:
     void RegisterAll(const TOptionEnvironment &environment);
     TOptionParameter &RegisterParameter(const char *keyPath, const char *valueName, TOptionValue defaultValue);
+    void RegisterSecret(const char *keyPath, const char *valueName);
 
     THive &m_hive;
     TSecretStore &m_secrets;

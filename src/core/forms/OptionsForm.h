@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config/OptionControls.h"
+#include "config/OptionKeys.h"
 #include "config/OptionParameter.h"
 #include "forms/SiteForm.h"
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace skiffmark {
@@ -59,6 +61,17 @@ public:
     // The user's change; dependent values follow (SiteSlow off clears SiteSlowAdapt).
     void Set(const std::string &option, TOptionValue value);
     bool Changed(const std::string &option) const { return m_changed.count(option) > 0; }
+    // The same by typed key: Integer(Opt::ThreadsMax).
+    template <typename T>
+    TOptionValue Value(TOptionKey<T> key) const { return Value(std::string(key.name)); }
+    std::int32_t Integer(TOptionKey<std::int32_t> key) const { return Integer(std::string(key.name)); }
+    bool Boolean(TOptionKey<bool> key) const { return Boolean(std::string(key.name)); }
+    std::string String(TOptionKey<std::string> key) const { return String(std::string(key.name)); }
+    template <typename T, typename V>
+        requires TOptionKeyAccepts<T, V>
+    void Set(TOptionKey<T> key, V &&value) { Set(std::string(key.name), OptionValueFor<T>(std::forward<V>(value))); }
+    template <typename T>
+    bool Changed(TOptionKey<T> key) const { return Changed(std::string(key.name)); }
     const std::set<std::string> &ChangedOptions() const { return m_changed; }
 
     // Processor boxes: bit n of AffinityMask, enabled with bit n of the system mask.

@@ -1,4 +1,5 @@
-// Catalogue lookup. The data file holds "<id> TAB <en|fr> TAB <text>" lines;
+// Catalogue lookup. The data file holds "<id> TAB <en|fr> TAB <text>" lines
+// (and "<id> TAB name TAB <Name>" lines for the build, skipped here);
 // markers in braces stand for the catalogue-wide words and are joined in at
 // lookup time.
 #include "i18n/Messages.h"

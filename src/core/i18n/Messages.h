@@ -1,7 +1,10 @@
-// The message catalogue: every text the system shows, by numeric id, in
+// The message catalogue: every text the system shows, by numeric id (named in
+// code by Msg::<Name>, generated from the catalogue's name lines), in
 // English (language 0) and French (language 1). The texts are a data file
 // compiled into the program. Safe to call from any thread.
 #pragma once
+
+#include "i18n/MessageIds.h"
 
 #include <string>
 #include <vector>

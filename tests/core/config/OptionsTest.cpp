@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using namespace skiffmark;
 using namespace skiffmark::test;
 
@@ -121,6 +123,55 @@ TEST_F(OptionsTest, LookupIgnoresCaseAndUnknownNamesRaise)
         EXPECT_STREQ(error.what(), "ThreadsMaximum is not a parameter value.");
     }
     EXPECT_THROW(options->SetParameter("NoSuchOption", true), EUnkonwnOptionParameter);
+}
+
+template <typename T>
+TOptionKind KindOfKey()
+{
+    if constexpr (std::is_same_v<T, std::int32_t>)
+        return TOptionKind::Integer;
+    else if constexpr (std::is_same_v<T, bool>)
+        return TOptionKind::Boolean;
+    else
+        return TOptionKind::String;
+}
+
+TEST_F(OptionsTest, EveryTypedKeyIsRegisteredWithItsKind)
+{
+    auto options = Start();
+    std::size_t keys = 0;
+#define SKIFFMARK_CHECK_OPTION_KEY(section, name, kind, value)                                     \
+    {                                                                                              \
+        SCOPED_TRACE(#name);                                                                       \
+        ++keys;                                                                                    \
+        const TOptionParameter &parameter = options->FindParameter(Opt::name);                     \
+        EXPECT_EQ(parameter.ValueName(), #name);                                                   \
+        EXPECT_EQ(parameter.ValueKind(), KindOfKey<decltype(Opt::name)::TValue>());                \
+        EXPECT_EQ(KindOf(parameter.DefaultValue()), KindOfKey<decltype(Opt::name)::TValue>());     \
+    }
+    SKIFFMARK_OPTION_LIST(SKIFFMARK_CHECK_OPTION_KEY)
+#undef SKIFFMARK_CHECK_OPTION_KEY
+    EXPECT_EQ(keys, options->Parameters().size());
+}
+
+template <typename Key>
+concept ReadsAsInteger = requires(const TOptions &options, Key key) { options.Integer(key); };
+template <typename Key>
+concept ReadsAsBoolean = requires(const TOptions &options, Key key) { options.Boolean(key); };
+static_assert(ReadsAsInteger<decltype(Opt::ThreadsMax)> && !ReadsAsBoolean<decltype(Opt::ThreadsMax)>);
+static_assert(ReadsAsBoolean<decltype(Opt::ProxyUse)> && !ReadsAsInteger<decltype(Opt::ProxyUse)>);
+
+TEST_F(OptionsTest, TypedKeysReadAndWriteTheNamedOption)
+{
+    auto options = Start();
+    options->SetParameter(Opt::ThreadsMax, std::int32_t{7});
+    options->SetParameter(Opt::ProxyServer, "proxy.example.org");
+    options->SetParameter(Opt::ProxyUse, true);
+    EXPECT_EQ(options->Integer(Opt::ThreadsMax), 7);
+    EXPECT_EQ(options->Integer("ThreadsMax"), 7);
+    EXPECT_EQ(options->String(Opt::ProxyServer), "proxy.example.org");
+    EXPECT_TRUE(options->Boolean(Opt::ProxyUse));
+    EXPECT_EQ(&options->FindParameter(Opt::AgentRetry), &options->FindParameter("agentretry"));
 }
 
 TEST_F(OptionsTest, StoredZeroFactorTurnsAdaptivePacingOff)
