@@ -3,7 +3,6 @@
 #include "config/MRUList.h"
 #include "config/Options.h"
 #include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
 #include "dialogs/ExportWizardDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/SiteSettingsDialog.h"
@@ -21,6 +20,7 @@
 #include "widgets/ColorScheme.h"
 #include "widgets/RibbonBar.h"
 #include "widgets/TaskDialog.h"
+#include "workspace/ThreadWait.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -147,23 +147,23 @@ class TMainWindow::TUpdateHostOfWindow final : public TUpdateHost {
 public:
     explicit TUpdateHostOfWindow(TMainWindow &window) : m_window(window) {}
 
-    void SetRibbonEnabled(bool enabled) override { m_window.m_workspace->SetRibbonEnabled(enabled); }
+    void SetRibbonEnabled(bool enabled) override { m_window.m_workspace->Status().SetRibbonEnabled(enabled); }
     void BeginSilentCheck() override
     {
-        m_window.m_workspace->BeginUpdateCheck();
+        m_window.m_workspace->Status().BeginUpdateCheck();
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     }
     void ShowSilentCheckProgress(int progress) override
     {
-        m_window.m_workspace->ShowUpdateCheckProgress(progress);
+        m_window.m_workspace->Status().ShowUpdateCheckProgress(progress);
         LetEventsRun();
     }
     void EndSilentCheck() override
     {
         QGuiApplication::restoreOverrideCursor();
-        m_window.m_workspace->EndUpdateCheck();
+        m_window.m_workspace->Status().EndUpdateCheck();
     }
-    void RefreshViews() override { m_window.m_workspace->RefreshMainWindow(); }
+    void RefreshViews() override { m_window.m_workspace->Status().RefreshMainWindow(); }
     void LetEventsRun() override { m_window.m_sync.LetPendingRun(std::chrono::milliseconds(25)); }
     void RequestClose() override
     {
@@ -198,19 +198,19 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
     CreateStatusBar();
     CreateApplicationMenu();
 
-    m_workspace->SetRefreshListener([this] { SyncViews(); });
-    m_workspace->SetStatusBarListener([this](const TStatusBar &bar) { ShowStatusBar(bar); });
+    m_workspace->Status().SetRefreshListener([this] { SyncViews(); });
+    m_workspace->Status().SetStatusBarListener([this](const TStatusBar &bar) { ShowStatusBar(bar); });
 
     m_tickTimer = new QTimer(this);
-    connect(m_tickTimer, &QTimer::timeout, this, [this] { m_workspace->ThreadManagerTick(); });
+    connect(m_tickTimer, &QTimer::timeout, this, [this] { m_workspace->RunController().ThreadManagerTick(); });
     m_tickTimer->start(250);
     // The views follow a run at the pace the user chose.
     m_refreshTimer = new QTimer(this);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
         if (m_workspace->Flags().Running || m_workspace->Flags().Stopping)
-            m_workspace->RefreshMainWindow();
+            m_workspace->Status().RefreshMainWindow();
     });
-    m_refreshTimer->start(m_workspace->RefreshPeriod());
+    m_refreshTimer->start(m_workspace->Status().RefreshPeriod());
     m_filterTimer = new QTimer(this);
     m_filterTimer->setSingleShot(true);
     connect(m_filterTimer, &QTimer::timeout, this, [this] { AdvanceFilter(); });
@@ -219,14 +219,14 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
     Relabel();
     ApplyOptions();
     resize(1280, 800);
-    m_workspace->RefreshMainWindow();
+    m_workspace->Status().RefreshMainWindow();
 }
 
 TMainWindow::~TMainWindow()
 {
     // Nothing may call back into the window while the workspace goes.
-    m_workspace->SetRefreshListener({});
-    m_workspace->SetStatusBarListener({});
+    m_workspace->Status().SetRefreshListener({});
+    m_workspace->Status().SetStatusBarListener({});
 }
 
 void TMainWindow::CreateActions()
@@ -443,11 +443,11 @@ void TMainWindow::CreateApplicationMenu()
     layout->addWidget(m_recentSessions);
     connect(m_recentSessions, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         m_applicationMenu->close();
-        m_workspace->OpenRecentSession(m_recentSessions->row(item));
+        m_workspace->Session().OpenRecentSession(m_recentSessions->row(item));
     });
     connect(m_recentSessions, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         m_applicationMenu->close();
-        m_workspace->OpenRecentSession(m_recentSessions->row(item));
+        m_workspace->Session().OpenRecentSession(m_recentSessions->row(item));
     });
     auto *paneAction = new QWidgetAction(m_applicationMenu);
     paneAction->setDefaultWidget(pane);
@@ -681,7 +681,7 @@ void TMainWindow::CreateViews()
     siteLayout->addWidget(m_siteFilterBox);
     siteLayout->addWidget(m_siteViews, 1);
     connect(m_siteFilterBox, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_workspace->SetSiteFilter(text.toStdString()); });
+            [this](const QString &text) { m_workspace->SiteList().SetSiteFilter(text.toStdString()); });
     auto *clearSites = new QShortcut(QKeySequence(Qt::Key_Escape), m_siteFilterBox);
     clearSites->setContext(Qt::WidgetShortcut);
     connect(clearSites, &QShortcut::activated, m_siteFilterBox, &QLineEdit::clear);
@@ -772,13 +772,13 @@ void TMainWindow::Relabel()
     m_brokenLinks->setText(Text(6281));
     m_brokenLinks->setToolTip(Text(6288));
     UpdateResultTabCaption();
-    m_workspace->RelabelRows();
+    m_workspace->SiteList().RelabelRows();
     m_siteModel->Relabel();
     m_resultModel->Relabel();
     FitSiteColumns();
     FitResultColumns();
     ShowFoundOnTitle();
-    m_workspace->RefreshMainWindow();
+    m_workspace->Status().RefreshMainWindow();
 }
 
 void TMainWindow::SplitStatistics()
@@ -896,112 +896,112 @@ void TMainWindow::Run(TCommand command)
     TWorkspace &workspace = *m_workspace;
     switch (command) {
     case TCommand::NewSession:
-        workspace.NewSession();
+        workspace.Session().NewSession();
         break;
     case TCommand::OpenSession:
-        workspace.OpenSession();
+        workspace.Session().OpenSession();
         break;
     case TCommand::AddSession:
-        workspace.AddSession();
+        workspace.Session().AddSession();
         break;
     case TCommand::SaveSession:
-        workspace.SaveSession();
+        workspace.Session().SaveSession();
         break;
     case TCommand::SaveSessionAs:
-        workspace.SaveSessionAs();
+        workspace.Session().SaveSessionAs();
         break;
     case TCommand::Quit:
         close();
         return;
     case TCommand::AddSite:
-        workspace.AddSite();
+        workspace.SiteList().AddSite();
         break;
     case TCommand::BulkAdd:
         BulkAddSites();
         break;
     case TCommand::EditSite:
-        workspace.EditSite();
+        workspace.SiteList().EditSite();
         break;
     case TCommand::DeleteSite:
-        workspace.DeleteSite();
+        workspace.SiteList().DeleteSite();
         break;
     case TCommand::CopySite:
-        workspace.CopySite();
+        workspace.SiteList().CopySite();
         break;
     case TCommand::CutSite:
-        workspace.CutSite();
+        workspace.SiteList().CutSite();
         break;
     case TCommand::PasteSite:
-        workspace.PasteSite();
+        workspace.SiteList().PasteSite();
         break;
     case TCommand::ReinjectSite:
-        workspace.ReinjectSite();
+        workspace.SiteList().ReinjectSite();
         break;
     case TCommand::SelectAll:
-        workspace.SelectAll();
+        workspace.SiteList().SelectAll();
         break;
     case TCommand::SelectNone:
-        workspace.SelectNone();
+        workspace.SiteList().SelectNone();
         break;
     case TCommand::SelectInvert:
-        workspace.SelectInvert();
+        workspace.SiteList().SelectInvert();
         break;
     case TCommand::Explore:
-        workspace.Explore();
+        workspace.SiteList().Explore();
         break;
     case TCommand::ExplorePage:
-        workspace.ExplorePage();
+        workspace.SiteList().ExplorePage();
         break;
     case TCommand::Execute:
-        workspace.ExecuteRun();
+        workspace.RunController().ExecuteRun();
         break;
     case TCommand::Stop:
-        workspace.StopRun(true);
+        workspace.RunController().StopRun(true);
         break;
     case TCommand::ExportSitesText:
-        workspace.ExportSitesAsText();
+        workspace.Exporter().ExportSitesAsText();
         break;
     case TCommand::ExportSitesClipboard:
-        workspace.ExportSitesToClipboard();
+        workspace.Exporter().ExportSitesToClipboard();
         break;
     case TCommand::ExportSitesXls:
-        workspace.ExportSitesAsWorkbook();
+        workspace.Exporter().ExportSitesAsWorkbook();
         break;
     case TCommand::ExportSitesXml:
-        workspace.ExportSitesAsXML();
+        workspace.Exporter().ExportSitesAsXML();
         break;
     case TCommand::ExportSitesData:
-        workspace.ExportSitesAsDataFile();
+        workspace.Exporter().ExportSitesAsDataFile();
         break;
     case TCommand::ExportHandoff:
-        workspace.ExportHandoff();
+        workspace.Exporter().ExportHandoff();
         break;
     case TCommand::ExportSitesTemplate:
         if (int report = -1, layout = -1; RunExportWizard(TExportWizardMode::TemplateOnly, report, layout))
-            workspace.ExportSitesAsHTF(layout);
+            workspace.Exporter().ExportSitesAsHTF(layout);
         break;
     case TCommand::ExportResultsText:
-        workspace.ExportResultsAsText();
+        workspace.Exporter().ExportResultsAsText();
         break;
     case TCommand::ExportResultsClipboard:
-        workspace.ExportResultsToClipboard();
+        workspace.Exporter().ExportResultsToClipboard();
         break;
     case TCommand::ExportResultsXls:
-        workspace.ExportResultsAsSimpleWorkbook();
+        workspace.Exporter().ExportResultsAsSimpleWorkbook();
         break;
     case TCommand::ExportResultsReport:
         if (int report = -1, layout = -1; RunExportWizard(TExportWizardMode::ReportOnly, report, layout))
-            workspace.ExportResultsAsWorkbook(report);
+            workspace.Exporter().ExportResultsAsWorkbook(report);
         break;
     case TCommand::ExportResultsXml:
-        workspace.ExportResultsAsXML();
+        workspace.Exporter().ExportResultsAsXML();
         break;
     case TCommand::ExportResultsData:
-        workspace.ExportResultsAsDataFile();
+        workspace.Exporter().ExportResultsAsDataFile();
         break;
     case TCommand::ExportResultsTemplate:
         if (int report = -1, layout = -1; RunExportWizard(TExportWizardMode::ReportAndTemplate, report, layout))
-            workspace.ExportResultsAsHTF(report, layout);
+            workspace.Exporter().ExportResultsAsHTF(report, layout);
         break;
     case TCommand::ExportShownResults:
         ExportShownResults();
@@ -1014,7 +1014,7 @@ void TMainWindow::Run(TCommand command)
         m_workspace->CheckResultsAgain(SelectedResultRows());
         return;
     case TCommand::ImportSites:
-        workspace.ImportSitesFromText();
+        workspace.Exporter().ImportSitesFromText();
         break;
     case TCommand::ViewReport:
         SetSiteViewStyle(0);
@@ -1040,7 +1040,7 @@ void TMainWindow::Run(TCommand command)
     case TCommand::RefreshMedium:
     case TCommand::RefreshLow: {
         const int period = command == TCommand::RefreshHigh ? 100 : command == TCommand::RefreshMedium ? 300 : 1000;
-        workspace.SetRefreshPeriod(period);
+        workspace.Status().SetRefreshPeriod(period);
         m_refreshTimer->start(period);
         break;
     }
@@ -1086,7 +1086,7 @@ void TMainWindow::Run(TCommand command)
         return;
     }
     SyncSiteSelectionFromWorkspace();
-    m_workspace->RefreshMainWindow();
+    m_workspace->Status().RefreshMainWindow();
 }
 
 void TMainWindow::BulkAddSites()
@@ -1115,7 +1115,7 @@ void TMainWindow::BulkAddSites()
             lines += address.toStdString() + "\n";
     }
     if (!lines.empty())
-        m_workspace->BulkAddSites(Text(6009).toStdString(), lines, '\n');
+        m_workspace->SiteList().BulkAddSites(Text(6009).toStdString(), lines, '\n');
 }
 
 bool TMainWindow::RunSiteSettingsDialog(TSiteDialog &request)
@@ -1156,7 +1156,7 @@ void TMainWindow::OpenOptions(const TOptionsOpening &opening)
             Relabel();
             ApplyOptions();
             RefreshRecentSessions();
-            m_workspace->RefreshMainWindow();
+            m_workspace->Status().RefreshMainWindow();
         });
     }
     m_optionsDialog->Prepare(opening);
@@ -1235,10 +1235,10 @@ void TMainWindow::SyncSiteSelectionToWorkspace()
         return;
     const QItemSelectionModel *selection = m_siteReport->selectionModel();
     for (int row = 0; row < m_siteModel->rowCount(); ++row) {
-        if (static_cast<std::size_t>(row) < m_workspace->RowCount())
-            m_workspace->SelectRow(static_cast<std::size_t>(row), selection->isRowSelected(row, {}));
+        if (static_cast<std::size_t>(row) < m_workspace->SiteList().RowCount())
+            m_workspace->SiteList().SelectRow(static_cast<std::size_t>(row), selection->isRowSelected(row, {}));
     }
-    m_workspace->SelectionChanged();
+    m_workspace->SiteList().SelectionChanged();
     ApplyCommandStates();
 }
 
@@ -1247,9 +1247,9 @@ void TMainWindow::SyncSiteSelectionFromWorkspace()
     m_syncingSelection = true;
     QItemSelection wanted;
     const int columns = TSiteListModel::kColumnCount - 1;
-    const int rows = std::min<int>(m_siteModel->rowCount(), static_cast<int>(m_workspace->RowCount()));
+    const int rows = std::min<int>(m_siteModel->rowCount(), static_cast<int>(m_workspace->SiteList().RowCount()));
     for (int row = 0; row < rows; ++row) {
-        if (m_workspace->Row(static_cast<std::size_t>(row)).selected)
+        if (m_workspace->SiteList().Row(static_cast<std::size_t>(row)).selected)
             wanted.select(m_siteModel->index(row, 0), m_siteModel->index(row, columns));
     }
     m_siteReport->selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
@@ -1259,9 +1259,9 @@ void TMainWindow::SyncSiteSelectionFromWorkspace()
 void TMainWindow::ApplySiteFilter()
 {
     // Rows stay where they are: those the workspace's filter hides are hidden.
-    const int rows = std::min<int>(m_siteModel->rowCount(), static_cast<int>(m_workspace->RowCount()));
+    const int rows = std::min<int>(m_siteModel->rowCount(), static_cast<int>(m_workspace->SiteList().RowCount()));
     for (int row = 0; row < rows; ++row) {
-        const bool hidden = !m_workspace->Row(static_cast<std::size_t>(row)).shown;
+        const bool hidden = !m_workspace->SiteList().Row(static_cast<std::size_t>(row)).shown;
         if (m_siteReport->isRowHidden(row, QModelIndex()) != hidden)
             m_siteReport->setRowHidden(row, QModelIndex(), hidden);
         if (m_siteIcons->isRowHidden(row) != hidden)
@@ -1300,17 +1300,17 @@ void TMainWindow::SyncViews()
         m_logView->setCurrentIndex(last);
         m_logView->scrollTo(last);
     }
-    m_statisticsModel->Sync(m_workspace->Statistics());
+    m_statisticsModel->Sync(m_workspace->Status().Statistics());
     SplitStatistics();
     UpdateResultTabCaption();
-    ShowStatusBar(m_workspace->StatusBar());
-    setWindowTitle(QString::fromStdString(m_workspace->Caption()));
+    ShowStatusBar(m_workspace->Status().StatusBar());
+    setWindowTitle(QString::fromStdString(m_workspace->Status().Caption()));
     ApplyCommandStates();
 }
 
 void TMainWindow::ApplyCommandStates()
 {
-    const TCommandStates &states = m_workspace->Commands();
+    const TCommandStates &states = m_workspace->Status().Commands();
     auto set = [this](TCommand command, bool enabled) { Action(command)->setEnabled(enabled); };
     set(TCommand::NewSession, states.NewSession);
     set(TCommand::OpenSession, states.OpenSession);
@@ -1617,7 +1617,7 @@ void TMainWindow::UpdateCheckAgain()
         if (checkable)
             break;
     }
-    Action(TCommand::CheckAgain)->setEnabled(checkable && m_workspace->Commands().Display);
+    Action(TCommand::CheckAgain)->setEnabled(checkable && m_workspace->Status().Commands().Display);
 }
 
 void TMainWindow::ExportShownResults()
@@ -1628,7 +1628,7 @@ void TMainWindow::ExportShownResults()
     }
     UpdateResultTabCaption();
     // The rows shown, in the order shown, one per line as the text export writes them.
-    m_workspace->ExportShownResultsAsText(m_resultModel->View().ShownItems());
+    m_workspace->Exporter().ExportShownResultsAsText(m_resultModel->View().ShownItems());
 }
 
 void TMainWindow::closeEvent(QCloseEvent *event)
@@ -1648,17 +1648,9 @@ void TMainWindow::closeEvent(QCloseEvent *event)
     }
     if (update == TUpdateUnit::TCloseDecision::Proceed && !m_closeConfirmed) {
         // Closing a session that holds something asks first.
-        if (m_workspace->RowCount() > 0 || m_workspace->Results().Count() > 0) {
-            TTaskDialog dialog;
-            dialog.title = MessageText(5026);
-            dialog.instruction = MessageText(5024);
-            dialog.content = MessageText(5025);
-            dialog.icon = TDialogIcon::Question;
-            dialog.yesNo = true;
-            if (m_ui.ShowTaskDialog(dialog).button != kAnswerYes) {
-                event->ignore();
-                return;
-            }
+        if (!m_workspace->Session().ConfirmCloseSession()) {
+            event->ignore();
+            return;
         }
     }
     m_closing = true;
@@ -1666,16 +1658,15 @@ void TMainWindow::closeEvent(QCloseEvent *event)
     m_tickTimer->stop();
     m_refreshTimer->stop();
     if (flags.Running)
-        m_workspace->StopRun(false, false);
+        m_workspace->RunController().StopRun(false, false);
     // Walkers that were let go still end on this thread's calls: serve them.
-    while (TSiteWalker::RunningThreads() > 0)
-        m_sync.LetPendingRun(std::chrono::milliseconds(20));
+    m_workspace->RunController().WaitForWalkerThreads();
     if (update == TUpdateUnit::TCloseDecision::Proceed)
         m_update->StartInstallerAtExit();
     // Update jobs still running (a check or download the user left) end now.
     m_update->CancelJobs();
-    for (int wait = 0; wait < 200 && TUpdateJob::RunningThreads() > 0; ++wait)
-        m_sync.LetPendingRun(std::chrono::milliseconds(10));
+    WaitForThreadsToEnd(m_sync, [] { return TUpdateJob::RunningThreads() > 0; }, std::chrono::milliseconds(10),
+                        std::chrono::seconds(2));
     event->accept();
     emit Closed();
 }
