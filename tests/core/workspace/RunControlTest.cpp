@@ -4,6 +4,7 @@
 #include "support/TestClocks.h"
 #include "support/TestSite.h"
 #include "support/WorkspaceHarness.h"
+#include "workspace/ThreadWait.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -23,6 +24,25 @@ void SmallSite(TTestSite &site, const std::string &name, const std::string &outs
     site.Html("/" + name + "1.html", "<img src=\"" + name + ".png\">");
     site.Html("/" + name + "2.html", "<a href=\"mailto:" + name + "@mail.example\">mail</a>");
     site.Start();
+}
+
+// A pump that counts how often the waiting thread let pending calls run.
+class TCountingPump final : public TMessagePump {
+public:
+    void LetPendingRun(std::chrono::milliseconds) override { ++served; }
+    int served = 0;
+};
+
+TEST(RunControlTest, WaitForThreadsToEndServesThePumpUntilNoThreadRuns)
+{
+    TCountingPump pump;
+    int running = 3;
+    WaitForThreadsToEnd(pump, [&] { return running-- > 0; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(pump.served, 3);
+
+    TCountingPump idle;
+    WaitForThreadsToEnd(idle, [] { return false; }, std::chrono::milliseconds(20), std::chrono::hours(1));
+    EXPECT_EQ(idle.served, 0);
 }
 
 TEST(RunControlTest, SeveralSitesWalkedAtOnceWithReportedSitesAppended)
