@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     TSilentUI ui;
     TWorkspace workspace(options, ui, loop, loop);
     for (int site = 0; site < 100; ++site)
-        workspace.InsertSite(false, true, false, -1, 0, TSiteWalkerCapabilities::Create(options),
+        workspace.SiteList().InsertSite(false, true, false, -1, 0, TSiteWalkerCapabilities::Create(options),
                              "http://www.site" + std::to_string(site) + ".example/");
     // Links of several kinds, each found on one or two pages.
     const char *const kinds[] = {"http://www.site%d.example/dir/page%d.html", "https://cdn%d.example/img/i%d.png",
@@ -112,21 +112,21 @@ int main(int argc, char **argv)
     std::filesystem::create_directories(folder);
     const auto file = [&](const char *name) { return folder + "/" + name; };
 
-    Measure("URLs as text", file("urls.txt"), [&] { return workspace.ExportResultsAsText(file("urls.txt")); }, ui);
-    Measure("URLs to the clipboard", {}, [&] { return workspace.ExportResultsToClipboard(); }, ui);
-    Measure("URLs as XML", file("urls.xml"), [&] { return workspace.ExportResultsAsXML(file("urls.xml")); }, ui);
+    Measure("URLs as text", file("urls.txt"), [&] { return workspace.Exporter().ExportResultsAsText(file("urls.txt")); }, ui);
+    Measure("URLs to the clipboard", {}, [&] { return workspace.Exporter().ExportResultsToClipboard(); }, ui);
+    Measure("URLs as XML", file("urls.xml"), [&] { return workspace.Exporter().ExportResultsAsXML(file("urls.xml")); }, ui);
     Measure("URLs as simple .xls", file("simple.xls"),
-            [&] { return workspace.ExportResultsAsSimpleXLS(file("simple.xls")); }, ui);
+            [&] { return workspace.Exporter().ExportResultsAsSimpleXLS(file("simple.xls")); }, ui);
     const char *const reports[] = {"simple",   "complete", "detailed", "extended", "complete by protocol",
                                    "extended by protocol"};
     for (int report = 1; report <= 5; ++report) {
         const std::string name = std::string(".xls report ") + reports[report];
-        Measure(name.c_str(), file("report.xls"), [&] { return workspace.ExportResultsAsXLS(report, file("report.xls")); }, ui);
+        Measure(name.c_str(), file("report.xls"), [&] { return workspace.Exporter().ExportResultsAsXLS(report, file("report.xls")); }, ui);
     }
     for (int report = 0; report <= 3; ++report) {
         const std::string name = std::string("HTML report ") + reports[report];
         Measure(name.c_str(), file("report.htm"),
-                [&] { return workspace.ExportResultsAsHTF(report, 0, file("report.htm")); }, ui);
+                [&] { return workspace.Exporter().ExportResultsAsHTF(report, 0, file("report.htm")); }, ui);
     }
     std::filesystem::remove_all(folder);
     return 0;

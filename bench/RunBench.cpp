@@ -81,18 +81,18 @@ int main(int argc, char **argv)
         TWorkspace workspace(options, ui, loop, loop);
         // The server's own threads are not the walkers' to count.
         const int baseline = ProcessThreadCount() - 1;
-        workspace.SetThreadCounter([baseline] { return ProcessThreadCount() - baseline; });
+        workspace.RunController().SetThreadCounter([baseline] { return ProcessThreadCount() - baseline; });
         for (int site = 0; site < kSites; ++site)
-            workspace.InsertSite(false, true, false, -1, 0, TSiteWalkerCapabilities::Create(options),
+            workspace.SiteList().InsertSite(false, true, false, -1, 0, TSiteWalkerCapabilities::Create(options),
                                  "http://127.0.0.1:" + std::to_string(port) + "/site" + std::to_string(site) + "/");
         const auto start = std::chrono::steady_clock::now();
-        workspace.ExecuteRun();
+        workspace.RunController().ExecuteRun();
         loop.RunUntil([&] { return !workspace.Flags().Running; }, std::chrono::milliseconds(250),
-                      [&] { workspace.ThreadManagerTick(); });
+                      [&] { workspace.RunController().ThreadManagerTick(); });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         long long pages = 0;
-        for (std::size_t i = 0; i < workspace.RowCount(); ++i)
-            pages += workspace.Row(i).site->PagesVisited;
+        for (std::size_t i = 0; i < workspace.SiteList().RowCount(); ++i)
+            pages += workspace.SiteList().Row(i).site->PagesVisited;
         std::printf("%10d  %7.1f  %7.2f\n", threads, static_cast<double>(pages) / seconds, seconds);
     }
     server.stop();

@@ -55,7 +55,7 @@ double RefreshMilliseconds(TMainWindow &window)
 {
     QElapsedTimer timer;
     timer.start();
-    window.Workspace().RefreshMainWindow();
+    window.Workspace().Status().RefreshMainWindow();
     window.repaint();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     window.SetCloseConfirmed(true);
     TWorkspace &workspace = window.Workspace();
     for (int i = 0; i < kSites; ++i)
-        workspace.InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(shell.Options()),
+        workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(shell.Options()),
                              "http://site" + std::to_string(i) + ".example/");
 
     QElapsedTimer fill;

@@ -103,43 +103,44 @@ bool WriteExport(TWorkspace &workspace, TCliUserInterface &ui, const TExport &it
     const std::string &kind = item.kind;
     const std::string &target = item.target;
     if (kind == "sites-txt")
-        return workspace.ExportSitesAsText(target);
+        return workspace.Exporter().ExportSitesAsText(target);
     if (kind == "sites-xml")
-        return workspace.ExportSitesAsXML(target);
+        return workspace.Exporter().ExportSitesAsXML(target);
     if (kind == "sites-xls")
-        return workspace.ExportSitesAsXLS(target);
+        return workspace.Exporter().ExportSitesAsXLS(target);
     if (kind == "sites-xlsx")
-        return workspace.ExportSitesAsXLSX(target);
+        return workspace.Exporter().ExportSitesAsXLSX(target);
     if (kind == "sites-csv")
-        return workspace.ExportSitesAsCSV({item.byteOrderMark}, target);
+        return workspace.Exporter().ExportSitesAsCSV({item.byteOrderMark}, target);
     if (kind == "sites-jsonl")
-        return workspace.ExportSitesAsJsonLines(target);
+        return workspace.Exporter().ExportSitesAsJsonLines(target);
     if (kind == "sites-htf")
-        return workspace.ExportSitesAsHTF(item.numbers[0], target);
+        return workspace.Exporter().ExportSitesAsHTF(item.numbers[0], target);
     if (kind == "urls-txt")
-        return workspace.ExportResultsAsText(target);
+        return workspace.Exporter().ExportResultsAsText(target);
     if (kind == "urls-xml")
-        return workspace.ExportResultsAsXML(target);
+        return workspace.Exporter().ExportResultsAsXML(target);
     if (kind == "broken-txt")
-        return workspace.ExportBrokenLinksAsText(target);
+        return workspace.Exporter().ExportBrokenLinksAsText(target);
     if (kind == "urls-simple-xls")
-        return workspace.ExportResultsAsSimpleXLS(target);
+        return workspace.Exporter().ExportResultsAsSimpleXLS(target);
     if (kind == "urls-simple-xlsx")
-        return workspace.ExportResultsAsSimpleXLSX(target);
+        return workspace.Exporter().ExportResultsAsSimpleXLSX(target);
     if (kind == "urls-xls")
-        return workspace.ExportResultsAsXLS(item.numbers[0], target);
+        return workspace.Exporter().ExportResultsAsXLS(item.numbers[0], target);
     if (kind == "urls-xlsx")
-        return workspace.ExportResultsAsXLSX(item.numbers[0], target);
+        return workspace.Exporter().ExportResultsAsXLSX(item.numbers[0], target);
     if (kind == "urls-csv")
-        return workspace.ExportResultsAsCSV({item.byteOrderMark}, target);
+        return workspace.Exporter().ExportResultsAsCSV({item.byteOrderMark}, target);
     if (kind == "urls-jsonl")
-        return workspace.ExportResultsAsJsonLines(target);
+        return workspace.Exporter().ExportResultsAsJsonLines(target);
     if (kind == "handoff")
-        return workspace.ExportHandoff(target);
+        return workspace.Exporter().ExportHandoff(target);
     if (kind == "urls-htf")
-        return workspace.ExportResultsAsHTF(item.numbers[0], item.numbers[1], target);
+        return workspace.Exporter().ExportResultsAsHTF(item.numbers[0], item.numbers[1], target);
     // The clipboard of the headless program is standard output.
-    const bool copied = kind == "sites-clip" ? workspace.ExportSitesToClipboard() : workspace.ExportResultsToClipboard();
+    const bool copied = kind == "sites-clip" ? workspace.Exporter().ExportSitesToClipboard()
+                                             : workspace.Exporter().ExportResultsToClipboard();
     if (copied)
         std::cout << ui.Clipboard() << std::flush;
     return copied;

@@ -140,8 +140,8 @@ public:
         m_last = now;
         std::size_t done = 0;
         long long pages = 0;
-        for (std::size_t i = 0; i < workspace.RowCount(); ++i) {
-            const TSiteItem &site = *workspace.Row(i).site;
+        for (std::size_t i = 0; i < workspace.SiteList().RowCount(); ++i) {
+            const TSiteItem &site = *workspace.SiteList().Row(i).site;
             const int status = site.Status;
             done += (status != kStatusQueued && !IsWalkingStatus(status) && status != kStatusThreadFailure && status != kStatusRecycling)
                         ? 1
@@ -155,7 +155,7 @@ public:
         char rate[32];
         std::snprintf(rate, sizeof(rate), "%.1f", seconds > 0 ? static_cast<double>(pages) / seconds : 0.0);
         std::cerr << FormatText(MessageText(6118), {static_cast<std::int64_t>(done),
-                                                    static_cast<std::int64_t>(workspace.RowCount()),
+                                                    static_cast<std::int64_t>(workspace.SiteList().RowCount()),
                                                     static_cast<std::int64_t>(pages),
                                                     static_cast<std::int64_t>(workspace.Results().Count()),
                                                     std::string_view(elapsed), std::string_view(rate)})
@@ -239,11 +239,11 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
     workspace.SetRunOptions(&runOptions);
     if (!request.logFile.empty())
         workspace.SetLogListener([&log](std::string_view line) { log.Write(line); });
-    workspace.SetStatusBarListener([&](const TStatusBar &bar) { busyProgress.Show(workspace, bar); });
+    workspace.Status().SetStatusBarListener([&](const TStatusBar &bar) { busyProgress.Show(workspace, bar); });
 
     if (!request.sessionFile.empty()) {
         busyProgress.Begin(request.sessionFile);
-        if (!workspace.LoadSessionFile(request.sessionFile))
+        if (!workspace.Session().LoadSessionFile(request.sessionFile))
             return kExitSessionFile;
         // Options given here win over the general settings the file carried.
         runOptions.Reapply(options);
@@ -254,17 +254,17 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
         // Made with the settings file's values: the options of this run are not the site's own.
         TSiteWalkerCapabilities own = TSiteWalkerCapabilities::Create(options);
         runOptions.RestoreSiteDefaults(own);
-        if (!workspace.InsertSite(true, true, false, -1, 0, own, url))
+        if (!workspace.SiteList().InsertSite(true, true, false, -1, 0, own, url))
             ++refused;
     }
-    if (workspace.RowCount() == 0) {
+    if (workspace.SiteList().RowCount() == 0) {
         Tell(refused == 0 ? 6115 : 6116);
         return kExitUsage;
     }
 
     g_interrupts = 0;
     std::signal(SIGINT, OnInterrupt);
-    if (!workspace.ExecuteRun()) {
+    if (!workspace.RunController().ExecuteRun()) {
         Tell(6122);
         return kExitFailure;
     }
@@ -287,23 +287,21 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
         if (g_interrupts > 0 && !interrupted) {
             interrupted = true;
             Tell(6121);
-            workspace.StopRun(true);
+            workspace.RunController().StopRun(true);
             return;
         }
-        workspace.ThreadManagerTick();
+        workspace.RunController().ThreadManagerTick();
         progress.Show(workspace);
     });
     progress.Show(workspace, true);
     // Walkers finish their last calls on this thread; serve them until they are gone.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    loop.RunUntil([&] { return TSiteWalker::RunningThreads() == 0 || std::chrono::steady_clock::now() > deadline; },
-                  std::chrono::milliseconds(250), nullptr);
+    workspace.RunController().WaitForWalkerThreads(std::chrono::seconds(10));
     watching = false;
     watcher.join();
     std::signal(SIGINT, SIG_DFL);
 
     int result = interrupted ? kExitInterrupted : refused > 0 ? kExitFailure : kExitOk;
-    if (!request.saveFile.empty() && !workspace.SaveSessionFile(request.saveFile))
+    if (!request.saveFile.empty() && !workspace.Session().SaveSessionFile(request.saveFile))
         result = kExitFailure;
     for (const auto &item : request.exports) {
         busyProgress.Begin(item.kind + (item.target.empty() ? std::string() : " " + item.target));
@@ -361,11 +359,11 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
     TGuiLoop loop;
     TCliUserInterface ui(std::cerr);
     TWorkspace workspace(*settings.options, ui, loop, loop);
-    workspace.SetStatusBarListener([&](const TStatusBar &bar) { busyProgress.Show(workspace, bar); });
-    if (!workspace.ImportSitesFromText(textFile))
+    workspace.Status().SetStatusBarListener([&](const TStatusBar &bar) { busyProgress.Show(workspace, bar); });
+    if (!workspace.Exporter().ImportSitesFromText(textFile))
         return kExitFailure;
     // Each refused line by its number, with the site list's reason, as a walk reports its URLs.
-    for (const auto &refused : workspace.RefusedLines()) {
+    for (const auto &refused : workspace.SiteList().RefusedLines()) {
         std::string line = "skiffmark-cli: " + FormatText(MessageText(6135), {textFile, std::int64_t{refused.line}});
         if (refused.alertCode.empty())
             line += ": " + refused.reason;
@@ -373,21 +371,21 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
             line += ": " + DialogTextOnOneLine(MessageText(3096)) + ": " + DialogTextOnOneLine(refused.reason) + " [" + refused.alertCode + "]";
         std::cerr << line << '\n';
     }
-    if (workspace.RowCount() == 0) {
+    if (workspace.SiteList().RowCount() == 0) {
         Tell(6136, {textFile});
         return kExitFailure;
     }
     if (!saveFile.empty()) {
-        if (!workspace.SaveSessionFile(saveFile))
+        if (!workspace.Session().SaveSessionFile(saveFile))
             return kExitFailure;
-        Tell(6117, {static_cast<std::int64_t>(workspace.RowCount()), saveFile});
+        Tell(6117, {static_cast<std::int64_t>(workspace.SiteList().RowCount()), saveFile});
     }
     for (const auto &item : exports) {
         busyProgress.Begin(item.kind + (item.target.empty() ? std::string() : " " + item.target));
         if (!RunExport(workspace, ui, item, true))
             return kExitFailure;
     }
-    return workspace.RefusedLines().empty() ? kExitOk : kExitFailure;
+    return workspace.SiteList().RefusedLines().empty() ? kExitOk : kExitFailure;
 }
 
 } // namespace skiffmark::cli

@@ -626,8 +626,8 @@ private slots:
         driver.start(30);
         app.Window().Action(TCommand::ImportSites)->trigger();
         QVERIFY(escaped);
-        QCOMPARE(app.Workspace().RowCount(), std::size_t{2});
-        QCOMPARE(app.Workspace().Row(1).site->Capabilities.AgentRetry, 9);
+        QCOMPARE(app.Workspace().SiteList().RowCount(), std::size_t{2});
+        QCOMPARE(app.Workspace().SiteList().Row(1).site->Capabilities.AgentRetry, 9);
     }
 
     // 10. The URL field completes from the history in a list under it, and
@@ -663,7 +663,7 @@ private slots:
         app.Options().SetParameter("WalkerAllowedMaxSite", std::int32_t{50});
         app.Options().SetParameter("WalkerAllowedMaxPage", std::int32_t{10});
         app.AddSite("http://www.site.example/");
-        TSiteWalkerCapabilities &settings = app.Workspace().Row(0).site->Capabilities;
+        TSiteWalkerCapabilities &settings = app.Workspace().SiteList().Row(0).site->Capabilities;
         settings.WalkerDefaultMaxSite = 80;
         settings.WalkerDefaultMaxPage = 15;
         app.Window().showNormal();
@@ -687,8 +687,8 @@ private slots:
         QCOMPARE(settings.WalkerDefaultMaxPage, 10);
         test::TTempDirectory folder;
         TDialogAnswerer answerer;
-        QVERIFY(app.Workspace().SaveSessionFile(folder.File("clamped.zolx")));
-        QCOMPARE(app.Workspace().Sites(false).front().settings.WalkerDefaultMaxSite, 50);
+        QVERIFY(app.Workspace().Session().SaveSessionFile(folder.File("clamped.zolx")));
+        QCOMPARE(app.Workspace().SiteList().Sites(false).front().settings.WalkerDefaultMaxSite, 50);
     }
 
     // 11. The expander of a task dialog: the catalogue's captions in the
@@ -772,9 +772,9 @@ private slots:
         TSiteDialogDriver driver(QStringLiteral("http://added.example/"));
         app.Window().Action(TCommand::AddSite)->trigger();
         QCOMPARE(driver.shown, 1);
-        QCOMPARE(app.Workspace().RowCount(), std::size_t{1});
-        QCOMPARE(app.Workspace().Row(0).site->URL, std::string("http://added.example/"));
-        QCOMPARE(app.Workspace().Row(0).site->Capabilities.AgentRetry, 7);
+        QCOMPARE(app.Workspace().SiteList().RowCount(), std::size_t{1});
+        QCOMPARE(app.Workspace().SiteList().Row(0).site->URL, std::string("http://added.example/"));
+        QCOMPARE(app.Workspace().SiteList().Row(0).site->Capabilities.AgentRetry, 7);
     }
 };
 

@@ -150,14 +150,14 @@ private slots:
         for (int i = 0; i < 300; ++i)
             workspace.AddFoundItem("http://found.example/" + std::to_string(i % 120), "http://p.example/", 1);
         workspace.AppendLog({"first line", "second line"});
-        workspace.RefreshMainWindow();
+        workspace.Status().RefreshMainWindow();
         QCOMPARE(application.Window().ResultModel()->rowCount(), 120);
         QCOMPARE(application.Window().LogModel()->rowCount(), 2);
         // A filter, then more results while it is on.
         application.Window().SetResultFilter(QStringLiteral("/1"), false);
         QCOMPARE(application.Window().ShownResultCount(), 31);  // 1, 10..19, 100..119
         workspace.AddFoundItem("http://found.example/1000", "http://p.example/", 1);
-        workspace.RefreshMainWindow();
+        workspace.Status().RefreshMainWindow();
         QCOMPARE(application.Window().ShownResultCount(), 32);
         application.Window().SetResultFilter(QStringLiteral("("), true);  // does not compile: everything shows
         QCOMPARE(application.Window().ShownResultCount(), 121);
@@ -170,13 +170,13 @@ private slots:
         application.Window().SetSiteFilter(QString());
         QCOMPARE(application.Window().ShownSiteCount(), 6);
         // Rows go: delete the first two, then a whole new session.
-        workspace.SelectRow(0, true);
-        workspace.SelectRow(1, true);
-        workspace.RefreshMainWindow();
+        workspace.SiteList().SelectRow(0, true);
+        workspace.SiteList().SelectRow(1, true);
+        workspace.Status().RefreshMainWindow();
         TDialogAnswerer yes(kAnswerYes);
         application.Window().Action(TCommand::DeleteSite)->trigger();
         QCOMPARE(application.Window().SiteModel()->rowCount(), 4);
-        workspace.ResetSession();
+        workspace.Session().ResetSession();
         QCOMPARE(application.Window().SiteModel()->rowCount(), 0);
         QCOMPARE(application.Window().ResultModel()->rowCount(), 0);
         QCOMPARE(application.Window().LogModel()->rowCount(), 0);
@@ -192,8 +192,8 @@ private slots:
         QVERIFY(!window.Action(TCommand::EditSite)->isEnabled());
         application.AddSite("http://www.one.example/");
         QVERIFY(window.Action(TCommand::Execute)->isEnabled());
-        application.Workspace().SelectRow(0, true);
-        application.Workspace().RefreshMainWindow();
+        application.Workspace().SiteList().SelectRow(0, true);
+        application.Workspace().Status().RefreshMainWindow();
         QVERIFY(window.Action(TCommand::EditSite)->isEnabled());
         QVERIFY(window.Action(TCommand::DeleteSite)->isEnabled());
         QVERIFY(!window.Action(TCommand::ExportResultsText)->isEnabled());  // no result yet
@@ -217,7 +217,7 @@ private slots:
         QVERIFY(window.Action(TCommand::Stop)->isEnabled());
         QVERIFY(!window.Action(TCommand::AddSite)->isEnabled());
         QVERIFY(ServeUntil([&] { return application.Workspace().Flags().RunEnded; }));
-        QCOMPARE(application.Workspace().Row(0).site->Status, kStatusTerminated);
+        QCOMPARE(application.Workspace().SiteList().Row(0).site->Status, kStatusTerminated);
         // 8 pages, 8 mail addresses, 8 images.
         QCOMPARE(window.ResultModel()->rowCount(), 24);
         QVERIFY(window.LogModel()->rowCount() > 0);
@@ -249,7 +249,7 @@ private slots:
         application.Window().Action(TCommand::Stop)->trigger();
         QVERIFY(ServeUntil([&] { return TSiteWalker::RunningThreads() == 0; }));
         QVERIFY(!gate.IsOpen());
-        QCOMPARE(application.Workspace().Row(0).site->Status, kStatusCanceled);
+        QCOMPARE(application.Workspace().SiteList().Row(0).site->Status, kStatusCanceled);
     }
 
     void languageSwitchDuringARunRelabelsAndTheRunGoesOn()
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(window.Action(TCommand::Stop)->isEnabled());
         gate.Open();
         QVERIFY(ServeUntil([&] { return application.Workspace().Flags().RunEnded; }));
-        QCOMPARE(application.Workspace().Row(0).site->Status, kStatusTerminated);
+        QCOMPARE(application.Workspace().SiteList().Row(0).site->Status, kStatusTerminated);
         QCOMPARE(window.ResultModel()->rowCount(), 2);
         QCOMPARE(window.SiteModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
                  DialogText(MessageText(3052, kLanguageFrench)));
@@ -303,9 +303,9 @@ private slots:
             shell.Options().SetParameter("AgentReadTimeOut", std::int32_t{600000});
             shell.Options().SetParameter("HintMode", std::int32_t{1});  // to find after the close
             TWorkspace &workspace = shell.Window().Workspace();
-            workspace.InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(shell.Options()),
+            workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(shell.Options()),
                                  site.URL("/"));
-            workspace.RefreshMainWindow();
+            workspace.Status().RefreshMainWindow();
             TDialogAnswerer yes(kAnswerYes);
             shell.Window().Action(TCommand::Execute)->trigger();
             QVERIFY(ServeUntil([&] { return !site.Requests().empty(); }));

@@ -233,8 +233,8 @@ private slots:
     {
         TApplication app;
         app.AddSite("http://kept.example/");
-        app.Workspace().SelectAll();
-        app.Workspace().CopySite();
+        app.Workspace().SiteList().SelectAll();
+        app.Workspace().SiteList().CopySite();
         const QString sites = QGuiApplication::clipboard()->text();
         QVERIFY(sites.contains(QStringLiteral("kept.example")));
         TManagedRegEx list;

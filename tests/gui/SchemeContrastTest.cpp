@@ -283,7 +283,7 @@ void ShowSample(TApplication &app)
     app.AddSite("http://www.site.example/");
     app.Workspace().AddFoundItem("http://found.example/a.pdf", "http://www.site.example/", 1);
     app.Workspace().AppendLog({"a line of the log"});
-    app.Workspace().RefreshMainWindow();
+    app.Workspace().Status().RefreshMainWindow();
     app.Window().resize(1280, 800);
     app.Window().show();
 }

@@ -505,9 +505,9 @@ int main(int argc, char **argv)
     test::TTestSite second;
     FillSite(second);
     TWorkspace &workspace = window.Workspace();
-    workspace.InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options), site.URL("/"));
-    workspace.InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options), second.URL("/docs/"));
-    workspace.RefreshMainWindow();
+    workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options), site.URL("/"));
+    workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options), second.URL("/docs/"));
+    workspace.Status().RefreshMainWindow();
     Pump(200);
 
     // Dialogs that a step opens are pictured once, then answered.

@@ -99,8 +99,8 @@ struct TApplication {
     TWorkspace &Workspace() { return Window().Workspace(); }
     void AddSite(const std::string &url)
     {
-        Workspace().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(Options()), url);
-        Workspace().RefreshMainWindow();
+        Workspace().SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(Options()), url);
+        Workspace().Status().RefreshMainWindow();
     }
 
     test::TTempDirectory folder;

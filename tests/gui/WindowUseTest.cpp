@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(window.ShownSiteCount(), 11);
         window.SiteView()->setFocus();
         Press(window, QKeySequence::SelectAll);
-        QCOMPARE(app.Workspace().SelectedCount(), std::size_t{11});
+        QCOMPARE(app.Workspace().SiteList().SelectedCount(), std::size_t{11});
         // Copy takes what is shown and selected.
         Press(window, QKeySequence::Copy);
         QVERIFY(ServeUntil([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
@@ -232,10 +232,10 @@ private slots:
         QVERIFY2(yes.seen[0].content.contains(QStringLiteral("11 sites will be deleted.")),
                  qPrintable(yes.seen[0].content));
         QVERIFY(yes.seen[0].content.contains(QStringLiteral("The 29 sites the filter hides are kept.")));
-        QVERIFY(ServeUntil([&] { return app.Workspace().RowCount() == 29; }));
+        QVERIFY(ServeUntil([&] { return app.Workspace().SiteList().RowCount() == 29; }));
         window.SiteFilterBox()->clear();
         QCOMPARE(window.ShownSiteCount(), 29);
-        QCOMPARE(QString::fromStdString(app.Workspace().Row(0).cells[0]), QStringLiteral("http://site0.example/"));
+        QCOMPARE(QString::fromStdString(app.Workspace().SiteList().Row(0).cells[0]), QStringLiteral("http://site0.example/"));
     }
 
     // 1. In the result view too: select all and copy take the rows the filter shows.
@@ -246,7 +246,7 @@ private slots:
         for (int i = 0; i < 50; ++i)
             app.Workspace().AddFoundItem("http://found.example/" + std::to_string(i) + (i % 5 ? ".html" : ".pdf"),
                                          "http://page.example/", 1);
-        app.Workspace().RefreshMainWindow();
+        app.Workspace().Status().RefreshMainWindow();
         ShowActive(window);
         TypeInto(window.ResultFilterBox(), QStringLiteral(".pdf"));
         QVERIFY(ServeUntil([&] { return !window.ResultFilterRunning(); }));
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(lines.size(), 10);
         for (const QString &line : lines)
             QVERIFY2(line.endsWith(QStringLiteral(".pdf")), qPrintable(line));
-        QCOMPARE(app.Workspace().SelectedCount(), std::size_t{0});  // the site list was left alone
+        QCOMPARE(app.Workspace().SiteList().SelectedCount(), std::size_t{0});  // the site list was left alone
     }
 
     // 2. A click, a key, a click on empty space, the filter: the commands follow at once.
@@ -286,14 +286,14 @@ private slots:
         }
         // The arrow keys move the selection; Shift extends it.
         QTest::keyClick(sites, Qt::Key_Down, Qt::ShiftModifier);
-        QCOMPARE(app.Workspace().SelectedCount(), std::size_t{2});
+        QCOMPARE(app.Workspace().SiteList().SelectedCount(), std::size_t{2});
         QVERIFY(!Enabled(window, TCommand::Explore));  // exactly one for Explore
         // Select all, then a click on the empty space under the rows: nothing selected, nothing to edit.
         Press(window, QKeySequence::SelectAll);
-        QCOMPARE(app.Workspace().SelectedCount(), std::size_t{3});
+        QCOMPARE(app.Workspace().SiteList().SelectedCount(), std::size_t{3});
         const QRect last = sites->visualRect(sites->model()->index(2, 0));
         QTest::mouseClick(sites->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 60));
-        QCOMPARE(app.Workspace().SelectedCount(), std::size_t{0});
+        QCOMPARE(app.Workspace().SiteList().SelectedCount(), std::size_t{0});
         QVERIFY(!Enabled(window, TCommand::EditSite));
         QVERIFY(!Enabled(window, TCommand::CopySite));
         // The filter hides the selected row: its commands go.
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(Enabled(window, TCommand::EditSite));
         TypeInto(window.SiteFilterBox(), QStringLiteral("three"));
         QVERIFY(!Enabled(window, TCommand::EditSite));
-        QCOMPARE(app.Workspace().SelectedCount(), std::size_t{0});
+        QCOMPARE(app.Workspace().SiteList().SelectedCount(), std::size_t{0});
     }
 
     // 2b. Every shortcut the window declares, from each list, runs its command;
@@ -356,8 +356,8 @@ private slots:
         for (const TPlace &place : places) {
             // A session where every command can run: one site, selected, a result, a log line.
             if (app.Workspace().Flags().Running)
-                app.Workspace().StopRun(false, false);
-            app.Workspace().ResetSession();
+                app.Workspace().RunController().StopRun(false, false);
+            app.Workspace().Session().ResetSession();
             app.AddSite(site.URL("/"));
             app.Workspace().AddFoundItem("http://found.example/a", site.URL("/"), 1);
             app.Workspace().AppendLog({"a line"});
@@ -365,10 +365,10 @@ private slots:
                 const QString row = action->text() + QStringLiteral(" from the ") + QLatin1String(place.name);
                 if (place.widget != window.SiteView() && ownKeys.contains(action->shortcut()))
                     continue;
-                if (app.Workspace().RowCount() == 0)
+                if (app.Workspace().SiteList().RowCount() == 0)
                     app.AddSite(site.URL("/"));
-                app.Workspace().SelectRow(0, true);
-                app.Workspace().RefreshMainWindow();
+                app.Workspace().SiteList().SelectRow(0, true);
+                app.Workspace().Status().RefreshMainWindow();
                 QVERIFY2(action->isEnabled(), qPrintable(row));
                 int ran = 0;
                 const auto connection = connect(action, &QAction::triggered, this, [&ran] { ++ran; });
@@ -384,7 +384,7 @@ private slots:
             }
             QVERIFY2(app.Workspace().Flags().Running, "the run Ctrl+E started, Ctrl+H asked about");
         }
-        app.Workspace().StopRun(false, false);
+        app.Workspace().RunController().StopRun(false, false);
         gate.Open();
     }
 
@@ -398,7 +398,7 @@ private slots:
             TApplication first;
             first.AddSite("http://one.example/");
             first.AddSite("http://two.example/");
-            QVERIFY(first.Workspace().SaveSessionFile(path));
+            QVERIFY(first.Workspace().Session().SaveSessionFile(path));
         }
         TShellStart start;
         start.hivePath = QString::fromStdString(folder.File("registry.sqlite"));
@@ -409,13 +409,13 @@ private slots:
         QVERIFY(shell.StartUp());
         TMainWindow &window = shell.Window();
         window.SetCloseConfirmed(true);
-        QVERIFY(ServeUntil([&] { return window.Workspace().RowCount() == 2; }));
+        QVERIFY(ServeUntil([&] { return window.Workspace().SiteList().RowCount() == 2; }));
         ShowActive(window);
         const std::string before = ReadFile(path);
         ClickRow(window.SiteView(), 0);
         shell.Options().SetParameter("AlertOnDeletion", false);
         Press(window, QKeySequence::Delete);
-        QCOMPARE(window.Workspace().RowCount(), std::size_t{1});
+        QCOMPARE(window.Workspace().SiteList().RowCount(), std::size_t{1});
         window.SiteView()->setFocus();
         TRecordingAnswerer answerer;
         Press(window, QKeySequence::Save);
@@ -440,7 +440,7 @@ private slots:
         test::TManualClock clock;
         TApplication app;
         TMainWindow &window = app.Window();
-        app.Workspace().SetClock(clock);
+        app.Workspace().RunController().SetClock(clock);
         app.AddSite(site.URL("/"));
         ShowActive(window);
         TRecordingAnswerer answerer;
@@ -458,7 +458,7 @@ private slots:
             timeWhenEnded = window.StatusTimeLabel()->text();
             rateWhenEnded = pagesPerHour();
             clock.Advance(std::chrono::seconds(30));
-            app.Workspace().RefreshMainWindow();
+            app.Workspace().Status().RefreshMainWindow();
         };
         window.SiteView()->setFocus();
         Press(window, QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -471,7 +471,7 @@ private slots:
         QCOMPARE(timeWhenEnded, QStringLiteral("0:00:10"));
         QVERIFY(ServeUntil([&] { return !app.Workspace().Flags().Stopping; }));
         clock.Advance(std::chrono::minutes(5));
-        app.Workspace().RefreshMainWindow();
+        app.Workspace().Status().RefreshMainWindow();
         QCOMPARE(window.StatusTimeLabel()->text(), QStringLiteral("0:00:10"));
         QCOMPARE(pagesPerHour(), rateWhenEnded);
         QCOMPARE(rateWhenEnded, QStringLiteral("720"));  // two pages in ten seconds
@@ -543,8 +543,8 @@ private slots:
         SetLanguage(kLanguageFrench);
         window.Relabel();
         app.AddSite("http://www.a-rather-long-address.example/with/a/path/index.html");
-        app.Workspace().Row(0).site->SetStatus(8);  // the longest status text
-        app.Workspace().RefreshMainWindow();
+        app.Workspace().SiteList().Row(0).site->SetStatus(8);  // the longest status text
+        app.Workspace().Status().RefreshMainWindow();
         ShowActive(window);
         SettleLayouts();
         QCOMPARE(window.width(), 1280);
@@ -656,7 +656,7 @@ private slots:
         for (int i = 0; i < 52; ++i)
             app.Workspace().AddFoundItem("http://found.example/" + std::to_string(i) + (i < 7 ? ".pdf" : ".html"),
                                          "http://page.example/", 1);
-        app.Workspace().RefreshMainWindow();
+        app.Workspace().Status().RefreshMainWindow();
         ShowActive(window);
         test::TTempDirectory folder;
         const std::string chosen = folder.File("shown");
@@ -688,7 +688,7 @@ private slots:
         app.AddSite("http://site.example/");
         app.Workspace().AddFoundItem("http://found.example/a.pdf", "http://site.example/", 35);
         app.Workspace().AddFoundItem("http://found.example/b.html", "http://site.example/", 1);
-        app.Workspace().RefreshMainWindow();
+        app.Workspace().Status().RefreshMainWindow();
         ShowActive(window);
         TRibbonBar *ribbon = window.Ribbon();
         for (int tab = 0; tab < ribbon->TabCount(); ++tab) {
@@ -765,7 +765,7 @@ private slots:
             workspace.AddFoundItem("mailto:someone@a.example", "http://page2.example/", 9);
             workspace.AddFoundItem("http://b.example/doc.html", "http://page3.example/", 1);
             workspace.AddFoundItem("ftp://c.example/f.zip", "http://page1.example/", 3);
-            workspace.RefreshMainWindow();
+            workspace.Status().RefreshMainWindow();
             ShowActive(window);
             QTableView *view = window.ResultView();
             QCOMPARE(view->model()->columnCount(), 6);
@@ -782,7 +782,7 @@ private slots:
             QCOMPARE(view->model()->index(2, 0).data().toString(), QStringLiteral("mailto:someone@a.example"));
             // Rows found meanwhile go to their places.
             workspace.AddFoundItem("gopher://d.example/", "http://page4.example/", 5);
-            workspace.RefreshMainWindow();
+            workspace.Status().RefreshMainWindow();
             QCOMPARE(view->model()->index(1, 0).data().toString(), QStringLiteral("gopher://d.example/"));
             QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("ftp://c.example/f.zip"));
             // "Found on": every page of the selected link; Enter opens one, Ctrl+C copies them.
@@ -854,7 +854,7 @@ private slots:
         workspace.NotePageStatus("http://found.example/ok.html", told(200));
         workspace.NotePageStatus(back, told(404));
         workspace.NotePageStatus("http://found.example/error.html", told(500));
-        workspace.RefreshMainWindow();
+        workspace.Status().RefreshMainWindow();
         ShowActive(window);
         QTableView *view = window.ResultView();
         const int status = TResultView::kStatusColumn;
@@ -883,7 +883,7 @@ private slots:
         QVERIFY(ServeUntil([&] { return !window.ResultFilterRunning(); }));
         // A link that turns out broken while the filter is on shows up.
         workspace.NotePageStatus("http://found.example/ok.html", told(503));
-        workspace.RefreshMainWindow();
+        workspace.Status().RefreshMainWindow();
         QCOMPARE(view->model()->rowCount(), 3);
         QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("http://found.example/ok.html"));
         // One click on a broken link shows the pages it is on.

@@ -1,8 +1,10 @@
 // The window's export commands that offer several formats in one chooser.
-#include "workspace/Workspace.h"
+#include "workspace/Exporter.h"
 
 #include "i18n/Messages.h"
 #include "text/StringUtil.h"
+#include "workspace/ChooserFolder.h"
+#include "workspace/Workspace.h"
 
 namespace skiffmark {
 
@@ -36,7 +38,7 @@ std::size_t OfferFor(const std::string &path, std::size_t chosen, const std::vec
 
 } // namespace
 
-std::optional<TWorkspace::TChosenExport> TWorkspace::ChooseExportFormat(const std::vector<TExportOffer> &offers,
+std::optional<TExporter::TChosenExport> TExporter::ChooseExportFormat(const std::vector<TExportOffer> &offers,
                                                                          int title)
 {
     TFileChoice choice;
@@ -45,13 +47,13 @@ std::optional<TWorkspace::TChosenExport> TWorkspace::ChooseExportFormat(const st
     choice.save = true;
     choice.askBeforeOverwrite = true;
     choice.title = MessageText(title);
-    choice.initialFolder = FileChooserFolder();
+    choice.initialFolder = FileChooserFolder(m_options);
     int chosenFilter = 0;
     choice.chosenFilter = &chosenFilter;
     const auto path = m_ui.ChooseFile(choice);
     if (!path)
         return std::nullopt;
-    RememberFolderOf(*path);
+    RememberFolderOf(m_options, *path);
     const bool known = chosenFilter >= 0 && static_cast<std::size_t>(chosenFilter) < offers.size();
     TChosenExport result;
     result.offer = OfferFor(*path, known ? static_cast<std::size_t>(chosenFilter) : 0, offers);
@@ -60,7 +62,7 @@ std::optional<TWorkspace::TChosenExport> TWorkspace::ChooseExportFormat(const st
     return result;
 }
 
-bool TWorkspace::ExportSitesAsWorkbook()
+bool TExporter::ExportSitesAsWorkbook()
 {
     const auto chosen = ChooseExportFormat(kWorkbookOffers, kWorkbookTitle);
     if (!chosen)
@@ -68,7 +70,7 @@ bool TWorkspace::ExportSitesAsWorkbook()
     return chosen->offer == kXlsxOffer ? ExportSitesAsXLSX(chosen->path) : ExportSitesAsXLS(chosen->path);
 }
 
-bool TWorkspace::ExportResultsAsSimpleWorkbook()
+bool TExporter::ExportResultsAsSimpleWorkbook()
 {
     const auto chosen = ChooseExportFormat(kWorkbookOffers, kWorkbookTitle);
     if (!chosen)
@@ -77,7 +79,7 @@ bool TWorkspace::ExportResultsAsSimpleWorkbook()
                                        : ExportResultsAsSimpleXLS(chosen->path);
 }
 
-bool TWorkspace::ExportResultsAsWorkbook(int report)
+bool TExporter::ExportResultsAsWorkbook(int report)
 {
     const auto chosen = ChooseExportFormat(kWorkbookOffers, kWorkbookTitle);
     if (!chosen)
@@ -86,7 +88,7 @@ bool TWorkspace::ExportResultsAsWorkbook(int report)
                                        : ExportResultsAsXLS(report, chosen->path);
 }
 
-bool TWorkspace::ExportSitesAsDataFile()
+bool TExporter::ExportSitesAsDataFile()
 {
     const auto chosen = ChooseExportFormat(kDataFileOffers, kSitesDataTitle);
     if (!chosen)
@@ -96,7 +98,7 @@ bool TWorkspace::ExportSitesAsDataFile()
     return ExportSitesAsCSV({chosen->offer == kCsvForExcelOffer}, chosen->path);
 }
 
-bool TWorkspace::ExportResultsAsDataFile()
+bool TExporter::ExportResultsAsDataFile()
 {
     const auto chosen = ChooseExportFormat(kDataFileOffers, kResultsDataTitle);
     if (!chosen)

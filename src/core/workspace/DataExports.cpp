@@ -1,8 +1,9 @@
 // Exports for other programs to read: CSV and JSON Lines of the site list and
 // of the results, streamed record by record.
-#include "workspace/Workspace.h"
+#include "workspace/Exporter.h"
 
 #include "export/JsonLinesExport.h"
+#include "workspace/Workspace.h"
 
 namespace skiffmark {
 
@@ -17,7 +18,7 @@ constexpr int kResultsJsonLinesTitle = 6206;
 
 } // namespace
 
-bool TWorkspace::ExportSitesAsCSV(const TCsvOptions &options, const std::string &path)
+bool TExporter::ExportSitesAsCSV(const TCsvOptions &options, const std::string &path)
 {
     const auto target = path.empty() ? ChooseExportFile(kCsvFilter, kSitesCsvTitle, ".csv")
                                      : std::optional<std::string>(path);
@@ -29,7 +30,7 @@ bool TWorkspace::ExportSitesAsCSV(const TCsvOptions &options, const std::string 
     });
 }
 
-bool TWorkspace::ExportResultsAsCSV(const TCsvOptions &options, const std::string &path)
+bool TExporter::ExportResultsAsCSV(const TCsvOptions &options, const std::string &path)
 {
     const auto target = path.empty() ? ChooseExportFile(kCsvFilter, kResultsCsvTitle, ".csv")
                                      : std::optional<std::string>(path);
@@ -40,7 +41,7 @@ bool TWorkspace::ExportResultsAsCSV(const TCsvOptions &options, const std::strin
     });
 }
 
-bool TWorkspace::ExportSitesAsJsonLines(const std::string &path)
+bool TExporter::ExportSitesAsJsonLines(const std::string &path)
 {
     const auto target = path.empty() ? ChooseExportFile(kJsonLinesFilter, kSitesJsonLinesTitle, ".jsonl")
                                      : std::optional<std::string>(path);
@@ -48,13 +49,13 @@ bool TWorkspace::ExportSitesAsJsonLines(const std::string &path)
         return false;
     const TSiteTable table = SiteTable();
     // What a saved session keeps with each site, row for row.
-    const std::vector<TSessionSite> records = Sites(false);
+    const std::vector<TSessionSite> records = m_workspace.SiteList().Sites(false);
     return WriteStreamedExport(*target, table.RowCount(), [&](const TTextSink &sink, const TRowDone &rowDone) {
         WriteSitesJsonLines(table, records, sink, rowDone);
     });
 }
 
-bool TWorkspace::ExportResultsAsJsonLines(const std::string &path)
+bool TExporter::ExportResultsAsJsonLines(const std::string &path)
 {
     const auto target = path.empty() ? ChooseExportFile(kJsonLinesFilter, kResultsJsonLinesTitle, ".jsonl")
                                      : std::optional<std::string>(path);

@@ -1,5 +1,5 @@
 // "Seeds and URL filters": the session handed to a distributed crawler.
-#include "workspace/Workspace.h"
+#include "workspace/Exporter.h"
 
 #include "config/Options.h"
 #include "export/Handoff.h"
@@ -8,6 +8,7 @@
 #include "rules/RuleLists.h"
 #include "text/Format.h"
 #include "workspace/RunOptions.h"
+#include "workspace/Workspace.h"
 
 #include <filesystem>
 
@@ -19,25 +20,25 @@ constexpr int kHandoffFolderTitle = 6207;
 
 } // namespace
 
-THandoffSession TWorkspace::HandoffSession() const
+THandoffSession TExporter::HandoffSession() const
 {
     THandoffSession session;
-    session.sites = Sites(false);
+    session.sites = m_workspace.SiteList().Sites(false);
     // What this run walks with: options given for the run win over each site's own.
-    if (m_runOptions) {
+    if (m_workspace.m_runOptions) {
         for (auto &site : session.sites)
-            m_runOptions->ApplyToSite(site.settings);
+            m_workspace.m_runOptions->ApplyToSite(site.settings);
     }
     session.urlFilterMode = m_options.Integer("FinderURLIEMode");
     session.urlInclusion = &RuleList(TRuleListId::URLInclusionList);
     session.urlExclusion = &RuleList(TRuleListId::URLExclusionList);
     session.catalogue = ExtensionManager();
     // The file's name alone: the folders it sits in are nobody else's business.
-    session.origin = std::filesystem::path(m_sessionFileName).filename().string();
+    session.origin = std::filesystem::path(m_workspace.Session().SessionFileName()).filename().string();
     return session;
 }
 
-bool TWorkspace::ExportHandoff(const std::string &directory)
+bool TExporter::ExportHandoff(const std::string &directory)
 {
     const auto target = directory.empty() ? ChooseExportFolder(kHandoffFolderTitle)
                                           : std::optional<std::string>(directory);
@@ -47,7 +48,7 @@ bool TWorkspace::ExportHandoff(const std::string &directory)
     THandoffSummary summary;
     THandoffProblem problem;
     TExportResult result;
-    RunBusy(&TActivityFlags::Exporting, [&] {
+    m_workspace.Status().RunBusy(&TActivityFlags::Exporting, [&] {
         result.code = WriteHandoff(*target, session, &summary, &problem);
         result.errorNumber = problem.errorNumber;
     });
@@ -62,7 +63,7 @@ bool TWorkspace::ExportHandoff(const std::string &directory)
                                                    static_cast<std::int64_t>(summary.rulesSkipped.size())}));
     for (const auto &rule : summary.rulesSkipped)
         lines.push_back(FormatText(MessageText(6210), {rule.name, rule.expression, rule.reason}));
-    AppendLog(lines);
+    m_workspace.AppendLog(lines);
     return true;
 }
 

@@ -86,7 +86,7 @@ TLinkChecker &TWorkspace::LinkChecker()
         settings.maxThreads = std::max(1, m_options.Integer("ThreadsMax"));
         settings.perHost = 2;
         settings.proxy = TSiteWalkerProxyOptions::Create(m_options);
-        settings.clock = m_clock;
+        settings.clock = &m_runController.Clock();
         settings.agentFactory = m_agentFactory;
         m_linkChecker = std::make_unique<TLinkChecker>(std::move(settings));
     }
@@ -122,7 +122,7 @@ std::shared_ptr<const TSiteWalkerCapabilities> TWorkspace::CheckSettingsOfPage(s
 {
     // The site the page belongs to: the row whose address has the page's host.
     const TURI uri = ParseURI(std::string(page));
-    for (const auto &row : m_rows) {
+    for (const auto &row : m_siteList.Rows()) {
         const TURI site = ParseURI(row->site->URL);
         if (!uri.Host.empty() && EqualsIgnoringCase(site.Host, uri.Host) && site.Port == uri.Port)
             return std::make_shared<const TSiteWalkerCapabilities>(row->site->Capabilities.Clone());
@@ -143,7 +143,7 @@ std::size_t TWorkspace::CheckResultsAgain(const std::vector<std::size_t> &rows)
         ++asked;
     }
     if (asked > 0)
-        RefreshMainWindow();
+        m_status.RefreshMainWindow();
     return asked;
 }
 

@@ -68,8 +68,8 @@ TStartupPlan RunStartupChecks(TWorkspace &workspace, TOptions &options, TUserInt
     if (plan.firstStartOfVersion && actions.afterInstallation)
         actions.afterInstallation();
     if (plan.openLastSession)
-        workspace.OpenLastSessionAtStartUp();
-    workspace.RefreshMainWindow();
+        workspace.Session().OpenLastSessionAtStartUp();
+    workspace.Status().RefreshMainWindow();
     return plan;
 }
 

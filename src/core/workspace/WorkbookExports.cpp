@@ -1,12 +1,13 @@
 // Workbook exports of the site list and of the results, as .xls or .xlsx:
 // one layout (WorkbookLayout) for both formats, each sheet split at its
 // format's row limit.
-#include "workspace/Workspace.h"
+#include "workspace/Exporter.h"
 
 #include "export/XlsWriter.h"
 #include "export/XlsxWriter.h"
 #include "i18n/Messages.h"
 #include "text/Format.h"
+#include "workspace/Workspace.h"
 
 namespace skiffmark {
 
@@ -44,7 +45,7 @@ TWorkbookWritten WriteInFormat(const std::string &target, TWorkbookFormat format
 
 } // namespace
 
-bool TWorkspace::WriteWorkbook(const std::string &target, TWorkbookFormat format,
+bool TExporter::WriteWorkbook(const std::string &target, TWorkbookFormat format,
                                const std::vector<TWorkbookSheet> &sheets)
 {
     TWorkbookWritten written;
@@ -59,13 +60,13 @@ bool TWorkspace::WriteWorkbook(const std::string &target, TWorkbookFormat format
     });
     // Once per workbook, however many cells lost their end or their link.
     if (ok && written.cellsCut > 0)
-        AppendLog({FormatText(MessageText(6108), {static_cast<std::int64_t>(written.cellsCut), target})});
+        m_workspace.AppendLog({FormatText(MessageText(6108), {static_cast<std::int64_t>(written.cellsCut), target})});
     if (ok && written.plainAddresses > 0)
-        AppendLog({FormatText(MessageText(6208), {static_cast<std::int64_t>(written.plainAddresses), target})});
+        m_workspace.AppendLog({FormatText(MessageText(6208), {static_cast<std::int64_t>(written.plainAddresses), target})});
     return ok;
 }
 
-bool TWorkspace::ExportWorkbook(TWorkbookFormat format, const std::string &path, const TWorkbookLayout &layout)
+bool TExporter::ExportWorkbook(TWorkbookFormat format, const std::string &path, const TWorkbookLayout &layout)
 {
     const bool xlsx = format == TWorkbookFormat::Xlsx;
     const auto target = path.empty() ? ChooseExportFile(xlsx ? kXlsxFilter : kXlsFilter, kWorkbookTitle,
@@ -76,7 +77,7 @@ bool TWorkspace::ExportWorkbook(TWorkbookFormat format, const std::string &path,
     return WriteWorkbook(*target, format, layout(SheetLimitsOf(format)));
 }
 
-bool TWorkspace::ExportResultReport(TWorkbookFormat format, int report, const std::string &path)
+bool TExporter::ExportResultReport(TWorkbookFormat format, int report, const std::string &path)
 {
     if (report < 0 || report > kLastReport)
         return false;
@@ -85,38 +86,38 @@ bool TWorkspace::ExportResultReport(TWorkbookFormat format, int report, const st
     });
 }
 
-bool TWorkspace::ExportSitesAsXLS(const std::string &path)
+bool TExporter::ExportSitesAsXLS(const std::string &path)
 {
     const TSiteTable table = SiteTable();
     return ExportWorkbook(TWorkbookFormat::Xls, path,
                           [&](const TSheetLimits &limits) { return SiteWorkbook(table, limits); });
 }
 
-bool TWorkspace::ExportSitesAsXLSX(const std::string &path)
+bool TExporter::ExportSitesAsXLSX(const std::string &path)
 {
     const TSiteTable table = SiteTable();
     return ExportWorkbook(TWorkbookFormat::Xlsx, path,
                           [&](const TSheetLimits &limits) { return SiteWorkbook(table, limits); });
 }
 
-bool TWorkspace::ExportResultsAsSimpleXLS(const std::string &path)
+bool TExporter::ExportResultsAsSimpleXLS(const std::string &path)
 {
     return ExportWorkbook(TWorkbookFormat::Xls, path,
                           [&](const TSheetLimits &limits) { return SimpleResultWorkbook(m_results, limits); });
 }
 
-bool TWorkspace::ExportResultsAsSimpleXLSX(const std::string &path)
+bool TExporter::ExportResultsAsSimpleXLSX(const std::string &path)
 {
     return ExportWorkbook(TWorkbookFormat::Xlsx, path,
                           [&](const TSheetLimits &limits) { return SimpleResultWorkbook(m_results, limits); });
 }
 
-bool TWorkspace::ExportResultsAsXLS(int report, const std::string &path)
+bool TExporter::ExportResultsAsXLS(int report, const std::string &path)
 {
     return ExportResultReport(TWorkbookFormat::Xls, report, path);
 }
 
-bool TWorkspace::ExportResultsAsXLSX(int report, const std::string &path)
+bool TExporter::ExportResultsAsXLSX(int report, const std::string &path)
 {
     return ExportResultReport(TWorkbookFormat::Xlsx, report, path);
 }

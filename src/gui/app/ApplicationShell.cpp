@@ -109,7 +109,7 @@ bool TApplicationShell::StartUp()
         QTimer::singleShot(1000, this, [this] { RunStartupChecks(); });
     if (!m_start.sessionFile.isEmpty()) {
         const std::string session = QFileInfo(m_start.sessionFile).absoluteFilePath().toStdString();
-        QTimer::singleShot(0, this, [this, session] { m_window->Workspace().LoadSessionFile(session); });
+        QTimer::singleShot(0, this, [this, session] { m_window->Workspace().Session().LoadSessionFile(session); });
     }
     return true;
 }
@@ -144,7 +144,7 @@ void TApplicationShell::RunStartupChecks()
     // A release installed or updated brings the stored rules up to date and shows what changed.
     actions.afterInstallation = [this] { m_window->Update().RunPostInstallation(UpgradeRuleSets); };
     skiffmark::RunStartupChecks(m_window->Workspace(), *m_options, m_window->UserInterface(), facts, actions);
-    m_window->setWindowTitle(QString::fromStdString(m_window->Workspace().Caption()));
+    m_window->setWindowTitle(QString::fromStdString(m_window->Workspace().Status().Caption()));
 }
 
 void TApplicationShell::ShowWhatsNew()

@@ -2,7 +2,7 @@
 
 #include "i18n/Messages.h"
 #include "main/Icons.h"
-#include "workspace/CommandAvailability.h"
+#include "forms/CommandAvailability.h"
 #include "widgets/TaskDialog.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "config/MRUList.h"
 #include "config/Options.h"
-#include "config/OptionsForm.h"
+#include "forms/OptionsForm.h"
 #include "i18n/Messages.h"
 #include "main/MainDialogs.h"
 #include "main/MainRibbon.h"
@@ -10,7 +10,7 @@
 #include "main/SitePane.h"
 #include "platform/QtUserInterface.h"
 #include "update/UpdateUnit.h"
-#include "workspace/CommandAvailability.h"
+#include "forms/CommandAvailability.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
@@ -33,59 +33,59 @@ namespace {
 
 // The handlers: what each command does.
 
-void NewSession(TCommandTarget &, TWorkspace &workspace) { workspace.NewSession(); }
-void OpenSession(TCommandTarget &, TWorkspace &workspace) { workspace.OpenSession(); }
-void AddSession(TCommandTarget &, TWorkspace &workspace) { workspace.AddSession(); }
-void SaveSession(TCommandTarget &, TWorkspace &workspace) { workspace.SaveSession(); }
-void SaveSessionAs(TCommandTarget &, TWorkspace &workspace) { workspace.SaveSessionAs(); }
+void NewSession(TCommandTarget &, TWorkspace &workspace) { workspace.Session().NewSession(); }
+void OpenSession(TCommandTarget &, TWorkspace &workspace) { workspace.Session().OpenSession(); }
+void AddSession(TCommandTarget &, TWorkspace &workspace) { workspace.Session().AddSession(); }
+void SaveSession(TCommandTarget &, TWorkspace &workspace) { workspace.Session().SaveSession(); }
+void SaveSessionAs(TCommandTarget &, TWorkspace &workspace) { workspace.Session().SaveSessionAs(); }
 void Quit(TCommandTarget &target, TWorkspace &) { target.window.close(); }
-void AddSite(TCommandTarget &, TWorkspace &workspace) { workspace.AddSite(); }
+void AddSite(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().AddSite(); }
 void BulkAdd(TCommandTarget &target, TWorkspace &) { target.dialogs.BulkAddSites(); }
-void EditSite(TCommandTarget &, TWorkspace &workspace) { workspace.EditSite(); }
-void DeleteSite(TCommandTarget &, TWorkspace &workspace) { workspace.DeleteSite(); }
-void CopySite(TCommandTarget &, TWorkspace &workspace) { workspace.CopySite(); }
-void CutSite(TCommandTarget &, TWorkspace &workspace) { workspace.CutSite(); }
-void PasteSite(TCommandTarget &, TWorkspace &workspace) { workspace.PasteSite(); }
-void ReinjectSite(TCommandTarget &, TWorkspace &workspace) { workspace.ReinjectSite(); }
-void SelectAll(TCommandTarget &, TWorkspace &workspace) { workspace.SelectAll(); }
-void SelectNone(TCommandTarget &, TWorkspace &workspace) { workspace.SelectNone(); }
-void SelectInvert(TCommandTarget &, TWorkspace &workspace) { workspace.SelectInvert(); }
-void Explore(TCommandTarget &, TWorkspace &workspace) { workspace.Explore(); }
-void ExplorePage(TCommandTarget &, TWorkspace &workspace) { workspace.ExplorePage(); }
-void Execute(TCommandTarget &, TWorkspace &workspace) { workspace.ExecuteRun(); }
-void Stop(TCommandTarget &, TWorkspace &workspace) { workspace.StopRun(true); }
+void EditSite(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().EditSite(); }
+void DeleteSite(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().DeleteSite(); }
+void CopySite(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().CopySite(); }
+void CutSite(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().CutSite(); }
+void PasteSite(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().PasteSite(); }
+void ReinjectSite(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().ReinjectSite(); }
+void SelectAll(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().SelectAll(); }
+void SelectNone(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().SelectNone(); }
+void SelectInvert(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().SelectInvert(); }
+void Explore(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().Explore(); }
+void ExplorePage(TCommandTarget &, TWorkspace &workspace) { workspace.SiteList().ExplorePage(); }
+void Execute(TCommandTarget &, TWorkspace &workspace) { workspace.RunController().ExecuteRun(); }
+void Stop(TCommandTarget &, TWorkspace &workspace) { workspace.RunController().StopRun(true); }
 
-void ExportSitesText(TCommandTarget &, TWorkspace &workspace) { workspace.ExportSitesAsText(); }
-void ExportSitesClipboard(TCommandTarget &, TWorkspace &workspace) { workspace.ExportSitesToClipboard(); }
-void ExportSitesXls(TCommandTarget &, TWorkspace &workspace) { workspace.ExportSitesAsWorkbook(); }
-void ExportSitesXml(TCommandTarget &, TWorkspace &workspace) { workspace.ExportSitesAsXML(); }
-void ExportSitesData(TCommandTarget &, TWorkspace &workspace) { workspace.ExportSitesAsDataFile(); }
-void ExportHandoff(TCommandTarget &, TWorkspace &workspace) { workspace.ExportHandoff(); }
+void ExportSitesText(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportSitesAsText(); }
+void ExportSitesClipboard(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportSitesToClipboard(); }
+void ExportSitesXls(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportSitesAsWorkbook(); }
+void ExportSitesXml(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportSitesAsXML(); }
+void ExportSitesData(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportSitesAsDataFile(); }
+void ExportHandoff(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportHandoff(); }
 
 void ExportSitesTemplate(TCommandTarget &target, TWorkspace &workspace)
 {
     if (int report = -1, layout = -1; target.dialogs.RunExportWizard(TExportWizardMode::TemplateOnly, report, layout))
-        workspace.ExportSitesAsHTF(layout);
+        workspace.Exporter().ExportSitesAsHTF(layout);
 }
 
-void ExportResultsText(TCommandTarget &, TWorkspace &workspace) { workspace.ExportResultsAsText(); }
-void ExportResultsClipboard(TCommandTarget &, TWorkspace &workspace) { workspace.ExportResultsToClipboard(); }
-void ExportResultsXls(TCommandTarget &, TWorkspace &workspace) { workspace.ExportResultsAsSimpleWorkbook(); }
+void ExportResultsText(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportResultsAsText(); }
+void ExportResultsClipboard(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportResultsToClipboard(); }
+void ExportResultsXls(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportResultsAsSimpleWorkbook(); }
 
 void ExportResultsReport(TCommandTarget &target, TWorkspace &workspace)
 {
     if (int report = -1, layout = -1; target.dialogs.RunExportWizard(TExportWizardMode::ReportOnly, report, layout))
-        workspace.ExportResultsAsWorkbook(report);
+        workspace.Exporter().ExportResultsAsWorkbook(report);
 }
 
-void ExportResultsXml(TCommandTarget &, TWorkspace &workspace) { workspace.ExportResultsAsXML(); }
-void ExportResultsData(TCommandTarget &, TWorkspace &workspace) { workspace.ExportResultsAsDataFile(); }
+void ExportResultsXml(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportResultsAsXML(); }
+void ExportResultsData(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ExportResultsAsDataFile(); }
 
 void ExportResultsTemplate(TCommandTarget &target, TWorkspace &workspace)
 {
     if (int report = -1, layout = -1;
         target.dialogs.RunExportWizard(TExportWizardMode::ReportAndTemplate, report, layout))
-        workspace.ExportResultsAsHTF(report, layout);
+        workspace.Exporter().ExportResultsAsHTF(report, layout);
 }
 
 void ExportShownResults(TCommandTarget &target, TWorkspace &) { target.results.ExportShown(); }
@@ -101,7 +101,7 @@ void CheckAgain(TCommandTarget &target, TWorkspace &workspace)
     workspace.CheckResultsAgain(target.results.SelectedRows());
 }
 
-void ImportSites(TCommandTarget &, TWorkspace &workspace) { workspace.ImportSitesFromText(); }
+void ImportSites(TCommandTarget &, TWorkspace &workspace) { workspace.Exporter().ImportSitesFromText(); }
 
 void ShowSiteStyle(TCommandTarget &target, int style, TCommand command)
 {
@@ -130,7 +130,7 @@ void ResultPanel(TCommandTarget &target, TWorkspace &)
 
 void SetRefreshPeriod(TCommandTarget &target, TWorkspace &workspace, int period)
 {
-    workspace.SetRefreshPeriod(period);
+    workspace.Status().SetRefreshPeriod(period);
     target.refreshTimer.start(period);
 }
 

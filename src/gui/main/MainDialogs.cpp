@@ -92,7 +92,7 @@ void TMainDialogs::BulkAddSites()
             lines += address.toStdString() + "\n";
     }
     if (!lines.empty())
-        m_workspace.BulkAddSites(Text(6009).toStdString(), lines, '\n');
+        m_workspace.SiteList().BulkAddSites(Text(6009).toStdString(), lines, '\n');
 }
 
 bool TMainDialogs::RunSiteSettingsDialog(TSiteDialog &request)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "main/MainCommands.h"
-#include "workspace/ExportWizard.h"
+#include "forms/ExportWizard.h"
 
 #include <QString>
 

@@ -2,13 +2,13 @@
 
 #include "config/MRUList.h"
 #include "config/Options.h"
-#include "config/OptionsForm.h"
+#include "forms/OptionsForm.h"
 #include "i18n/Messages.h"
 #include "main/Icons.h"
 #include "main/MainDialogs.h"
 #include "platform/DateTime.h"
 #include "rules/RuleLists.h"
-#include "workspace/CommandAvailability.h"
+#include "forms/CommandAvailability.h"
 #include "widgets/TaskDialog.h"
 #include "workspace/Workspace.h"
 #include "widgets/RibbonBar.h"
@@ -197,7 +197,7 @@ void TMainRibbon::CreateApplicationMenu()
     layout->addWidget(m_recentSessions);
     auto open = [this](QListWidgetItem *item) {
         m_applicationMenu->close();
-        m_workspace.OpenRecentSession(m_recentSessions->row(item));
+        m_workspace.Session().OpenRecentSession(m_recentSessions->row(item));
     };
     QObject::connect(m_recentSessions, &QListWidget::itemActivated, &m_window, open);
     QObject::connect(m_recentSessions, &QListWidget::itemClicked, &m_window, open);

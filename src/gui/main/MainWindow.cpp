@@ -1,7 +1,6 @@
 #include "main/MainWindow.h"
 
 #include "config/Options.h"
-#include "crawl/SiteWalker.h"
 #include "i18n/Messages.h"
 #include "main/CommandActions.h"
 #include "main/Icons.h"
@@ -33,23 +32,23 @@ class TMainWindow::TUpdateHostOfWindow final : public TUpdateHost {
 public:
     explicit TUpdateHostOfWindow(TMainWindow &window) : m_window(window) {}
 
-    void SetRibbonEnabled(bool enabled) override { m_window.m_workspace->SetRibbonEnabled(enabled); }
+    void SetRibbonEnabled(bool enabled) override { m_window.m_workspace->Status().SetRibbonEnabled(enabled); }
     void BeginSilentCheck() override
     {
-        m_window.m_workspace->BeginUpdateCheck();
+        m_window.m_workspace->Status().BeginUpdateCheck();
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     }
     void ShowSilentCheckProgress(int progress) override
     {
-        m_window.m_workspace->ShowUpdateCheckProgress(progress);
+        m_window.m_workspace->Status().ShowUpdateCheckProgress(progress);
         LetEventsRun();
     }
     void EndSilentCheck() override
     {
         QGuiApplication::restoreOverrideCursor();
-        m_window.m_workspace->EndUpdateCheck();
+        m_window.m_workspace->Status().EndUpdateCheck();
     }
-    void RefreshViews() override { m_window.m_workspace->RefreshMainWindow(); }
+    void RefreshViews() override { m_window.m_workspace->Status().RefreshMainWindow(); }
     void LetEventsRun() override { m_window.m_sync.LetPendingRun(std::chrono::milliseconds(25)); }
     void RequestClose() override
     {
@@ -83,7 +82,7 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
                                      Relabel();
                                      ApplyOptions();
                                      m_ribbon->RefreshRecentSessions();
-                                     m_workspace->RefreshMainWindow();
+                                     m_workspace->Status().RefreshMainWindow();
                                  });
     CreateCommandActions(*this, m_actions, [this](TCommand command) { Run(command); });
     m_ribbon = std::make_unique<TMainRibbon>(*this, options, *m_workspace, m_actions, *m_dialogs);
@@ -91,8 +90,8 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
     m_statusBar = std::make_unique<TMainStatusBar>(*this);
     m_ribbon->CreateApplicationMenu();
 
-    m_workspace->SetRefreshListener([this] { SyncViews(); });
-    m_workspace->SetStatusBarListener([this](const TStatusBar &bar) { m_statusBar->Show(bar); });
+    m_workspace->Status().SetRefreshListener([this] { SyncViews(); });
+    m_workspace->Status().SetStatusBarListener([this](const TStatusBar &bar) { m_statusBar->Show(bar); });
     CreateTimers();
     m_commandTarget.reset(new TCommandTarget{*this, m_options, m_ui, *m_sites, *m_results, *m_logView,
                                              *m_refreshTimer, *m_ribbon, *m_dialogs, *m_update, m_actions});
@@ -101,28 +100,28 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
     Relabel();
     ApplyOptions();
     resize(1280, 800);
-    m_workspace->RefreshMainWindow();
+    m_workspace->Status().RefreshMainWindow();
 }
 
 TMainWindow::~TMainWindow()
 {
     // Nothing may call back into the window while the workspace goes.
-    m_workspace->SetRefreshListener({});
-    m_workspace->SetStatusBarListener({});
+    m_workspace->Status().SetRefreshListener({});
+    m_workspace->Status().SetStatusBarListener({});
 }
 
 void TMainWindow::CreateTimers()
 {
     m_tickTimer = new QTimer(this);
-    connect(m_tickTimer, &QTimer::timeout, this, [this] { m_workspace->ThreadManagerTick(); });
+    connect(m_tickTimer, &QTimer::timeout, this, [this] { m_workspace->RunController().ThreadManagerTick(); });
     m_tickTimer->start(250);
     // The views follow a run at the pace the user chose.
     m_refreshTimer = new QTimer(this);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
         if (m_workspace->Flags().Running || m_workspace->Flags().Stopping)
-            m_workspace->RefreshMainWindow();
+            m_workspace->Status().RefreshMainWindow();
     });
-    m_refreshTimer->start(m_workspace->RefreshPeriod());
+    m_refreshTimer->start(m_workspace->Status().RefreshPeriod());
 }
 
 void TMainWindow::CreateViews()
@@ -180,10 +179,10 @@ void TMainWindow::Relabel()
     const int hintMode = m_options.Integer("HintMode");
     RelabelCommandActions(m_actions, hintMode);
     m_ribbon->Relabel(hintMode);
-    m_workspace->RelabelRows();
+    m_workspace->SiteList().RelabelRows();
     m_sites->Relabel();
     m_results->Relabel();
-    m_workspace->RefreshMainWindow();
+    m_workspace->Status().RefreshMainWindow();
 }
 
 void TMainWindow::ApplyOptions()
@@ -215,7 +214,7 @@ void TMainWindow::Run(TCommand command)
     row.run(*m_commandTarget, *m_workspace);
     if (row.after == TAfterCommand::Refresh) {
         m_sites->SyncSelectionFromWorkspace();
-        m_workspace->RefreshMainWindow();
+        m_workspace->Status().RefreshMainWindow();
     }
 }
 
@@ -229,14 +228,14 @@ void TMainWindow::SyncViews()
         m_logView->setCurrentIndex(last);
         m_logView->scrollTo(last);
     }
-    m_statusBar->Show(m_workspace->StatusBar());
-    setWindowTitle(QString::fromStdString(m_workspace->Caption()));
+    m_statusBar->Show(m_workspace->Status().StatusBar());
+    setWindowTitle(QString::fromStdString(m_workspace->Status().Caption()));
     ApplyCommandStates();
 }
 
 void TMainWindow::ApplyCommandStates()
 {
-    const TCommandStates &states = m_workspace->Commands();
+    const TCommandStates &states = m_workspace->Status().Commands();
     for (const TCommandRow &row : CommandTable())
         skiffmark::ApplyCommandState(m_actions, row, states, *m_results);
     m_ribbon->ApplyStates(states);
@@ -244,7 +243,7 @@ void TMainWindow::ApplyCommandStates()
 
 void TMainWindow::ApplyCommandState(TCommand command)
 {
-    skiffmark::ApplyCommandState(m_actions, CommandRow(command), m_workspace->Commands(), *m_results);
+    skiffmark::ApplyCommandState(m_actions, CommandRow(command), m_workspace->Status().Commands(), *m_results);
 }
 
 void TMainWindow::SetResultFilter(const QString &text, bool expression)
@@ -307,17 +306,9 @@ void TMainWindow::closeEvent(QCloseEvent *event)
     }
     if (update == TUpdateUnit::TCloseDecision::Proceed && !m_closeConfirmed) {
         // Closing a session that holds something asks first.
-        if (m_workspace->RowCount() > 0 || m_workspace->Results().Count() > 0) {
-            TTaskDialog dialog;
-            dialog.title = MessageText(5026);
-            dialog.instruction = MessageText(5024);
-            dialog.content = MessageText(5025);
-            dialog.icon = TDialogIcon::Question;
-            dialog.yesNo = true;
-            if (m_ui.ShowTaskDialog(dialog).button != kAnswerYes) {
-                event->ignore();
-                return;
-            }
+        if (!m_workspace->Session().ConfirmCloseSession()) {
+            event->ignore();
+            return;
         }
     }
     m_closing = true;
@@ -325,10 +316,9 @@ void TMainWindow::closeEvent(QCloseEvent *event)
     m_tickTimer->stop();
     m_refreshTimer->stop();
     if (flags.Running)
-        m_workspace->StopRun(false, false);
+        m_workspace->RunController().StopRun(false, false);
     // Walkers that were let go still end on this thread's calls: serve them.
-    while (TSiteWalker::RunningThreads() > 0)
-        m_sync.LetPendingRun(std::chrono::milliseconds(20));
+    m_workspace->RunController().WaitForWalkerThreads();
     if (update == TUpdateUnit::TCloseDecision::Proceed)
         m_update->StartInstallerAtExit();
     // Update jobs still running (a check or download the user left) end now.

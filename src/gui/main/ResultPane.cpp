@@ -241,7 +241,7 @@ void TResultPane::Sync()
     if (currentRow != m_foundOnRow ||
         (currentRow < m_workspace.Results().Count() && m_workspace.Results().SourceCount(currentRow) != m_foundOnCount))
         ShowFoundOn();
-    m_statistics.Sync(m_workspace.Statistics());
+    m_statistics.Sync(m_workspace.Status().Statistics());
     SplitStatistics();
     UpdateTabCaption();
 }
@@ -501,7 +501,7 @@ void TResultPane::ExportShown()
     }
     UpdateTabCaption();
     // The rows shown, in the order shown, one per line as the text export writes them.
-    m_workspace.ExportShownResultsAsText(m_model.View().ShownItems());
+    m_workspace.Exporter().ExportShownResultsAsText(m_model.View().ShownItems());
 }
 
 } // namespace skiffmark

@@ -36,9 +36,9 @@ QVariant TSiteListModel::data(const QModelIndex &index, int role) const
     // Read through the workspace: between a change of the list and the next
     // Sync() a row announced before may be gone.
     const auto position = static_cast<std::size_t>(index.row());
-    if (position >= m_workspace.RowCount() || m_workspace.Row(position).id != m_ids[position])
+    if (position >= m_workspace.SiteList().RowCount() || m_workspace.SiteList().Row(position).id != m_ids[position])
         return {};
-    const TSiteRow &row = m_workspace.Row(position);
+    const TSiteRow &row = m_workspace.SiteList().Row(position);
     const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -70,9 +70,9 @@ void TSiteListModel::Relabel()
 
 void TSiteListModel::Sync()
 {
-    const std::size_t count = m_workspace.RowCount();
+    const std::size_t count = m_workspace.SiteList().RowCount();
     std::size_t common = 0;
-    while (common < count && common < m_ids.size() && m_workspace.Row(common).id == m_ids[common])
+    while (common < count && common < m_ids.size() && m_workspace.SiteList().Row(common).id == m_ids[common])
         ++common;
     if (common < m_ids.size()) {
         // Rows went or moved: start again.
@@ -80,8 +80,8 @@ void TSiteListModel::Sync()
         m_ids.clear();
         m_revisions.clear();
         for (std::size_t i = 0; i < count; ++i) {
-            m_ids.push_back(m_workspace.Row(i).id);
-            m_revisions.push_back(m_workspace.Row(i).revision);
+            m_ids.push_back(m_workspace.SiteList().Row(i).id);
+            m_revisions.push_back(m_workspace.SiteList().Row(i).revision);
         }
         endResetModel();
         return;
@@ -89,9 +89,9 @@ void TSiteListModel::Sync()
     // Rows that changed, announced as ranges.
     int first = -1;
     for (std::size_t i = 0; i <= common; ++i) {
-        const bool changed = i < common && m_workspace.Row(i).revision != m_revisions[i];
+        const bool changed = i < common && m_workspace.SiteList().Row(i).revision != m_revisions[i];
         if (changed) {
-            m_revisions[i] = m_workspace.Row(i).revision;
+            m_revisions[i] = m_workspace.SiteList().Row(i).revision;
             if (first < 0)
                 first = static_cast<int>(i);
         } else if (first >= 0) {
@@ -102,8 +102,8 @@ void TSiteListModel::Sync()
     if (count > m_ids.size()) {
         beginInsertRows({}, static_cast<int>(m_ids.size()), static_cast<int>(count) - 1);
         for (std::size_t i = m_ids.size(); i < count; ++i) {
-            m_ids.push_back(m_workspace.Row(i).id);
-            m_revisions.push_back(m_workspace.Row(i).revision);
+            m_ids.push_back(m_workspace.SiteList().Row(i).id);
+            m_revisions.push_back(m_workspace.SiteList().Row(i).revision);
         }
         endInsertRows();
     }

@@ -73,7 +73,7 @@ QWidget *TSitePane::CreatePane(QWidget *parent)
     layout->addWidget(m_filterBox);
     layout->addWidget(m_views, 1);
     connect(m_filterBox, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_workspace.SetSiteFilter(text.toStdString()); });
+            [this](const QString &text) { m_workspace.SiteList().SetSiteFilter(text.toStdString()); });
     auto *clear = new QShortcut(QKeySequence(Qt::Key_Escape), m_filterBox);
     clear->setContext(Qt::WidgetShortcut);
     connect(clear, &QShortcut::activated, m_filterBox, &QLineEdit::clear);
@@ -178,10 +178,10 @@ void TSitePane::SyncSelectionToWorkspace()
         return;
     const QItemSelectionModel *selection = m_report->selectionModel();
     for (int row = 0; row < m_model.rowCount(); ++row) {
-        if (static_cast<std::size_t>(row) < m_workspace.RowCount())
-            m_workspace.SelectRow(static_cast<std::size_t>(row), selection->isRowSelected(row, {}));
+        if (static_cast<std::size_t>(row) < m_workspace.SiteList().RowCount())
+            m_workspace.SiteList().SelectRow(static_cast<std::size_t>(row), selection->isRowSelected(row, {}));
     }
-    m_workspace.SelectionChanged();
+    m_workspace.SiteList().SelectionChanged();
     if (m_selectionChanged)
         m_selectionChanged();
 }
@@ -191,9 +191,9 @@ void TSitePane::SyncSelectionFromWorkspace()
     m_syncingSelection = true;
     QItemSelection wanted;
     const int columns = TSiteListModel::kColumnCount - 1;
-    const int rows = std::min<int>(m_model.rowCount(), static_cast<int>(m_workspace.RowCount()));
+    const int rows = std::min<int>(m_model.rowCount(), static_cast<int>(m_workspace.SiteList().RowCount()));
     for (int row = 0; row < rows; ++row) {
-        if (m_workspace.Row(static_cast<std::size_t>(row)).selected)
+        if (m_workspace.SiteList().Row(static_cast<std::size_t>(row)).selected)
             wanted.select(m_model.index(row, 0), m_model.index(row, columns));
     }
     m_report->selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
@@ -203,9 +203,9 @@ void TSitePane::SyncSelectionFromWorkspace()
 void TSitePane::ApplyFilter()
 {
     // Rows stay where they are: those the workspace's filter hides are hidden.
-    const int rows = std::min<int>(m_model.rowCount(), static_cast<int>(m_workspace.RowCount()));
+    const int rows = std::min<int>(m_model.rowCount(), static_cast<int>(m_workspace.SiteList().RowCount()));
     for (int row = 0; row < rows; ++row) {
-        const bool hidden = !m_workspace.Row(static_cast<std::size_t>(row)).shown;
+        const bool hidden = !m_workspace.SiteList().Row(static_cast<std::size_t>(row)).shown;
         if (m_report->isRowHidden(row, QModelIndex()) != hidden)
             m_report->setRowHidden(row, QModelIndex(), hidden);
         if (m_icons->isRowHidden(row) != hidden)

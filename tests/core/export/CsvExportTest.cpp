@@ -94,8 +94,8 @@ TEST_F(CsvExportTest, ResultsOneRecordPerResultAndPage)
 TEST_F(CsvExportTest, SitesEveryFieldOfTheSiteTableAndTheByteOrderMark)
 {
     std::vector<std::vector<std::string>> rows;
-    for (std::size_t i = 0; i < harness.Workspace().RowCount(); ++i) {
-        const auto &cells = harness.Workspace().Row(i).cells;
+    for (std::size_t i = 0; i < harness.Workspace().SiteList().RowCount(); ++i) {
+        const auto &cells = harness.Workspace().SiteList().Row(i).cells;
         rows.emplace_back(cells.begin(), cells.end());
     }
     const TSiteTable table(rows);

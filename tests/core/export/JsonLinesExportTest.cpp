@@ -61,11 +61,11 @@ TEST_F(JsonLinesExportTest, ResultsOneObjectPerResultInValidUtf8)
 TEST_F(JsonLinesExportTest, SitesTheirCellsAndTheSettingsTheSessionFileKeeps)
 {
     std::vector<std::vector<std::string>> rows;
-    for (std::size_t i = 0; i < harness.Workspace().RowCount(); ++i) {
-        const auto &cells = harness.Workspace().Row(i).cells;
+    for (std::size_t i = 0; i < harness.Workspace().SiteList().RowCount(); ++i) {
+        const auto &cells = harness.Workspace().SiteList().Row(i).cells;
         rows.emplace_back(cells.begin(), cells.end());
     }
-    std::vector<TSessionSite> records = harness.Workspace().Sites(false);
+    std::vector<TSessionSite> records = harness.Workspace().SiteList().Sites(false);
     records[1].settings.WalkerDefaultDepthSite = 0;
     records[1].settings.AcceptedTypes = "bitmap|dir";
     std::size_t told = 0;

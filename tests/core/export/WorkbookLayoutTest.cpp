@@ -38,8 +38,8 @@ protected:
     TSiteTable Sites()
     {
         std::vector<std::vector<std::string>> rows;
-        for (std::size_t i = 0; i < harness.Workspace().RowCount(); ++i) {
-            const auto &cells = harness.Workspace().Row(i).cells;
+        for (std::size_t i = 0; i < harness.Workspace().SiteList().RowCount(); ++i) {
+            const auto &cells = harness.Workspace().SiteList().Row(i).cells;
             rows.emplace_back(cells.begin(), cells.end());
         }
         return TSiteTable(std::move(rows));
@@ -73,14 +73,14 @@ TEST_F(WorkbookLayoutTest, XlsxHoldsTheCellsOfTheXlsTheWorkspaceWrites)
     const TSiteTable sites = Sites();
     const TResultStore &results = harness.Workspace().Results();
     std::vector<TCase> cases = {
-        {"sites", [&](const std::string &path) { return harness.Workspace().ExportSitesAsXLS(path); },
+        {"sites", [&](const std::string &path) { return harness.Workspace().Exporter().ExportSitesAsXLS(path); },
          [&](const TSheetLimits &limits) { return SiteWorkbook(sites, limits); }},
-        {"simple", [&](const std::string &path) { return harness.Workspace().ExportResultsAsSimpleXLS(path); },
+        {"simple", [&](const std::string &path) { return harness.Workspace().Exporter().ExportResultsAsSimpleXLS(path); },
          [&](const TSheetLimits &limits) { return SimpleResultWorkbook(results, limits); }},
     };
     for (int report = 0; report <= 5; ++report) {
         cases.push_back({"report", [&, report](const std::string &path) {
-                             return harness.Workspace().ExportResultsAsXLS(report, path);
+                             return harness.Workspace().Exporter().ExportResultsAsXLS(report, path);
                          },
                          [&, report](const TSheetLimits &limits) {
                              return ResultReportWorkbook(results, report, limits);

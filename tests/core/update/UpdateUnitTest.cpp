@@ -27,24 +27,24 @@ public:
     void SetRibbonEnabled(bool enabled) override
     {
         ribbon.push_back(enabled);
-        m_workspace.SetRibbonEnabled(enabled);
+        m_workspace.Status().SetRibbonEnabled(enabled);
     }
     void BeginSilentCheck() override
     {
-        m_workspace.BeginUpdateCheck();
-        statusStates.push_back(m_workspace.StatusBar().state);
+        m_workspace.Status().BeginUpdateCheck();
+        statusStates.push_back(m_workspace.Status().StatusBar().state);
     }
     void ShowSilentCheckProgress(int progress) override
     {
-        m_workspace.ShowUpdateCheckProgress(progress);
-        if (m_workspace.StatusBar().progressVisible)
-            shownProgress.push_back(m_workspace.StatusBar().progress);
+        m_workspace.Status().ShowUpdateCheckProgress(progress);
+        if (m_workspace.Status().StatusBar().progressVisible)
+            shownProgress.push_back(m_workspace.Status().StatusBar().progress);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     void EndSilentCheck() override
     {
-        m_workspace.EndUpdateCheck();
-        statusStates.push_back(m_workspace.StatusBar().state);
+        m_workspace.Status().EndUpdateCheck();
+        statusStates.push_back(m_workspace.Status().StatusBar().state);
     }
     void RefreshViews() override { ++refreshes; }
     void LetEventsRun() override { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
@@ -237,7 +237,7 @@ TEST_F(UpdateUnitTest, UpToDateAndFailedChecks)
     EXPECT_EQ(host.statusStates, (std::vector<std::string>{MessageText(600), MessageText(3202)}));
     EXPECT_FALSE(host.shownProgress.empty());
     EXPECT_TRUE(std::is_sorted(host.shownProgress.begin(), host.shownProgress.end()));
-    EXPECT_TRUE(harness.Workspace().Commands().Update) << "the ribbon is back";
+    EXPECT_TRUE(harness.Workspace().Status().Commands().Update) << "the ribbon is back";
 
     // The server unreachable: the error, in both modes.
     unit = std::make_unique<TUpdateUnit>(harness.Options(), harness.UI(), host, [this] {

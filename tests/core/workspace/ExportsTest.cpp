@@ -44,11 +44,11 @@ protected:
 TEST_F(ExportsTest, TextExportsOneLinePerRowWithTheChooserExtensionRule)
 {
     harness.UI().files.push_back(folder.File("sites"));
-    ASSERT_TRUE(harness.Workspace().ExportSitesAsText());
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportSitesAsText());
     EXPECT_EQ(ReadWholeFile(folder.File("sites.txt")),
               "http://a.example/\r\nhttp://b.example/\r\nhttp://c.example/\r\n");
     harness.UI().files.push_back(folder.File("links.TXT.keep"));
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsText());
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsText());
     EXPECT_EQ(ReadWholeFile(folder.File("links.TXT.keep")),
               "http://a.example/doc.pdf\r\nmailto:me@mail.example\r\nhttps://secure.example/x.zip\r\n");
     EXPECT_EQ(harness.UI().choices.back().title, "Export URLs as text file");
@@ -57,14 +57,14 @@ TEST_F(ExportsTest, TextExportsOneLinePerRowWithTheChooserExtensionRule)
 
 TEST_F(ExportsTest, ClipboardExportsAndTheirNotice)
 {
-    ASSERT_TRUE(harness.Workspace().ExportSitesToClipboard());
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportSitesToClipboard());
     EXPECT_EQ(*harness.UI().clipboard, "http://a.example/\r\nhttp://b.example/\r\nhttp://c.example/\r\n");
     ASSERT_EQ(harness.UI().dialogs.size(), 1u);
     EXPECT_EQ(harness.UI().dialogs[0].instruction, "Exported datas");
     harness.UI().answers.push_back({kAnswerOK, true});
-    harness.Workspace().ExportResultsToClipboard();
+    harness.Workspace().Exporter().ExportResultsToClipboard();
     EXPECT_FALSE(harness.Options().Boolean("AlertOnPastedDatas"));
-    harness.Workspace().ExportResultsToClipboard();
+    harness.Workspace().Exporter().ExportResultsToClipboard();
     EXPECT_EQ(harness.UI().dialogs.size(), 2u);
 }
 
@@ -89,7 +89,7 @@ TEST_F(ExportsTest, ResultWorkbooksByReport)
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.report);
         const std::string path = folder.File("report" + std::to_string(c.report) + ".xls");
-        ASSERT_TRUE(harness.Workspace().ExportResultsAsXLS(c.report, path));
+        ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsXLS(c.report, path));
         const TXlsReadBook book = ReadXlsWithXlrd(path);
         ASSERT_TRUE(book.ok) << book.error;
         std::vector<std::string> names;
@@ -119,14 +119,14 @@ TEST_F(ExportsTest, ResultWorkbooksByReport)
 
 TEST_F(ExportsTest, SiteWorkbookAndSimpleResultWorkbook)
 {
-    ASSERT_TRUE(harness.Workspace().ExportSitesAsXLS(folder.File("sites.xls")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportSitesAsXLS(folder.File("sites.xls")));
     TXlsReadBook book = ReadXlsWithXlrd(folder.File("sites.xls"));
     ASSERT_TRUE(book.ok) << book.error;
     EXPECT_EQ(book.sheets[0].Cell(1, 1), "Web site");
     EXPECT_EQ(book.sheets[0].Cell(1, 5), "URLs");
     EXPECT_EQ(book.sheets[0].Cell(3, 4), "? / ?");
     EXPECT_EQ(book.sheets[0].Cell(5, 10), "queued");
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsSimpleXLS(folder.File("simple.xls")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsSimpleXLS(folder.File("simple.xls")));
     book = ReadXlsWithXlrd(folder.File("simple.xls"));
     ASSERT_TRUE(book.ok) << book.error;
     EXPECT_EQ(book.sheets[0].Cell(0, 0), "http://a.example/doc.pdf");
@@ -136,7 +136,7 @@ TEST_F(ExportsTest, SiteWorkbookAndSimpleResultWorkbook)
 TEST_F(ExportsTest, HybridTextReports)
 {
     const std::string path = folder.File("report.csv");
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(2, 1, path));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(2, 1, path));
     const std::string csv = ReadWholeFile(path);
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "URL;Type;Protocol;Host;Domain;TLD;Source(s);Status;Status code;"
                                                 "Final URL;Hops;Content type;Content length;Response time (ms)");
@@ -145,18 +145,18 @@ TEST_F(ExportsTest, HybridTextReports)
               std::string::npos)
         << csv;
 
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(3, 0, path));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(3, 0, path));
     const std::string extended = ReadWholeFile(path);
     EXPECT_EQ(std::count(extended.begin(), extended.end(), '\n'), 6);  // the header and five page rows
 
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(0, 2, folder.File("links.html")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(0, 2, folder.File("links.html")));
     const std::string html = ReadWholeFile(folder.File("links.html"));
     EXPECT_NE(html.find("\t\t<td><a href=\"http://a.example/doc.pdf\">http://a.example/doc.pdf</a></td>\r\n"),
               std::string::npos)
         << html;
     EXPECT_NE(html.find("\t\t<td>URL</td>"), std::string::npos);
 
-    ASSERT_TRUE(harness.Workspace().ExportSitesAsHTF(3, folder.File("sites.prn")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportSitesAsHTF(3, folder.File("sites.prn")));
     const std::string printer = ReadWholeFile(folder.File("sites.prn"));
     EXPECT_EQ(printer.substr(0, printer.find("\r\n")).substr(0, 26), "Web site          Level Li");
 }
@@ -164,7 +164,7 @@ TEST_F(ExportsTest, HybridTextReports)
 TEST_F(ExportsTest, LinksFromHostilePagesCannotInjectMarkup)
 {
     harness.Workspace().AddFoundItem("http://evil.example/\"><script>alert(1)</script>", "http://a.example/", 1);
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(2, 2, folder.File("evil.html")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(2, 2, folder.File("evil.html")));
     const std::string html = ReadWholeFile(folder.File("evil.html"));
     EXPECT_EQ(html.find("<script>"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos);
@@ -172,11 +172,11 @@ TEST_F(ExportsTest, LinksFromHostilePagesCannotInjectMarkup)
 
 TEST_F(ExportsTest, XmlExportsAndAFailedWriteLeavesTheOldFile)
 {
-    ASSERT_TRUE(harness.Workspace().ExportSitesAsXML(folder.File("sites.xml")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportSitesAsXML(folder.File("sites.xml")));
     EXPECT_NE(ReadWholeFile(folder.File("sites.xml")).find("<Url>http://b.example/</Url>"), std::string::npos);
     WriteWholeFile(folder.File("kept.xml"), "old");
     harness.UI().answers.clear();
-    EXPECT_FALSE(harness.Workspace().ExportResultsAsXML(folder.File("no/folder/x.xml")));
+    EXPECT_FALSE(harness.Workspace().Exporter().ExportResultsAsXML(folder.File("no/folder/x.xml")));
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to save file !");
     EXPECT_EQ(harness.UI().dialogs.back().content,
               "The file \"" + folder.File("no/folder/x.xml") + "\" could not be written: its folder does not exist.\\n"
@@ -197,30 +197,30 @@ TEST_F(ExportsTest, EveryFailedExportNamesItsFileAndWhy)
         const char *why;
     };
     const TCase kCases[] = {
-        {"sites text", folder.File("none/s.txt"), [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsText(p); },
+        {"sites text", folder.File("none/s.txt"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsText(p); },
          "its folder does not exist"},
         {"results workbook", folder.File("a folder.xls"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsXLS(2, p); }, "it is a folder"},
-        {"sites XML", folder.File("none/s.xml"), [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsXML(p); },
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLS(2, p); }, "it is a folder"},
+        {"sites XML", folder.File("none/s.xml"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsXML(p); },
          "its folder does not exist"},
         {"results template", folder.File("none/r.csv"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsHTF(1, 0, p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsHTF(1, 0, p); }, "its folder does not exist"},
         {"sites xlsx workbook", folder.File("none/s.xlsx"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsXLSX(p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsXLSX(p); }, "its folder does not exist"},
         {"results xlsx workbook", folder.File("a folder.xlsx"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsXLSX(5, p); }, "it is a folder"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLSX(5, p); }, "it is a folder"},
         {"results CSV", folder.File("none/r.csv"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsCSV({}, p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsCSV({}, p); }, "its folder does not exist"},
         {"sites CSV", folder.File("a folder.xls"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsCSV({true}, p); }, "it is a folder"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsCSV({true}, p); }, "it is a folder"},
         {"sites JSON Lines", folder.File("none/s.jsonl"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsJsonLines(p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsJsonLines(p); }, "its folder does not exist"},
         {"results JSON Lines", folder.File("none/r.jsonl"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsJsonLines(p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsJsonLines(p); }, "its folder does not exist"},
         {"hand-off where a file is", folder.File("plain"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportHandoff(p); }, "a file already has that name"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportHandoff(p); }, "a file already has that name"},
         {"hand-off below a file", folder.File("plain/sub"),
-         [](TWorkspace &w, const std::string &p) { return w.ExportHandoff(p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportHandoff(p); }, "its folder does not exist"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -235,16 +235,16 @@ TEST_F(ExportsTest, EveryFailedExportNamesItsFileAndWhy)
 TEST_F(ExportsTest, HtmlTemplateWritesForbiddenCharactersAsTheXmlExportsDo)
 {
     harness.Workspace().AddFoundItem("http://a.example/\x01\x0B\x1B[x\tz\xEF\xBF\xBF", "http://b.example/\x02", 1);
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(2, 2, folder.File("links.html")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(2, 2, folder.File("links.html")));
     const std::string html = ReadWholeFile(folder.File("links.html"));
     const std::string link = "http://a.example/%01%0B%1B[x z%EF%BF%BF";
     EXPECT_NE(html.find("<a href=\"" + link + "\">" + link + "</a>"), std::string::npos) << html;
     EXPECT_NE(html.find("<a href=\"http://b.example/%02\">"), std::string::npos) << html;
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsXML(folder.File("links.xml")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsXML(folder.File("links.xml")));
     EXPECT_NE(ReadWholeFile(folder.File("links.xml")).find("http://a.example/%01%0B%1B[x\tz%EF%BF%BF"),
               std::string::npos);
     // The other templates keep turning control characters into spaces.
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(0, 0, folder.File("links.csv")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(0, 0, folder.File("links.csv")));
     EXPECT_NE(ReadWholeFile(folder.File("links.csv")).find("http://a.example/   [x z"), std::string::npos);
 }
 
@@ -257,7 +257,7 @@ TEST_F(ExportsTest, CellsCutInAWorkbookAreLoggedOncePerExport)
     harness.Workspace().AddFoundItem("http://fits.example/" + std::string(30000, 'f'), "http://a.example/", 1);
     const std::size_t before = harness.Workspace().Log().Count();
     const std::string path = folder.File("long.xls");
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsXLS(0, path));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsXLS(0, path));
     ASSERT_EQ(harness.Workspace().Log().Count(), before + 1);
     EXPECT_EQ(harness.Workspace().Log().Line(before),
               "3 cell(s) of the workbook \"" + path + "\" held more than 32767 characters, the most a cell takes: "
@@ -267,7 +267,7 @@ TEST_F(ExportsTest, CellsCutInAWorkbookAreLoggedOncePerExport)
     EXPECT_EQ(book.sheets[0].Cell(9, 1), "http://fits.example/" + std::string(30000, 'f'));
     EXPECT_EQ(book.sheets[0].Cell(6, 1), ("http://long.example/0" + std::string(40000, 'q')).substr(0, 32767));
     // Nothing cut, nothing logged.
-    ASSERT_TRUE(harness.Workspace().ExportSitesAsXLS(folder.File("sites.xls")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportSitesAsXLS(folder.File("sites.xls")));
     EXPECT_EQ(harness.Workspace().Log().Count(), before + 1);
 }
 
@@ -276,22 +276,22 @@ TEST_F(ExportsTest, ImportedFileOfCodePage1252GivesUtf8Addresses)
     WriteWholeFile(folder.File("latin1.txt"), "http://caf\xE9.example/men\xFC.html\r\nhttp://b.example/\r\n");
     harness.UI().siteDialogScript = [](TSiteDialog &) { return true; };
     TWorkspace &workspace = harness.Workspace();
-    ASSERT_TRUE(workspace.ImportSitesFromText(folder.File("latin1.txt")));
-    EXPECT_EQ(workspace.Row(workspace.RowCount() - 2).cells[0], "http://caf\xC3\xA9.example/men\xC3\xBC.html");
-    EXPECT_EQ(workspace.Row(workspace.RowCount() - 1).cells[0], "http://b.example/");
+    ASSERT_TRUE(workspace.Exporter().ImportSitesFromText(folder.File("latin1.txt")));
+    EXPECT_EQ(workspace.SiteList().Row(workspace.SiteList().RowCount() - 2).cells[0], "http://caf\xC3\xA9.example/men\xC3\xBC.html");
+    EXPECT_EQ(workspace.SiteList().Row(workspace.SiteList().RowCount() - 1).cells[0], "http://b.example/");
 }
 
 TEST_F(ExportsTest, ImportAddsGoodLinesAndReportsAnIncompleteFile)
 {
     WriteWholeFile(folder.File("list.txt"), "http://one.example/\r\n\r\nnot a url\nhttp://two.example/");
     harness.UI().siteDialogScript = [](TSiteDialog &) { return true; };
-    ASSERT_TRUE(harness.Workspace().ImportSitesFromText(folder.File("list.txt")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ImportSitesFromText(folder.File("list.txt")));
     const auto captions = harness.Captions();
     EXPECT_EQ(std::vector<std::string>(captions.end() - 2, captions.end()),
               (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "File partialy imported !");
     // Each refused line by its number, with the site list's reason.
-    const auto &refused = harness.Workspace().RefusedLines();
+    const auto &refused = harness.Workspace().SiteList().RefusedLines();
     ASSERT_EQ(refused.size(), 2u);
     EXPECT_EQ(refused[0].line, 2);
     EXPECT_EQ(refused[0].text, "");
@@ -301,7 +301,7 @@ TEST_F(ExportsTest, ImportAddsGoodLinesAndReportsAnIncompleteFile)
     EXPECT_EQ(refused[1].text, "not a url");
     EXPECT_EQ(refused[1].alertCode, "SMG002");
     EXPECT_NE(refused[1].reason.find("Be sure there is no misspelling"), std::string::npos) << refused[1].reason;
-    EXPECT_FALSE(harness.Workspace().ImportSitesFromText(folder.File("missing.txt")));
+    EXPECT_FALSE(harness.Workspace().Exporter().ImportSitesFromText(folder.File("missing.txt")));
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to read file !");
 }
 
@@ -336,11 +336,11 @@ TEST_F(ExportsTest, ImportReadsTheEncodingItsMarkTells)
         TWorkspaceHarness imported;
         imported.UI().siteDialogScript = [](TSiteDialog &) { return true; };
         WriteWholeFile(folder.File("list.txt"), c.bytes);
-        ASSERT_TRUE(imported.Workspace().ImportSitesFromText(folder.File("list.txt")));
-        EXPECT_TRUE(imported.Workspace().RefusedLines().empty());
-        ASSERT_EQ(imported.Workspace().RowCount(), 2u);
-        EXPECT_EQ(imported.Workspace().Row(0).cells[0], "http://one.example/");
-        EXPECT_EQ(imported.Workspace().Row(1).cells[0].rfind("http://caf\xC3\xA9.example/", 0), 0u);
+        ASSERT_TRUE(imported.Workspace().Exporter().ImportSitesFromText(folder.File("list.txt")));
+        EXPECT_TRUE(imported.Workspace().SiteList().RefusedLines().empty());
+        ASSERT_EQ(imported.Workspace().SiteList().RowCount(), 2u);
+        EXPECT_EQ(imported.Workspace().SiteList().Row(0).cells[0], "http://one.example/");
+        EXPECT_EQ(imported.Workspace().SiteList().Row(1).cells[0].rfind("http://caf\xC3\xA9.example/", 0), 0u);
     }
 }
 
@@ -349,13 +349,13 @@ TEST_F(ExportsTest, HtmlExportTurnsLatin1BytesOfPagesIntoEntities)
     // A page in Latin-1 gave a link holding the byte E9.
     harness.Workspace().AddFoundItem("http://a.example/caf\xE9.html", "http://a.example/menu\xE9", 1);
     const std::string path = folder.File("links.html");
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(2, 2, path));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(2, 2, path));
     const std::string html = ReadWholeFile(path);
     EXPECT_TRUE(IsValidUtf8(html));
     EXPECT_NE(html.find(">http://a.example/caf&eacute;.html</a>"), std::string::npos) << html;
     EXPECT_NE(html.find(">http://a.example/menu&eacute;</a>"), std::string::npos) << html;
     // The XML export reads the same byte as Latin-1 too.
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsXML(folder.File("links.xml")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsXML(folder.File("links.xml")));
     EXPECT_NE(ReadWholeFile(folder.File("links.xml")).find("<URIString>http://a.example/caf\xE9.html</URIString>"),
               std::string::npos);
 }
@@ -372,7 +372,7 @@ TEST_F(ExportsTest, DetailedWorkbookCarriesSourcesPastTheLastColumnOnFollowingRo
     results.Workspace().AddFoundItem("http://a.example/once.zip", "http://p.example/last.html", 55);
     ASSERT_EQ(results.Workspace().Results().Count(), 2u);
     const std::string path = folder.File("detailed.xls");
-    ASSERT_TRUE(results.Workspace().ExportResultsAsXLS(2, path));
+    ASSERT_TRUE(results.Workspace().Exporter().ExportResultsAsXLS(2, path));
 
     const TXlsReadBook book = ReadXlsWithXlrd(path);
     ASSERT_TRUE(book.ok) << book.error;
@@ -399,12 +399,12 @@ TEST_F(ExportsTest, DetailedWorkbookCarriesSourcesPastTheLastColumnOnFollowingRo
 std::vector<int> ExportProgress(TWorkspaceHarness &harness, const std::function<bool(TWorkspace &)> &run)
 {
     std::vector<int> shown;
-    harness.Workspace().SetStatusBarListener([&](const TStatusBar &bar) {
+    harness.Workspace().Status().SetStatusBarListener([&](const TStatusBar &bar) {
         if (harness.Workspace().Flags().Exporting && bar.progressVisible)
             shown.push_back(bar.progress);
     });
     EXPECT_TRUE(run(harness.Workspace()));
-    harness.Workspace().SetStatusBarListener(nullptr);
+    harness.Workspace().Status().SetStatusBarListener(nullptr);
     return shown;
 }
 
@@ -415,24 +415,24 @@ TEST_F(ExportsTest, EveryExportShowsItsProgressRowByRow)
         harness.Workspace().AddFoundItem("http://x.example/" + std::to_string(i), "http://a.example/", 1);
     }
     const std::pair<const char *, std::function<bool(TWorkspace &)>> kExports[] = {
-        {"sites text", [&](TWorkspace &w) { return w.ExportSitesAsText(folder.File("s.txt")); }},
-        {"sites clipboard", [&](TWorkspace &w) { return w.ExportSitesToClipboard(); }},
-        {"sites workbook", [&](TWorkspace &w) { return w.ExportSitesAsXLS(folder.File("s.xls")); }},
-        {"sites XML", [&](TWorkspace &w) { return w.ExportSitesAsXML(folder.File("s.xml")); }},
-        {"sites template", [&](TWorkspace &w) { return w.ExportSitesAsHTF(3, folder.File("s.prn")); }},
-        {"results text", [&](TWorkspace &w) { return w.ExportResultsAsText(folder.File("r.txt")); }},
-        {"results clipboard", [&](TWorkspace &w) { return w.ExportResultsToClipboard(); }},
-        {"results simple workbook", [&](TWorkspace &w) { return w.ExportResultsAsSimpleXLS(folder.File("r.xls")); }},
-        {"results segmented workbook", [&](TWorkspace &w) { return w.ExportResultsAsXLS(5, folder.File("g.xls")); }},
-        {"results XML", [&](TWorkspace &w) { return w.ExportResultsAsXML(folder.File("r.xml")); }},
-        {"results template", [&](TWorkspace &w) { return w.ExportResultsAsHTF(2, 0, folder.File("r.csv")); }},
-        {"sites xlsx workbook", [&](TWorkspace &w) { return w.ExportSitesAsXLSX(folder.File("s.xlsx")); }},
+        {"sites text", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsText(folder.File("s.txt")); }},
+        {"sites clipboard", [&](TWorkspace &w) { return w.Exporter().ExportSitesToClipboard(); }},
+        {"sites workbook", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsXLS(folder.File("s.xls")); }},
+        {"sites XML", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsXML(folder.File("s.xml")); }},
+        {"sites template", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsHTF(3, folder.File("s.prn")); }},
+        {"results text", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsText(folder.File("r.txt")); }},
+        {"results clipboard", [&](TWorkspace &w) { return w.Exporter().ExportResultsToClipboard(); }},
+        {"results simple workbook", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsSimpleXLS(folder.File("r.xls")); }},
+        {"results segmented workbook", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsXLS(5, folder.File("g.xls")); }},
+        {"results XML", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsXML(folder.File("r.xml")); }},
+        {"results template", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsHTF(2, 0, folder.File("r.csv")); }},
+        {"sites xlsx workbook", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsXLSX(folder.File("s.xlsx")); }},
         {"results segmented xlsx workbook",
-         [&](TWorkspace &w) { return w.ExportResultsAsXLSX(5, folder.File("g.xlsx")); }},
-        {"sites CSV", [&](TWorkspace &w) { return w.ExportSitesAsCSV({}, folder.File("s.csv")); }},
-        {"results CSV", [&](TWorkspace &w) { return w.ExportResultsAsCSV({}, folder.File("r2.csv")); }},
-        {"sites JSON Lines", [&](TWorkspace &w) { return w.ExportSitesAsJsonLines(folder.File("s.jsonl")); }},
-        {"results JSON Lines", [&](TWorkspace &w) { return w.ExportResultsAsJsonLines(folder.File("r.jsonl")); }},
+         [&](TWorkspace &w) { return w.Exporter().ExportResultsAsXLSX(5, folder.File("g.xlsx")); }},
+        {"sites CSV", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsCSV({}, folder.File("s.csv")); }},
+        {"results CSV", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsCSV({}, folder.File("r2.csv")); }},
+        {"sites JSON Lines", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsJsonLines(folder.File("s.jsonl")); }},
+        {"results JSON Lines", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsJsonLines(folder.File("r.jsonl")); }},
     };
     for (const auto &[name, run] : kExports) {
         SCOPED_TRACE(name);
@@ -451,7 +451,7 @@ TEST_F(ExportsTest, AnUnchangedBusyProgressDoesNotRedrawTheStatusBar)
     for (int i = 0; i < 1000; ++i)
         harness.Workspace().AddFoundItem("http://x.example/" + std::to_string(i), "http://a.example/", 1);
     const std::vector<int> shown =
-        ExportProgress(harness, [&](TWorkspace &w) { return w.ExportResultsAsText(folder.File("r.txt")); });
+        ExportProgress(harness, [&](TWorkspace &w) { return w.Exporter().ExportResultsAsText(folder.File("r.txt")); });
     // A thousand rows move the progress a hundred times: one update each.
     EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
     EXPECT_EQ(shown.front(), 0);
@@ -462,11 +462,11 @@ TEST_F(ExportsTest, AnUnchangedBusyProgressDoesNotRedrawTheStatusBar)
 TEST_F(ExportsTest, EmptyResultViewStillExportsValidFiles)
 {
     TWorkspaceHarness empty;
-    ASSERT_TRUE(empty.Workspace().ExportResultsAsXLS(2, folder.File("empty.xls")));
+    ASSERT_TRUE(empty.Workspace().Exporter().ExportResultsAsXLS(2, folder.File("empty.xls")));
     const TXlsReadBook book = ReadXlsWithXlrd(folder.File("empty.xls"));
     ASSERT_TRUE(book.ok) << book.error;
     EXPECT_EQ(book.sheets[0].Cell(1, 1), "URL");
-    ASSERT_TRUE(empty.Workspace().ExportResultsAsXML(folder.File("empty.xml")));
+    ASSERT_TRUE(empty.Workspace().Exporter().ExportResultsAsXML(folder.File("empty.xml")));
     EXPECT_EQ(ReadWholeFile(folder.File("empty.xml")),
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<WalkerURLList>\r\n</WalkerURLList>\r\n");
 }
@@ -486,19 +486,19 @@ TEST_F(ExportsTest, NewFormatsAskForTheirFileAndAddTheirExtension)
         const char *title;
     };
     const TCase kCases[] = {
-        {"sites xlsx", [](TWorkspace &w) { return w.ExportSitesAsXLSX(); }, "sites", "sites.xlsx", kWorkbook,
+        {"sites xlsx", [](TWorkspace &w) { return w.Exporter().ExportSitesAsXLSX(); }, "sites", "sites.xlsx", kWorkbook,
          "Export sites as Excel workbook"},
-        {"simple xlsx", [](TWorkspace &w) { return w.ExportResultsAsSimpleXLSX(); }, "simple", "simple.xlsx",
+        {"simple xlsx", [](TWorkspace &w) { return w.Exporter().ExportResultsAsSimpleXLSX(); }, "simple", "simple.xlsx",
          kWorkbook, "Export sites as Excel workbook"},
-        {"report xlsx", [](TWorkspace &w) { return w.ExportResultsAsXLSX(3); }, "report.XLSX", "report.XLSX",
+        {"report xlsx", [](TWorkspace &w) { return w.Exporter().ExportResultsAsXLSX(3); }, "report.XLSX", "report.XLSX",
          kWorkbook, "Export sites as Excel workbook"},
-        {"sites CSV", [](TWorkspace &w) { return w.ExportSitesAsCSV(); }, "sites", "sites.csv", kCsv,
+        {"sites CSV", [](TWorkspace &w) { return w.Exporter().ExportSitesAsCSV(); }, "sites", "sites.csv", kCsv,
          "Export sites as CSV file"},
-        {"results CSV", [](TWorkspace &w) { return w.ExportResultsAsCSV(); }, "links.txt", "links.txt.csv", kCsv,
+        {"results CSV", [](TWorkspace &w) { return w.Exporter().ExportResultsAsCSV(); }, "links.txt", "links.txt.csv", kCsv,
          "Export URLs as CSV file"},
-        {"sites JSON Lines", [](TWorkspace &w) { return w.ExportSitesAsJsonLines(); }, "sites", "sites.jsonl",
+        {"sites JSON Lines", [](TWorkspace &w) { return w.Exporter().ExportSitesAsJsonLines(); }, "sites", "sites.jsonl",
          kJsonLines, "Export sites as JSON Lines file"},
-        {"results JSON Lines", [](TWorkspace &w) { return w.ExportResultsAsJsonLines(); }, "Links.JSONL",
+        {"results JSON Lines", [](TWorkspace &w) { return w.Exporter().ExportResultsAsJsonLines(); }, "Links.JSONL",
          "Links.JSONL", kJsonLines, "Export URLs as JSON Lines file"},
     };
     for (const auto &c : kCases) {
@@ -534,18 +534,18 @@ TEST_F(ExportsTest, OneChooserOffersTheFormatsAndThePickedFilterDecides)
         const char *written;  // the file written
         std::string begins;   // what that file begins with
     };
-    const auto sitesWorkbook = [](TWorkspace &w) { return w.ExportSitesAsWorkbook(); };
-    const auto sitesData = [](TWorkspace &w) { return w.ExportSitesAsDataFile(); };
-    const auto resultsData = [](TWorkspace &w) { return w.ExportResultsAsDataFile(); };
+    const auto sitesWorkbook = [](TWorkspace &w) { return w.Exporter().ExportSitesAsWorkbook(); };
+    const auto sitesData = [](TWorkspace &w) { return w.Exporter().ExportSitesAsDataFile(); };
+    const auto resultsData = [](TWorkspace &w) { return w.Exporter().ExportResultsAsDataFile(); };
     const TCase kCases[] = {
         {"workbook as offered", sitesWorkbook, -1, "a", "a.xls", kXls},
         {"xlsx picked", sitesWorkbook, 1, "b", "b.xlsx", kXlsx},
         {"xlsx typed, xls picked", sitesWorkbook, 0, "c.XLSX", "c.XLSX", kXlsx},
         {"xls typed, xlsx picked", sitesWorkbook, 1, "d.xls", "d.xls", kXls},
-        {"simple results xlsx", [](TWorkspace &w) { return w.ExportResultsAsSimpleWorkbook(); }, 1, "e", "e.xlsx",
+        {"simple results xlsx", [](TWorkspace &w) { return w.Exporter().ExportResultsAsSimpleWorkbook(); }, 1, "e", "e.xlsx",
          kXlsx},
-        {"report xls", [](TWorkspace &w) { return w.ExportResultsAsWorkbook(2); }, 0, "f", "f.xls", kXls},
-        {"report xlsx", [](TWorkspace &w) { return w.ExportResultsAsWorkbook(5); }, 1, "g", "g.xlsx", kXlsx},
+        {"report xls", [](TWorkspace &w) { return w.Exporter().ExportResultsAsWorkbook(2); }, 0, "f", "f.xls", kXls},
+        {"report xlsx", [](TWorkspace &w) { return w.Exporter().ExportResultsAsWorkbook(5); }, 1, "g", "g.xlsx", kXlsx},
         {"sites CSV", sitesData, 0, "h", "h.csv", "url,"},
         {"sites CSV for Excel", sitesData, 1, "i.csv", "i.csv", kMark},
         {"sites JSON Lines", sitesData, 2, "j", "j.jsonl", "{"},
@@ -565,14 +565,14 @@ TEST_F(ExportsTest, OneChooserOffersTheFormatsAndThePickedFilterDecides)
     }
     // Each chooser names every format it offers, the byte-order mark's CSV apart.
     harness.UI().files.push_back(folder.File("n"));
-    harness.Workspace().ExportResultsAsDataFile();
+    harness.Workspace().Exporter().ExportResultsAsDataFile();
     EXPECT_EQ(harness.UI().choices.back().filter,
               "CSV file (*.csv)|*.CSV|CSV file for MS-Excel, with a byte-order mark (*.csv)|*.CSV|"
               "JSON Lines file (*.jsonl)|*.JSONL");
     EXPECT_EQ(harness.UI().choices.back().title, "Export URLs as CSV or JSON Lines file");
     // Cancelled: nothing written, no dialog.
     const std::size_t dialogs = harness.UI().dialogs.size();
-    EXPECT_FALSE(harness.Workspace().ExportSitesAsWorkbook());
+    EXPECT_FALSE(harness.Workspace().Exporter().ExportSitesAsWorkbook());
     EXPECT_EQ(harness.UI().dialogs.size(), dialogs);
 }
 
@@ -584,15 +584,15 @@ TEST_F(ExportsTest, XlsxWorkbooksHoldTheCellsOfTheXlsWorkbooks)
         std::function<bool(TWorkspace &, const std::string &)> xlsx;
     };
     std::vector<TCase> cases = {
-        {"sites", [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsXLS(p); },
-         [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsXLSX(p); }},
-        {"simple", [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsSimpleXLS(p); },
-         [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsSimpleXLSX(p); }},
+        {"sites", [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsXLS(p); },
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsXLSX(p); }},
+        {"simple", [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsSimpleXLS(p); },
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsSimpleXLSX(p); }},
     };
     for (int report = 0; report <= 5; ++report) {
         cases.push_back({"report " + std::to_string(report),
-                         [report](TWorkspace &w, const std::string &p) { return w.ExportResultsAsXLS(report, p); },
-                         [report](TWorkspace &w, const std::string &p) { return w.ExportResultsAsXLSX(report, p); }});
+                         [report](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLS(report, p); },
+                         [report](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLSX(report, p); }});
     }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -609,8 +609,8 @@ TEST_F(ExportsTest, XlsxWorkbooksHoldTheCellsOfTheXlsWorkbooks)
         }
     }
     // A report that does not exist asks for no file and writes nothing.
-    EXPECT_FALSE(harness.Workspace().ExportResultsAsXLSX(7));
-    EXPECT_FALSE(harness.Workspace().ExportResultsAsXLSX(-1, folder.File("none.xlsx")));
+    EXPECT_FALSE(harness.Workspace().Exporter().ExportResultsAsXLSX(7));
+    EXPECT_FALSE(harness.Workspace().Exporter().ExportResultsAsXLSX(-1, folder.File("none.xlsx")));
     EXPECT_TRUE(harness.UI().choices.empty());
     EXPECT_FALSE(std::filesystem::exists(folder.File("none.xlsx")));
 }
@@ -619,10 +619,10 @@ TEST_F(ExportsTest, CsvAndJsonLinesHoldTheSitesAndResults)
 {
     TWorkspace &workspace = harness.Workspace();
     const TResultStore &results = workspace.Results();
-    ASSERT_TRUE(workspace.ExportResultsAsCSV({true}, folder.File("links.csv")));
-    ASSERT_TRUE(workspace.ExportResultsAsJsonLines(folder.File("links.jsonl")));
-    ASSERT_TRUE(workspace.ExportSitesAsCSV({}, folder.File("sites.csv")));
-    ASSERT_TRUE(workspace.ExportSitesAsJsonLines(folder.File("sites.jsonl")));
+    ASSERT_TRUE(workspace.Exporter().ExportResultsAsCSV({true}, folder.File("links.csv")));
+    ASSERT_TRUE(workspace.Exporter().ExportResultsAsJsonLines(folder.File("links.jsonl")));
+    ASSERT_TRUE(workspace.Exporter().ExportSitesAsCSV({}, folder.File("sites.csv")));
+    ASSERT_TRUE(workspace.Exporter().ExportSitesAsJsonLines(folder.File("sites.jsonl")));
     EXPECT_EQ(ReadWholeFile(folder.File("links.csv")).rfind("\xEF\xBB\xBFurl,", 0), 0u);
     EXPECT_EQ(ReadWholeFile(folder.File("sites.csv")).rfind("url,", 0), 0u);
 
@@ -651,15 +651,15 @@ TEST_F(ExportsTest, CsvAndJsonLinesHoldTheSitesAndResults)
     ASSERT_TRUE(sites.ok) << sites.error;
     const TTextExportRead siteLines = ReadJsonLinesWithPython(folder.File("sites.jsonl"));
     ASSERT_TRUE(siteLines.ok) << siteLines.error;
-    ASSERT_EQ(sites.records.size(), workspace.RowCount() + 1);
-    ASSERT_EQ(siteLines.records.size(), workspace.RowCount());
-    for (std::size_t i = 0; i < workspace.RowCount(); ++i) {
-        const auto &cells = workspace.Row(i).cells;
+    ASSERT_EQ(sites.records.size(), workspace.SiteList().RowCount() + 1);
+    ASSERT_EQ(siteLines.records.size(), workspace.SiteList().RowCount());
+    for (std::size_t i = 0; i < workspace.SiteList().RowCount(); ++i) {
+        const auto &cells = workspace.SiteList().Row(i).cells;
         for (std::size_t field = 0; field < 10; ++field)
             EXPECT_EQ(sites.records[i + 1][field], cells[field]) << i << " " << field;
         EXPECT_EQ(siteLines.records[i]["url"], cells[0]);
         EXPECT_EQ(siteLines.records[i]["status"], cells[9]);
-        const TSiteWalkerCapabilities &settings = workspace.Row(i).site->Capabilities;
+        const TSiteWalkerCapabilities &settings = workspace.SiteList().Row(i).site->Capabilities;
         EXPECT_EQ(siteLines.records[i]["settings"]["PageRetry"], settings.AgentRetry);
         EXPECT_EQ(siteLines.records[i]["settings"]["WalkerSiteDepth"], settings.WalkerDefaultDepthSite);
     }
@@ -674,7 +674,7 @@ TEST_F(ExportsTest, CellsCutAndAddressesLeftAsTextInAnXlsxWorkbookAreLoggedOnceP
     workspace.AddFoundItem("http://odd.example/a b", "http://a.example/", 1);
     const std::size_t before = workspace.Log().Count();
     const std::string path = folder.File("long.xlsx");
-    ASSERT_TRUE(workspace.ExportResultsAsXLSX(0, path));
+    ASSERT_TRUE(workspace.Exporter().ExportResultsAsXLSX(0, path));
     ASSERT_EQ(workspace.Log().Count(), before + 2);
     EXPECT_EQ(workspace.Log().Line(before),
               "3 cell(s) of the workbook \"" + path + "\" held more than 32767 characters, the most a cell takes: "
@@ -689,7 +689,7 @@ TEST_F(ExportsTest, CellsCutAndAddressesLeftAsTextInAnXlsxWorkbookAreLoggedOnceP
     EXPECT_EQ(book.sheets[0].Cell(6, 1), ("http://long.example/0" + std::string(40000, 'q')).substr(0, 32767));
     EXPECT_EQ(book.sheets[0].Link(3, 1), "http://a.example/doc.pdf");
     // Nothing cut and every address a link: nothing logged.
-    ASSERT_TRUE(workspace.ExportSitesAsXLSX(folder.File("sites.xlsx")));
+    ASSERT_TRUE(workspace.Exporter().ExportSitesAsXLSX(folder.File("sites.xlsx")));
     EXPECT_EQ(workspace.Log().Count(), before + 2);
 }
 
@@ -700,10 +700,10 @@ TEST_F(ExportsTest, AFolderThatTakesNoFilesIsNamedWithItsReason)
     std::filesystem::permissions(folder.File("read-only"), std::filesystem::perms(0555));
     std::filesystem::permissions(folder.Path(), std::filesystem::perms(0755));
     const std::pair<std::string, std::function<bool(TWorkspace &, const std::string &)>> kExports[] = {
-        {folder.File("read-only/r.xlsx"), [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsXLSX(2, p); }},
-        {folder.File("read-only/r.csv"), [](TWorkspace &w, const std::string &p) { return w.ExportResultsAsCSV({}, p); }},
-        {folder.File("read-only/s.jsonl"), [](TWorkspace &w, const std::string &p) { return w.ExportSitesAsJsonLines(p); }},
-        {folder.File("read-only/crawl"), [](TWorkspace &w, const std::string &p) { return w.ExportHandoff(p); }},
+        {folder.File("read-only/r.xlsx"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLSX(2, p); }},
+        {folder.File("read-only/r.csv"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsCSV({}, p); }},
+        {folder.File("read-only/s.jsonl"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsJsonLines(p); }},
+        {folder.File("read-only/crawl"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportHandoff(p); }},
     };
     for (const auto &[path, run] : kExports) {
         SCOPED_TRACE(path);
@@ -741,7 +741,7 @@ TEST_F(HandoffExportTest, WritesSeedsAndFiltersAndLogsWhatItLeftAsComments)
     const std::size_t before = harness.Workspace().Log().Count();
     // Into a folder the chooser gives.
     harness.UI().files.push_back(folder.File("crawl-conf"));
-    ASSERT_TRUE(harness.Workspace().ExportHandoff());
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportHandoff());
     EXPECT_TRUE(harness.UI().choices.back().folder);
     EXPECT_EQ(harness.UI().choices.back().title, "Seeds and URL filters: the folder to write them to");
     EXPECT_EQ(ReadWholeFile(folder.File("crawl-conf/seeds.txt")),
@@ -758,7 +758,7 @@ TEST_F(HandoffExportTest, WritesSeedsAndFiltersAndLogsWhatItLeftAsComments)
     EXPECT_EQ(harness.Workspace().Log().Line(before + 1),
               "Rule \"Digits\" ([[:digit:]]+\\.gif) is only a comment in the URL filter: " + reason + ".");
     // Cancelled: nothing asked of the disk.
-    EXPECT_FALSE(harness.Workspace().ExportHandoff());
+    EXPECT_FALSE(harness.Workspace().Exporter().ExportHandoff());
     EXPECT_EQ(harness.Workspace().Log().Count(), before + 2);
 }
 
@@ -768,12 +768,12 @@ TEST_F(HandoffExportTest, OptionsGivenForTheRunDecideTheFilterAsTheyDecideTheWal
     TRunOptions::TRefusal refusal;
     ASSERT_TRUE(runOptions.Set(harness.Options(), {{"AcceptedTypes", "web|dir"}}, refusal));
     harness.Workspace().SetRunOptions(&runOptions);
-    ASSERT_TRUE(harness.Workspace().ExportHandoff(folder.File("run")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportHandoff(folder.File("run")));
     harness.Workspace().SetRunOptions(nullptr);
-    ASSERT_TRUE(harness.Workspace().ExportHandoff(folder.File("own")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportHandoff(folder.File("own")));
 
     THandoffSession expected;
-    expected.sites = harness.Workspace().Sites(false);
+    expected.sites = harness.Workspace().SiteList().Sites(false);
     for (auto &site : expected.sites)
         site.settings.AcceptedTypes = "web|dir";
     expected.urlFilterMode = harness.Options().Integer("FinderURLIEMode");
@@ -784,7 +784,7 @@ TEST_F(HandoffExportTest, OptionsGivenForTheRunDecideTheFilterAsTheyDecideTheWal
     EXPECT_EQ(run, HandoffUrlFilter(expected));
     EXPECT_NE(run, ReadWholeFile(folder.File("own/regex-urlfilter.txt")));
     // The sites keep their own settings.
-    EXPECT_NE(harness.Workspace().Row(0).site->Capabilities.AcceptedTypes, "web|dir");
+    EXPECT_NE(harness.Workspace().SiteList().Row(0).site->Capabilities.AcceptedTypes, "web|dir");
 }
 
 TEST_F(HandoffExportTest, TheDialogNamesTheFileOfTheFolderThatCouldNotBeWritten)
@@ -792,7 +792,7 @@ TEST_F(HandoffExportTest, TheDialogNamesTheFileOfTheFolderThatCouldNotBeWritten)
     SetLanguage(kLanguageEnglish);
     std::filesystem::create_directories(folder.File("conf/regex-urlfilter.txt"));
     const std::size_t before = harness.Workspace().Log().Count();
-    EXPECT_FALSE(harness.Workspace().ExportHandoff(folder.File("conf")));
+    EXPECT_FALSE(harness.Workspace().Exporter().ExportHandoff(folder.File("conf")));
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to save file !");
     EXPECT_EQ(harness.UI().dialogs.back().content.rfind(
                   "The file \"" + folder.File("conf/regex-urlfilter.txt") + "\" could not be written: it is a folder.", 0),

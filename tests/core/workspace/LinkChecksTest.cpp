@@ -106,11 +106,11 @@ TEST(LinkChecksTest, EveryCollectedLinkGetsItsStatusAndWalkedPagesAreNotCheckedA
     EXPECT_EQ(Requests(site, "/ok.png"), 1);
     EXPECT_EQ(Requests(site, "/missing.png"), 1);
     // Items, not rows: the statistics and the status bar say it when the run ended.
-    const TStatistics &statistics = harness.Workspace().Statistics();
+    const TStatistics &statistics = harness.Workspace().Status().Statistics();
     EXPECT_EQ(statistics.Stat(kLinksChecked).Value(), 11);  // the redirect's target is a link too
     EXPECT_EQ(statistics.Stat(kLinksBroken).Value(), 6);
     EXPECT_EQ(statistics.Stat(kLinksPending).Value(), 0);
-    EXPECT_EQ(harness.Workspace().StatusBar().state, "terminated");
+    EXPECT_EQ(harness.Workspace().Status().StatusBar().state, "terminated");
     EXPECT_EQ(harness.Workspace().LinkChecksWaiting(), 0u);
 }
 
@@ -153,18 +153,18 @@ TEST(LinkChecksTest, CheckAgainAsksOnceMoreAndTakesTheNewAnswer)
         rows.push_back(*page);
     EXPECT_EQ(workspace.CheckResultsAgain(rows), 3u);
     EXPECT_EQ(results.LinkStatusOf(missing).state, TLinkCheckState::Pending);
-    EXPECT_EQ(workspace.Statistics().Stat(kLinksPending).Value(), 2);
-    EXPECT_EQ(workspace.StatusBar().state, "checking links... 2 pending");
+    EXPECT_EQ(workspace.Status().Statistics().Stat(kLinksPending).Value(), 2);
+    EXPECT_EQ(workspace.Status().StatusBar().state, "checking links... 2 pending");
     EXPECT_EQ(results.LinkStatusOf(mail).state, TLinkCheckState::Checked);  // syntax only: at once
     harness.Loop().RunUntil([&] { return workspace.LinkChecksWaiting() == 0; }, std::chrono::milliseconds(250),
-                            [&] { workspace.ThreadManagerTick(); });
+                            [&] { workspace.RunController().ThreadManagerTick(); });
     const TLinkStatus answered = results.LinkStatusOf(missing);
     EXPECT_EQ(answered.state, TLinkCheckState::Checked);
     EXPECT_EQ(answered.code, 200);
     EXPECT_FALSE(answered.walked);
     EXPECT_EQ(Requests(site, "/missing.png"), 2);
-    EXPECT_EQ(workspace.Statistics().Stat(kLinksPending).Value(), 0);
-    EXPECT_EQ(workspace.StatusBar().state, "terminated");
+    EXPECT_EQ(workspace.Status().Statistics().Stat(kLinksPending).Value(), 0);
+    EXPECT_EQ(workspace.Status().StatusBar().state, "terminated");
     // A walked page checked again is checked as any link.
     EXPECT_FALSE(results.LinkStatusOf(*RowOf(results, site.URL("/ok.html"))).walked);
     // Items that cannot be checked are not asked.
@@ -187,22 +187,22 @@ TEST(LinkChecksTest, StoppingTheRunEndsTheChecksStillWaiting)
     site.Start();
     ASSERT_TRUE(harness.Add(site.URL("/")));
     TWorkspace &workspace = harness.Workspace();
-    ASSERT_TRUE(workspace.ExecuteRun());
+    ASSERT_TRUE(workspace.RunController().ExecuteRun());
     const TResultStore &results = workspace.Results();
     // The walk is over, the slow image is still being checked: the run goes on.
     harness.Loop().RunUntil(
         [&] {
             const auto ok = RowOf(results, site.URL("/ok.png"));
-            return workspace.CountActiveSites() == 0 && ok && results.LinkStatusOf(*ok).code == 200;
+            return workspace.RunController().CountActiveSites() == 0 && ok && results.LinkStatusOf(*ok).code == 200;
         },
-        std::chrono::milliseconds(50), [&] { workspace.ThreadManagerTick(); });
-    workspace.ThreadManagerTick();
+        std::chrono::milliseconds(50), [&] { workspace.RunController().ThreadManagerTick(); });
+    workspace.RunController().ThreadManagerTick();
     EXPECT_TRUE(workspace.Flags().Running);
     const std::size_t slow = *RowOf(results, site.URL("/slow.png"));
     EXPECT_EQ(results.LinkStatusOf(slow).state, TLinkCheckState::Pending);
     EXPECT_EQ(workspace.LinkChecksWaiting(), 1u);
 
-    workspace.StopRun(false, false);
+    workspace.RunController().StopRun(false, false);
     EXPECT_FALSE(workspace.Flags().Running);
     EXPECT_TRUE(workspace.Flags().RunEnded);
     EXPECT_EQ(results.LinkStatusOf(slow), TLinkStatus());

@@ -4,6 +4,7 @@
 #include "support/TestClocks.h"
 #include "support/TestSite.h"
 #include "support/WorkspaceHarness.h"
+#include "workspace/ThreadWait.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -25,6 +26,25 @@ void SmallSite(TTestSite &site, const std::string &name, const std::string &outs
     site.Start();
 }
 
+// A pump that counts how often the waiting thread let pending calls run.
+class TCountingPump final : public TMessagePump {
+public:
+    void LetPendingRun(std::chrono::milliseconds) override { ++served; }
+    int served = 0;
+};
+
+TEST(RunControlTest, WaitForThreadsToEndServesThePumpUntilNoThreadRuns)
+{
+    TCountingPump pump;
+    int running = 3;
+    WaitForThreadsToEnd(pump, [&] { return running-- > 0; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(pump.served, 3);
+
+    TCountingPump idle;
+    WaitForThreadsToEnd(idle, [] { return false; }, std::chrono::milliseconds(20), std::chrono::hours(1));
+    EXPECT_EQ(idle.served, 0);
+}
+
 TEST(RunControlTest, SeveralSitesWalkedAtOnceWithReportedSitesAppended)
 {
     TWorkspaceHarness harness;
@@ -39,18 +59,18 @@ TEST(RunControlTest, SeveralSitesWalkedAtOnceWithReportedSitesAppended)
 
     ASSERT_TRUE(harness.RunToEnd());
     TWorkspace &workspace = harness.Workspace();
-    ASSERT_EQ(workspace.RowCount(), 4u);
-    EXPECT_EQ(workspace.Row(3).cells[0], d.URL("/"));
-    EXPECT_EQ(workspace.Row(3).site->Level, 1);
+    ASSERT_EQ(workspace.SiteList().RowCount(), 4u);
+    EXPECT_EQ(workspace.SiteList().Row(3).cells[0], d.URL("/"));
+    EXPECT_EQ(workspace.SiteList().Row(3).site->Level, 1);
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(workspace.Row(i).site->Status, kStatusTerminated) << i;
-        EXPECT_EQ(workspace.Row(i).cells[9], "terminated");
-        EXPECT_EQ(workspace.Row(i).site->PagesVisited, 3);
+        EXPECT_EQ(workspace.SiteList().Row(i).site->Status, kStatusTerminated) << i;
+        EXPECT_EQ(workspace.SiteList().Row(i).cells[9], "terminated");
+        EXPECT_EQ(workspace.SiteList().Row(i).site->PagesVisited, 3);
     }
     EXPECT_EQ(d.CountRequests("GET", "/d2.html"), 1);  // the reported site was walked too
     EXPECT_TRUE(workspace.Flags().RunEnded);
-    EXPECT_FALSE(workspace.Commands().Execute);
-    EXPECT_FALSE(workspace.Commands().AddSite);
+    EXPECT_FALSE(workspace.Status().Commands().Execute);
+    EXPECT_FALSE(workspace.Status().Commands().AddSite);
     // Banners frame the run's lines in the log.
     const TSessionLog &log = workspace.Log();
     ASSERT_GE(log.Count(), 6u);
@@ -62,15 +82,15 @@ TEST(RunControlTest, SeveralSitesWalkedAtOnceWithReportedSitesAppended)
     EXPECT_EQ(end.content, "Skiffmark has walked trought 4 sites and 12 pages has been scanned.\\n\\nThe total number "
                            "of collected URLs is : " +
                                std::to_string(workspace.Results().Count()) + ".");
-    EXPECT_EQ(workspace.Statistics().Stat(kSitesTerminated).Value(), 4);
-    EXPECT_EQ(workspace.StatusBar().state, "terminated");
+    EXPECT_EQ(workspace.Status().Statistics().Stat(kSitesTerminated).Value(), 4);
+    EXPECT_EQ(workspace.Status().StatusBar().state, "terminated");
 }
 
 TEST(RunControlTest, SessionOfFinishedSitesEndsAtTheFirstTick)
 {
     TWorkspaceHarness harness;
     harness.Add("http://done.example/");
-    const_cast<TSiteRow &>(harness.Workspace().Row(0)).site->Status = kStatusTerminated;
+    const_cast<TSiteRow &>(harness.Workspace().SiteList().Row(0)).site->Status = kStatusTerminated;
     ASSERT_TRUE(harness.RunToEnd(std::chrono::seconds(10)));
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Operation completed");
     EXPECT_EQ(harness.Workspace().Log().Count(), 6u);
@@ -80,7 +100,7 @@ TEST(RunControlTest, DispatchStaysWithinTheThreadBudget)
 {
     TWorkspaceHarness harness;
     harness.Set("ThreadsMax", std::int32_t{10});
-    harness.Workspace().SetThreadCounter([] { return 3; });
+    harness.Workspace().RunController().SetThreadCounter([] { return 3; });
     TTestSite slow;
     TGate gate;  // the walkers stay busy for as long as the test looks
     slow.Handler("/", [wait = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
@@ -90,14 +110,14 @@ TEST(RunControlTest, DispatchStaysWithinTheThreadBudget)
     slow.Start();
     for (int i = 0; i < 12; ++i)
         harness.Add("http://127.0.0.1:" + std::to_string(slow.Port()) + "/s" + std::to_string(i) + "/");
-    ASSERT_TRUE(harness.Workspace().ExecuteRun());
-    harness.Workspace().DispatchWalkers();
+    ASSERT_TRUE(harness.Workspace().RunController().ExecuteRun());
+    harness.Workspace().RunController().DispatchWalkers();
     int started = 0;
-    for (std::size_t i = 0; i < harness.Workspace().RowCount(); ++i)
-        started += harness.Workspace().Row(i).site->Status == kStatusWalking ? 1 : 0;
+    for (std::size_t i = 0; i < harness.Workspace().SiteList().RowCount(); ++i)
+        started += harness.Workspace().SiteList().Row(i).site->Status == kStatusWalking ? 1 : 0;
     EXPECT_EQ(started, 7);
     harness.UI().answers.push_back({kAnswerYes, false});
-    harness.Workspace().StopRun(true);
+    harness.Workspace().RunController().StopRun(true);
     EXPECT_TRUE(harness.Workspace().Flags().RunEnded);
 }
 
@@ -116,9 +136,9 @@ TEST(RunControlTest, SitesAndWalkersAreFreedWhenTheWorkspaceGoesDuringAWalk)
     {
         auto harness = std::make_unique<TWorkspaceHarness>();
         harness->Add("http://127.0.0.1:" + std::to_string(slow.Port()) + "/");
-        ASSERT_TRUE(harness->Workspace().ExecuteRun());
-        harness->Workspace().DispatchWalkers();
-        site = harness->Workspace().Row(0).site;
+        ASSERT_TRUE(harness->Workspace().RunController().ExecuteRun());
+        harness->Workspace().RunController().DispatchWalkers();
+        site = harness->Workspace().SiteList().Row(0).site;
         // The walker is inside its first request when the workspace goes.
         while (!*entered)
             harness->Loop().LetPendingRun(std::chrono::milliseconds(5));
@@ -140,7 +160,7 @@ TEST_P(RunStopTest, StopCancelsWaitingSitesAndEndsTheWalks)
     // Ten minutes of read time-out and pages that do not answer while the
     // test looks: only the stop can end these walks.
     harness.Set("AgentReadTimeOut", std::int32_t{600000});
-    harness.Workspace().SetThreadCounter([] { return 1; });
+    harness.Workspace().RunController().SetThreadCounter([] { return 1; });
     TTestSite slow;
     TGate gate;
     for (int i = 0; i < 6; ++i) {
@@ -153,26 +173,26 @@ TEST_P(RunStopTest, StopCancelsWaitingSitesAndEndsTheWalks)
     slow.Start();
     for (int i = 0; i < 6; ++i)
         harness.Add("http://127.0.0.1:" + std::to_string(slow.Port()) + "/s" + std::to_string(i) + "/");
-    ASSERT_TRUE(harness.Workspace().ExecuteRun());
-    harness.Workspace().ThreadManagerTick();
+    ASSERT_TRUE(harness.Workspace().RunController().ExecuteRun());
+    harness.Workspace().RunController().ThreadManagerTick();
     harness.Loop().RunUntil([&] { return !slow.Requests().empty(); }, std::chrono::milliseconds(50), nullptr);
 
     harness.UI().answers.push_back({kAnswerNo, false});
-    harness.Workspace().StopRun(true);
+    harness.Workspace().RunController().StopRun(true);
     EXPECT_TRUE(harness.Workspace().Flags().Running);  // not confirmed
 
     harness.UI().answers.push_back({kAnswerYes, false});
-    harness.Workspace().StopRun(true);
+    harness.Workspace().RunController().StopRun(true);
     EXPECT_FALSE(gate.IsOpen());  // the stop did not wait for the pages
     EXPECT_TRUE(harness.Workspace().Flags().RunEnded);
     // A walker that was asked to stop unlinks itself just after showing its last status.
     harness.Loop().RunUntil([] { return TSiteWalker::RunningThreads() == 0; }, std::chrono::milliseconds(50), nullptr);
-    for (std::size_t i = 0; i < harness.Workspace().RowCount(); ++i) {
-        const TSiteItem &site = *harness.Workspace().Row(i).site;
+    for (std::size_t i = 0; i < harness.Workspace().SiteList().RowCount(); ++i) {
+        const TSiteItem &site = *harness.Workspace().SiteList().Row(i).site;
         EXPECT_EQ(site.Status, kStatusCanceled) << i;
         EXPECT_EQ(site.Walker(), nullptr) << i;
     }
-    EXPECT_EQ(harness.Workspace().StopProgress(), 100);
+    EXPECT_EQ(harness.Workspace().RunController().StopProgress(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutForce, RunStopTest, testing::Values(false, true));
@@ -184,16 +204,16 @@ TEST(RunControlTest, ThreadWarningCanSendToTheOptionsThenGoOnOrAbort)
     harness.Set("ThreadsMax", std::int32_t{80});
     harness.Add("http://done.example/");
     harness.UI().answers.push_back({kFirstCommandButton + 2, false});  // Abort
-    EXPECT_FALSE(harness.Workspace().ExecuteRun());
+    EXPECT_FALSE(harness.Workspace().RunController().ExecuteRun());
     EXPECT_FALSE(harness.Workspace().Flags().Running);
 
     harness.UI().answers.push_back({kFirstCommandButton, false});      // Modify: the options open
     harness.UI().answers.push_back({kFirstCommandButton + 1, true});   // then keep it, and never again
-    EXPECT_TRUE(harness.Workspace().ExecuteRun());
+    EXPECT_TRUE(harness.Workspace().RunController().ExecuteRun());
     EXPECT_EQ(harness.UI().optionPages, std::vector<std::string>{"threads"});
     EXPECT_EQ(harness.UI().dialogs.back().alertCode, "INF005");
     EXPECT_FALSE(harness.Options().Boolean("AlertOnThreads"));
-    harness.Workspace().StopRun(false, false);
+    harness.Workspace().RunController().StopRun(false, false);
 }
 
 } // namespace
@@ -207,16 +227,16 @@ TEST(RunControlTest, TheRunsTimeAndRatesStandStillOnceItEnded)
     TTestSite site;
     SmallSite(site, "a");
     ASSERT_TRUE(harness.Add(site.URL("/")));
-    harness.Workspace().SetClock(clock);
+    harness.Workspace().RunController().SetClock(clock);
     ASSERT_TRUE(harness.RunToEnd());
     TWorkspace &workspace = harness.Workspace();
-    const std::string time = workspace.StatusBar().time;
-    const std::int32_t pagesPerHour = workspace.Statistics().Stat(kPagesPerHour).Value();
+    const std::string time = workspace.Status().StatusBar().time;
+    const std::int32_t pagesPerHour = workspace.Status().Statistics().Stat(kPagesPerHour).Value();
     ASSERT_NE(time, "0:00:00");
     ASSERT_GT(pagesPerHour, 0);
     for (int refresh = 0; refresh < 5; ++refresh)
-        workspace.RefreshMainWindow();  // as the window does while the end dialog stays open
-    EXPECT_EQ(workspace.StatusBar().time, time);
-    EXPECT_EQ(workspace.Statistics().Stat(kPagesPerHour).Value(), pagesPerHour);
-    EXPECT_FALSE(workspace.StatusBar().timeEnabled);
+        workspace.Status().RefreshMainWindow();  // as the window does while the end dialog stays open
+    EXPECT_EQ(workspace.Status().StatusBar().time, time);
+    EXPECT_EQ(workspace.Status().Statistics().Stat(kPagesPerHour).Value(), pagesPerHour);
+    EXPECT_FALSE(workspace.Status().StatusBar().timeEnabled);
 }

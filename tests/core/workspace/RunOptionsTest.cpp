@@ -56,15 +56,15 @@ TEST_F(RunOptionsTest, SitesKeepTheirOwnSettingsAndAreCheckedWithTheRunsOnes)
     ASSERT_TRUE(Set({{"AgentRetry", "1"}, {"WalkerDefaultMaxPage", "5"}, {"AgentHandleSSL", "false"}}));
     TWorkspace &workspace = harness.Workspace();
     workspace.SetRunOptions(&m_run);
-    ASSERT_TRUE(workspace.InsertSite(false, true, false, -1, 0, OwnSettings(), "http://own.example/"));
-    EXPECT_FALSE(workspace.InsertSite(false, true, false, -1, 0, OwnSettings(), "https://secure.example/"));
+    ASSERT_TRUE(workspace.SiteList().InsertSite(false, true, false, -1, 0, OwnSettings(), "http://own.example/"));
+    EXPECT_FALSE(workspace.SiteList().InsertSite(false, true, false, -1, 0, OwnSettings(), "https://secure.example/"));
     // A site a walker reports comes with the walker's settings, this run's values in them.
     TSiteWalkerCapabilities reported = OwnSettings();
     m_run.ApplyToSite(reported);
     EXPECT_EQ(reported.AgentRetry, 1);
     ASSERT_TRUE(static_cast<TWalkerHost &>(workspace).InsertSite("http://found.example/", 1, reported));
 
-    const std::vector<TSessionSite> sites = workspace.Sites(false);
+    const std::vector<TSessionSite> sites = workspace.SiteList().Sites(false);
     ASSERT_EQ(sites.size(), 2u);
     EXPECT_EQ(sites[0].settings.AgentRetry, 7);
     EXPECT_EQ(sites[0].settings.WalkerDefaultMaxPage, 99);
@@ -87,13 +87,13 @@ TEST_F(RunOptionsTest, TheWalkTakesTheRunsValuesAndTheSiteKeepsItsOwn)
     ASSERT_TRUE(Set({{"WalkerDefaultMaxPage", "2"}}));
     TWorkspace &workspace = harness.Workspace();
     workspace.SetRunOptions(&m_run);
-    ASSERT_TRUE(workspace.InsertSite(false, true, false, -1, 0, OwnSettings(), site.URL("/")));
+    ASSERT_TRUE(workspace.SiteList().InsertSite(false, true, false, -1, 0, OwnSettings(), site.URL("/")));
     ASSERT_TRUE(harness.RunToEnd());
     int pages = 0;
     for (const auto &request : site.Requests())
         pages += request.method == "GET" && request.path != "/robots.txt" ? 1 : 0;  // robots.txt is no page
     EXPECT_EQ(pages, 2);  // not the 11 its own 99 would let it walk
-    EXPECT_EQ(workspace.Row(0).site->Capabilities.WalkerDefaultMaxPage, 99);
+    EXPECT_EQ(workspace.SiteList().Row(0).site->Capabilities.WalkerDefaultMaxPage, 99);
 }
 
 TEST_F(RunOptionsTest, TheGeneralSettingsOfASavedSessionAreTheSettingsFilesValues)
@@ -103,13 +103,13 @@ TEST_F(RunOptionsTest, TheGeneralSettingsOfASavedSessionAreTheSettingsFilesValue
     harness.Set("SaveWarningMode", std::int32_t{1});
     harness.Add("http://a.example/");
     TTempDirectory folder;
-    ASSERT_TRUE(harness.Workspace().SaveSessionFile(folder.File("s.zolx")));
+    ASSERT_TRUE(harness.Workspace().Session().SaveSessionFile(folder.File("s.zolx")));
     const std::string saved = ReadWholeFile(folder.File("s.zolx"));
     EXPECT_NE(saved.find("<BehaviourSpeedFactor>0</BehaviourSpeedFactor>"), std::string::npos) << saved;
     EXPECT_NE(saved.find("<SiteSlow>True</SiteSlow>"), std::string::npos);
     // Without a run's options, the store's current values, as always.
     harness.Workspace().SetRunOptions(nullptr);
-    ASSERT_TRUE(harness.Workspace().SaveSessionFile(folder.File("s.zolx")));
+    ASSERT_TRUE(harness.Workspace().Session().SaveSessionFile(folder.File("s.zolx")));
     EXPECT_NE(ReadWholeFile(folder.File("s.zolx")).find("<BehaviourSpeedFactor>7</BehaviourSpeedFactor>"),
               std::string::npos);
 }

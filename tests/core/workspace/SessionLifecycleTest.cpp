@@ -20,7 +20,7 @@ protected:
         for (const auto &url : urls)
             writer.Add(url);
         const std::string path = m_folder.File(name);
-        EXPECT_TRUE(writer.Workspace().SaveSessionFile(path));
+        EXPECT_TRUE(writer.Workspace().Session().SaveSessionFile(path));
         return path;
     }
     TTempDirectory m_folder;
@@ -32,17 +32,17 @@ TEST_F(SessionLifecycleTest, OpeningAsksBeforeDroppingTheCurrentSession)
     const std::string path = SavedSession("a.zolx", {"http://a.example/"});
     harness.Add("http://current.example/");
     harness.UI().answers.push_back({kAnswerNo, false});
-    harness.Workspace().OpenSession();
+    harness.Workspace().Session().OpenSession();
     EXPECT_TRUE(harness.UI().choices.empty());
     EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://current.example/"});
 
     harness.UI().answers.push_back({kAnswerYes, false});
     harness.UI().answers.push_back({kFirstCommandButton + 1, false});  // sites only
     harness.UI().files.push_back(path);
-    harness.Workspace().OpenSession();
+    harness.Workspace().Session().OpenSession();
     EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://a.example/"});
-    EXPECT_EQ(harness.Workspace().SessionFileName(), path);
-    EXPECT_EQ(harness.Workspace().Caption(), "Skiffmark 3.7 : a");
+    EXPECT_EQ(harness.Workspace().Session().SessionFileName(), path);
+    EXPECT_EQ(harness.Workspace().Status().Caption(), "Skiffmark 3.7 : a");
     EXPECT_EQ(harness.Options().RecentSessions().Entry(0)->path, path);
     EXPECT_EQ(harness.Options().String("FavoriteDir"), m_folder.Path() + "/");
 }
@@ -54,14 +54,14 @@ TEST_F(SessionLifecycleTest, OpenWarningModeTwoNeverAsksAndKeepsTheSettings)
     writer.Set("AgentSpeedFactor", std::int32_t{9});
     writer.Add("http://a.example/");
     const std::string path = m_folder.File("settings.zolx");
-    ASSERT_TRUE(writer.Workspace().SaveSessionFile(path));
+    ASSERT_TRUE(writer.Workspace().Session().SaveSessionFile(path));
 
     harness.Set("OpenWarningMode", std::int32_t{2});
-    ASSERT_TRUE(harness.Workspace().LoadSessionFile(path));
+    ASSERT_TRUE(harness.Workspace().Session().LoadSessionFile(path));
     EXPECT_TRUE(harness.UI().dialogs.empty());
     EXPECT_EQ(harness.Options().Integer("AgentSpeedFactor"), 0);
     harness.Set("OpenWarningMode", std::int32_t{1});
-    ASSERT_TRUE(harness.Workspace().LoadSessionFile(path));
+    ASSERT_TRUE(harness.Workspace().Session().LoadSessionFile(path));
     EXPECT_EQ(harness.Options().Integer("AgentSpeedFactor"), 9);
 }
 
@@ -70,11 +70,11 @@ TEST_F(SessionLifecycleTest, SaveAsAddsTheExtensionOnlyWhenMissing)
     harness.Set("SaveWarningMode", std::int32_t{2});
     harness.Add("http://a.example/");
     harness.UI().files.push_back(m_folder.File("first"));
-    harness.Workspace().SaveSessionAs();
-    EXPECT_EQ(harness.Workspace().SessionFileName(), m_folder.File("first.zolx"));
+    harness.Workspace().Session().SaveSessionAs();
+    EXPECT_EQ(harness.Workspace().Session().SessionFileName(), m_folder.File("first.zolx"));
     harness.UI().files.push_back(m_folder.File("second.ZOLX"));
-    harness.Workspace().SaveSessionAs();
-    EXPECT_EQ(harness.Workspace().SessionFileName(), m_folder.File("second.ZOLX"));
+    harness.Workspace().Session().SaveSessionAs();
+    EXPECT_EQ(harness.Workspace().Session().SessionFileName(), m_folder.File("second.ZOLX"));
     EXPECT_TRUE(harness.UI().choices.back().askBeforeOverwrite);
 }
 
@@ -86,15 +86,15 @@ TEST_F(SessionLifecycleTest, SavingAnOpenedSessionKeepsItsDescription)
                          "   <Author>Ann</Author>\r\n   <Comment Lang=\"en\"><![CDATA[Mine]]></Comment>\r\n"
                          "   <PopUp>True</PopUp>\r\n  </Description>\r\n  <SiteList>\r\n  </SiteList>\r\n </ZOLX>\r\n");
     harness.Set("SaveWarningMode", std::int32_t{2});
-    ASSERT_TRUE(harness.Workspace().LoadSessionFile(path));
-    EXPECT_EQ(harness.Workspace().Description().author, "Ann");
-    harness.Workspace().SaveSession();
+    ASSERT_TRUE(harness.Workspace().Session().LoadSessionFile(path));
+    EXPECT_EQ(harness.Workspace().Session().Description().author, "Ann");
+    harness.Workspace().Session().SaveSession();
     TWorkspaceHarness again;
-    ASSERT_TRUE(again.Workspace().LoadSessionFile(path));
-    EXPECT_EQ(again.Workspace().Description(), harness.Workspace().Description());
-    EXPECT_EQ(again.Workspace().Description().commentEnglish, "Mine");
-    EXPECT_EQ(again.Workspace().Description().mail, "-");
-    EXPECT_TRUE(again.Workspace().Description().popUp);
+    ASSERT_TRUE(again.Workspace().Session().LoadSessionFile(path));
+    EXPECT_EQ(again.Workspace().Session().Description(), harness.Workspace().Session().Description());
+    EXPECT_EQ(again.Workspace().Session().Description().commentEnglish, "Mine");
+    EXPECT_EQ(again.Workspace().Session().Description().mail, "-");
+    EXPECT_TRUE(again.Workspace().Session().Description().popUp);
 }
 
 TEST_F(SessionLifecycleTest, RepairedFileIsAcceptedOrRefusedByTheOption)
@@ -110,18 +110,18 @@ TEST_F(SessionLifecycleTest, RepairedFileIsAcceptedOrRefusedByTheOption)
     const std::string path = m_folder.File("repaired.zolx");
     WriteWholeFile(path, text);
 
-    ASSERT_TRUE(harness.Workspace().LoadSessionFile(path));
+    ASSERT_TRUE(harness.Workspace().Session().LoadSessionFile(path));
     harness.Set("AgentRetry", std::int32_t{4});
-    EXPECT_EQ(harness.Workspace().Row(0).site->Capabilities.AgentRetry, 0);  // the default when it was loaded
+    EXPECT_EQ(harness.Workspace().SiteList().Row(0).site->Capabilities.AgentRetry, 0);  // the default when it was loaded
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "File successfully loaded !");
 
     TWorkspaceHarness strict;
     strict.Set("TryToCorrectZOLX", false);
-    EXPECT_FALSE(strict.Workspace().LoadSessionFile(path));
-    EXPECT_EQ(strict.Workspace().RowCount(), 0u);
+    EXPECT_FALSE(strict.Workspace().Session().LoadSessionFile(path));
+    EXPECT_EQ(strict.Workspace().SiteList().RowCount(), 0u);
     EXPECT_EQ(strict.UI().dialogs.back().instruction, "Unable to read file !");
     EXPECT_EQ(strict.UI().dialogs.back().alertCode, "ZOL005");
-    EXPECT_EQ(strict.Workspace().SessionFileName(), "");
+    EXPECT_EQ(strict.Workspace().Session().SessionFileName(), "");
 }
 
 TEST_F(SessionLifecycleTest, AddingASessionAppendsItsSitesAndKeepsTheFileName)
@@ -129,11 +129,11 @@ TEST_F(SessionLifecycleTest, AddingASessionAppendsItsSitesAndKeepsTheFileName)
     const std::string first = SavedSession("first.zolx", {"http://a.example/"});
     const std::string second = SavedSession("second.zolx", {"http://b.example/", "http://c.example/"});
     harness.Set("OpenWarningMode", std::int32_t{2});
-    ASSERT_TRUE(harness.Workspace().LoadSessionFile(first));
-    ASSERT_TRUE(harness.Workspace().AddSessionFile(second));
+    ASSERT_TRUE(harness.Workspace().Session().LoadSessionFile(first));
+    ASSERT_TRUE(harness.Workspace().Session().AddSessionFile(second));
     EXPECT_EQ(harness.Captions(),
               (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://c.example/"}));
-    EXPECT_EQ(harness.Workspace().SessionFileName(), first);
+    EXPECT_EQ(harness.Workspace().Session().SessionFileName(), first);
     EXPECT_EQ(harness.Options().RecentSessions().Entry(0)->path, first);  // AddToMRU is off
 }
 
@@ -142,14 +142,14 @@ TEST_F(SessionLifecycleTest, NotASessionFileAndMissingRecentFile)
     const std::string path = m_folder.File("other.zolx");
     WriteWholeFile(path, "<ZOLX><Signature><Manager>Something else</Manager></Signature></ZOLX>");
     harness.Add("http://current.example/");
-    EXPECT_FALSE(harness.Workspace().LoadSessionFile(path));
-    EXPECT_EQ(harness.Workspace().RowCount(), 0u);
+    EXPECT_FALSE(harness.Workspace().Session().LoadSessionFile(path));
+    EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 0u);
     EXPECT_EQ(harness.UI().dialogs.back().content,
               "This file is not for Skiffmark. Even if the extension is *. zolx, it is not a session file...\\n");
 
     harness.Options().RecentSessions().Remember(m_folder.File("gone.zolx"));
     harness.Set("AutoOpenSession", true);
-    harness.Workspace().OpenLastSessionAtStartUp();
+    harness.Workspace().Session().OpenLastSessionAtStartUp();
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "File not found !");
     EXPECT_EQ(harness.UI().dialogs.back().content,
               "Unable to find the session file named \"gone.zolx\" in \"" + m_folder.Path() + "\".\\n");
@@ -176,11 +176,11 @@ TEST_F(SessionLifecycleTest, SessionsGivenByARelativePathAreKeptByTheirFullPath)
     std::filesystem::create_directory(m_folder.File("work"));
     {
         TWorkingFolder working(m_folder.File("work"));
-        ASSERT_TRUE(harness.Workspace().SaveSessionFile("d2.zolx"));
-        ASSERT_TRUE(harness.Workspace().LoadSessionFile("../work/./d2.zolx"));
+        ASSERT_TRUE(harness.Workspace().Session().SaveSessionFile("d2.zolx"));
+        ASSERT_TRUE(harness.Workspace().Session().LoadSessionFile("../work/./d2.zolx"));
     }
     const std::string full = m_folder.File("work/d2.zolx");
-    EXPECT_EQ(harness.Workspace().SessionFileName(), full);
+    EXPECT_EQ(harness.Workspace().Session().SessionFileName(), full);
     ASSERT_EQ(harness.Options().RecentSessions().Count(), 1);
     EXPECT_EQ(harness.Options().RecentSessions().Entry(0)->path, full);
 
@@ -188,7 +188,7 @@ TEST_F(SessionLifecycleTest, SessionsGivenByARelativePathAreKeptByTheirFullPath)
     harness.Set("AutoOpenSession", true);
     TWorkingFolder elsewhere(m_folder.Path());
     harness.UI().answers.push_back({kAnswerYes, false});
-    harness.Workspace().OpenLastSessionAtStartUp();
+    harness.Workspace().Session().OpenLastSessionAtStartUp();
     EXPECT_EQ(harness.UI().Instructions(), std::vector<std::string>{"Closing the current session"});
     EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://a.example/"});
 }
@@ -198,15 +198,15 @@ TEST_F(SessionLifecycleTest, FailedSaveKeepsTheOldFileAndName)
     harness.Set("SaveWarningMode", std::int32_t{2});
     harness.Add("http://a.example/");
     const std::string path = m_folder.File("kept.zolx");
-    ASSERT_TRUE(harness.Workspace().SaveSessionFile(path));
+    ASSERT_TRUE(harness.Workspace().Session().SaveSessionFile(path));
     const std::string before = ReadWholeFile(path);
     harness.Add("http://b.example/");
-    EXPECT_FALSE(harness.Workspace().SaveSessionFile(m_folder.File("missing/folder/x.zolx")));
+    EXPECT_FALSE(harness.Workspace().Session().SaveSessionFile(m_folder.File("missing/folder/x.zolx")));
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to save file !");
     EXPECT_EQ(harness.UI().dialogs.back().content,
               "The file \"" + m_folder.File("missing/folder/x.zolx") + "\" could not be written: its folder does "
               "not exist.\\nThis file is not writable. Please, verify that you have rights to execute this command.\\n");
-    EXPECT_EQ(harness.Workspace().SessionFileName(), path);
+    EXPECT_EQ(harness.Workspace().Session().SessionFileName(), path);
     EXPECT_EQ(ReadWholeFile(path), before);
 }
 
@@ -217,16 +217,16 @@ TEST_F(SessionLifecycleTest, AFileCutShortIsRefusedAndLeftAsItIs)
     const std::string cut = whole.substr(0, whole.size() - 40);
     WriteWholeFile(path, cut);
     harness.Add("http://current.example/");
-    EXPECT_FALSE(harness.Workspace().LoadSessionFile(path));
-    EXPECT_EQ(harness.Workspace().RowCount(), 0u);
-    EXPECT_EQ(harness.Workspace().SessionFileName(), "");
+    EXPECT_FALSE(harness.Workspace().Session().LoadSessionFile(path));
+    EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 0u);
+    EXPECT_EQ(harness.Workspace().Session().SessionFileName(), "");
     const TTaskDialog &dialog = harness.UI().dialogs.back();
     EXPECT_EQ(dialog.instruction, "Unable to read file !");
     EXPECT_EQ(dialog.alertCode, "ZOL008");
     EXPECT_EQ(dialog.content.rfind("This file is not whole: its list of sites does not end.", 0), 0u) << dialog.content;
     // Whatever the repair option says: the sites it lost cannot be repaired.
     harness.Set("TryToCorrectZOLX", true);
-    EXPECT_FALSE(harness.Workspace().AddSessionFile(path));
+    EXPECT_FALSE(harness.Workspace().Session().AddSessionFile(path));
     EXPECT_EQ(ReadWholeFile(path), cut);
     EXPECT_EQ(harness.Options().RecentSessions().Count(), 0);
 }
@@ -238,10 +238,10 @@ TEST_F(SessionLifecycleTest, SavingThroughASymbolicLinkReplacesTheFileItPointsTo
     std::filesystem::create_directory(m_folder.File("store"));
     WriteWholeFile(m_folder.File("store/real.zolx"), "old");
     std::filesystem::create_symlink("store/real.zolx", m_folder.File("link.zolx"));
-    ASSERT_TRUE(harness.Workspace().SaveSessionFile(m_folder.File("link.zolx")));
+    ASSERT_TRUE(harness.Workspace().Session().SaveSessionFile(m_folder.File("link.zolx")));
     EXPECT_TRUE(std::filesystem::is_symlink(m_folder.File("link.zolx")));
     EXPECT_NE(ReadWholeFile(m_folder.File("store/real.zolx")).find("<Url>http://a.example/</Url>"), std::string::npos);
-    ASSERT_TRUE(harness.Workspace().ExportSitesAsText(m_folder.File("link.zolx")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportSitesAsText(m_folder.File("link.zolx")));
     EXPECT_TRUE(std::filesystem::is_symlink(m_folder.File("link.zolx")));
     EXPECT_EQ(ReadWholeFile(m_folder.File("store/real.zolx")), "http://a.example/\r\n");
 }

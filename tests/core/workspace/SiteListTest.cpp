@@ -35,7 +35,7 @@ TEST(SiteListTest, InsertSiteChecksEveryAddress)
         TWorkspaceHarness harness;
         TSiteWalkerCapabilities settings = harness.Defaults();
         settings.AgentHandleSSL = c.ssl;
-        EXPECT_EQ(harness.Workspace().InsertSite(true, true, true, -1, 0, settings, c.url), c.inserted);
+        EXPECT_EQ(harness.Workspace().SiteList().InsertSite(true, true, true, -1, 0, settings, c.url), c.inserted);
         if (*c.alertCode) {
             ASSERT_EQ(harness.UI().dialogs.size(), 1u);
             EXPECT_EQ(harness.UI().dialogs[0].alertCode, c.alertCode);
@@ -49,9 +49,9 @@ TEST(SiteListTest, InsertSiteChecksEveryAddress)
 TEST(SiteListTest, NewRowAndItsNormalisedCaption)
 {
     TWorkspaceHarness harness;
-    ASSERT_TRUE(harness.Workspace().InsertSite(true, true, true, -1, 0, harness.Defaults(),
+    ASSERT_TRUE(harness.Workspace().SiteList().InsertSite(true, true, true, -1, 0, harness.Defaults(),
                                                "www.site.example/dir/page.html?x=1#top"));
-    const TSiteRow &row = harness.Workspace().Row(0);
+    const TSiteRow &row = harness.Workspace().SiteList().Row(0);
     const TSiteRowCells expected = {"http://www.site.example/dir/page.html?x=1", "0", "?", "? / ?", "?", "-", "-",
                                     "-", "-", "queued"};
     EXPECT_EQ(row.cells, expected);
@@ -66,13 +66,13 @@ TEST(SiteListTest, DuplicatesOfAWalkedSiteGoToItsWalkerOrAreDropped)
     ASSERT_TRUE(harness.Add("http://www.site.example/dir/"));
     // A walker's report of a page in that site makes no row.
     EXPECT_FALSE(workspace.InsertSite("http://www.site.example/dir/other.html", 1, harness.Defaults()));
-    EXPECT_EQ(workspace.RowCount(), 1u);
+    EXPECT_EQ(workspace.SiteList().RowCount(), 1u);
     // The user may add it anyway (forced).
-    EXPECT_TRUE(workspace.InsertSite(true, true, false, -1, 0, harness.Defaults(), "http://www.site.example/dir/x"));
-    EXPECT_EQ(workspace.RowCount(), 2u);
+    EXPECT_TRUE(workspace.SiteList().InsertSite(true, true, false, -1, 0, harness.Defaults(), "http://www.site.example/dir/x"));
+    EXPECT_EQ(workspace.SiteList().RowCount(), 2u);
     // Another folder is another site.
     EXPECT_TRUE(workspace.InsertSite("http://www.site.example/elsewhere/", 1, harness.Defaults()));
-    EXPECT_EQ(workspace.Row(2).cells[1], "1");
+    EXPECT_EQ(workspace.SiteList().Row(2).cells[1], "1");
 }
 
 TEST(SiteListTest, AddInsertsBeforeTheFirstSelectedRowAndSelectsOnlyIt)
@@ -81,12 +81,12 @@ TEST(SiteListTest, AddInsertsBeforeTheFirstSelectedRowAndSelectsOnlyIt)
     for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/", "http://d.example/"})
         harness.Add(url);
     for (std::size_t row : {1, 2, 3})
-        harness.Workspace().SelectRow(row, true);
+        harness.Workspace().SiteList().SelectRow(row, true);
     harness.UI().siteDialogScript = [](TSiteDialog &dialog) {
         dialog.url = "new.example";
         return true;
     };
-    harness.Workspace().AddSite();
+    harness.Workspace().SiteList().AddSite();
     EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://new.example/",
                                                             "http://b.example/", "http://c.example/",
                                                             "http://d.example/"}));
@@ -108,9 +108,9 @@ TEST(SiteListTest, RefusedAddReopensTheDialogWithTheTypedValues)
         EXPECT_EQ(dialog.settings.WalkerDefaultMaxPage, 77);
         return false;
     };
-    harness.Workspace().AddSite();
+    harness.Workspace().SiteList().AddSite();
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(harness.Workspace().RowCount(), 0u);
+    EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 0u);
     EXPECT_EQ(harness.UI().dialogs.at(0).alertCode, "SMG002");
 }
 
@@ -119,13 +119,13 @@ TEST(SiteListTest, EditKeepsTheRowWhenTheNewAddressIsRefused)
     TWorkspaceHarness harness;
     harness.Add("http://a.example/");
     harness.Add("http://b.example/");
-    harness.Workspace().SelectRow(1, true);
+    harness.Workspace().SiteList().SelectRow(1, true);
     int shown = 0;
     harness.UI().siteDialogScript = [&](TSiteDialog &dialog) {
         dialog.url = ++shown == 1 ? "ftp-less" : "http://edited.example/";
         return shown <= 2;
     };
-    harness.Workspace().EditSite();
+    harness.Workspace().SiteList().EditSite();
     EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://edited.example/"}));
     // Refused, then accepted on the second try: nothing was lost in between.
     EXPECT_EQ(shown, 2);
@@ -136,31 +136,31 @@ TEST(SiteListTest, SeveralSelectedSitesAreEditedAsAGroup)
     TWorkspaceHarness harness;
     for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/"})
         harness.Add(url);
-    harness.Workspace().SelectRow(0, true);
-    harness.Workspace().SelectRow(2, true);
+    harness.Workspace().SiteList().SelectRow(0, true);
+    harness.Workspace().SiteList().SelectRow(2, true);
     harness.UI().siteDialogScript = [](TSiteDialog &dialog) {
         for (TSiteWalkerCapabilities &settings : dialog.group)
             settings.AgentRetry = 9;
         dialog.url = "http://ignored.example/";
         return true;
     };
-    harness.Workspace().EditSite();
+    harness.Workspace().SiteList().EditSite();
     ASSERT_EQ(harness.UI().siteDialogs.size(), 1u);
     EXPECT_EQ(harness.UI().siteDialogs[0].group.size(), 2u);
     EXPECT_EQ(harness.UI().siteDialogs[0].url, MessageText(3066));
     // The addresses and the order stay; only the chosen sites take the settings.
     EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://c.example/"}));
-    EXPECT_EQ(harness.Workspace().Row(0).site->Capabilities.AgentRetry, 9);
-    EXPECT_NE(harness.Workspace().Row(1).site->Capabilities.AgentRetry, 9);
-    EXPECT_EQ(harness.Workspace().Row(2).site->Capabilities.AgentRetry, 9);
+    EXPECT_EQ(harness.Workspace().SiteList().Row(0).site->Capabilities.AgentRetry, 9);
+    EXPECT_NE(harness.Workspace().SiteList().Row(1).site->Capabilities.AgentRetry, 9);
+    EXPECT_EQ(harness.Workspace().SiteList().Row(2).site->Capabilities.AgentRetry, 9);
 
     harness.UI().siteDialogScript = [](TSiteDialog &dialog) {
         for (TSiteWalkerCapabilities &settings : dialog.group)
             settings.AgentRetry = 1;
         return false;
     };
-    harness.Workspace().EditSite();
-    EXPECT_EQ(harness.Workspace().Row(0).site->Capabilities.AgentRetry, 9) << "cancelled: nothing written";
+    harness.Workspace().SiteList().EditSite();
+    EXPECT_EQ(harness.Workspace().SiteList().Row(0).site->Capabilities.AgentRetry, 9) << "cancelled: nothing written";
 }
 
 TEST(SiteListTest, WhyACollectedAddressNamesTheRuleThatKeptIt)
@@ -201,7 +201,7 @@ TEST(SiteListTest, WhyAnAddressRobotsTxtRefusedNamesTheRule)
         << harness.UI().dialogs[0].content;
     EXPECT_EQ(harness.UI().dialogs[1].content.find("robots.txt"), std::string::npos);
     // A new session forgets them with the results.
-    workspace.ResetSession();
+    workspace.Session().ResetSession();
     workspace.AddFoundItem("http://a.example/private/x.html", "http://a.example/", 73);
     workspace.ExplainResult(0);
     ASSERT_EQ(harness.UI().dialogs.size(), 3u);
@@ -239,16 +239,16 @@ TEST(SiteListTest, PasteKeepsTheClipboardOrderBeforeTheSelectedRow)
     TWorkspaceHarness source;
     for (const char *url : {"http://p1.example/", "http://p2.example/", "http://p3.example/", "http://p4.example/"})
         source.Add(url);
-    source.Workspace().SelectAll();
-    source.Workspace().CopySite();
+    source.Workspace().SiteList().SelectAll();
+    source.Workspace().SiteList().CopySite();
     ASSERT_TRUE(source.UI().clipboard.has_value());
 
     TWorkspaceHarness target;
     target.Add("http://a.example/");
     target.Add("http://b.example/");
-    target.Workspace().SelectRow(1, true);
+    target.Workspace().SiteList().SelectRow(1, true);
     target.UI().clipboard = source.UI().clipboard;
-    target.Workspace().PasteSite();
+    target.Workspace().SiteList().PasteSite();
     EXPECT_EQ(target.Captions(),
               (std::vector<std::string>{"http://a.example/", "http://p1.example/", "http://p2.example/",
                                         "http://p3.example/", "http://p4.example/", "http://b.example/"}));
@@ -259,8 +259,8 @@ TEST(SiteListTest, PasteOfOtherTextInsertsNothingAndWarns)
 {
     TWorkspaceHarness harness;
     harness.UI().clipboard = "just some text";
-    harness.Workspace().PasteSite();
-    EXPECT_EQ(harness.Workspace().RowCount(), 0u);
+    harness.Workspace().SiteList().PasteSite();
+    EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 0u);
     ASSERT_EQ(harness.UI().dialogs.size(), 1u);
     EXPECT_EQ(harness.UI().dialogs[0].instruction, "Unable to paste datas");
 }
@@ -270,12 +270,12 @@ TEST(SiteListTest, CutDeletesOnlyWhenTheCopyWorked)
     TWorkspaceHarness harness;
     harness.Add("http://a.example/");
     harness.Add("http://b.example/");
-    harness.Workspace().SelectRow(0, true);
+    harness.Workspace().SiteList().SelectRow(0, true);
     harness.UI().clipboardWritable = false;
-    harness.Workspace().CutSite();
-    EXPECT_EQ(harness.Workspace().RowCount(), 2u);
+    harness.Workspace().SiteList().CutSite();
+    EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 2u);
     harness.UI().clipboardWritable = true;
-    harness.Workspace().CutSite();
+    harness.Workspace().SiteList().CutSite();
     EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://b.example/"});
 }
 
@@ -284,24 +284,24 @@ TEST(SiteListTest, DeleteAsksUnlessTheBoxWasTicked)
     TWorkspaceHarness harness;
     for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/"})
         harness.Add(url);
-    harness.Workspace().SelectRow(0, true);
+    harness.Workspace().SiteList().SelectRow(0, true);
     harness.UI().answers.push_back({kAnswerNo, true});
-    harness.Workspace().DeleteSite();
-    EXPECT_EQ(harness.Workspace().RowCount(), 3u);
+    harness.Workspace().SiteList().DeleteSite();
+    EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 3u);
     EXPECT_TRUE(harness.Options().Boolean("AlertOnDeletion"));  // only a Yes counts
 
-    harness.Workspace().SelectRow(1, true);
+    harness.Workspace().SiteList().SelectRow(1, true);
     harness.UI().answers.push_back({kAnswerYes, true});
-    harness.Workspace().DeleteSite();
+    harness.Workspace().SiteList().DeleteSite();
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Sites deletion");
     EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://c.example/"});
     EXPECT_FALSE(harness.Options().Boolean("AlertOnDeletion"));
 
-    harness.Workspace().SelectAll();
+    harness.Workspace().SiteList().SelectAll();
     const std::size_t asked = harness.UI().dialogs.size();
-    harness.Workspace().DeleteSite();
+    harness.Workspace().SiteList().DeleteSite();
     EXPECT_EQ(harness.UI().dialogs.size(), asked);
-    EXPECT_EQ(harness.Workspace().RowCount(), 0u);
+    EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 0u);
 }
 
 TEST(SiteListTest, BulkAddReportsAnIncompleteText)
@@ -313,10 +313,10 @@ TEST(SiteListTest, BulkAddReportsAnIncompleteText)
         return true;
     };
     const bool complete =
-        harness.Workspace().BulkAddSites("Sites importing", "http://one.example/\t\thttp://two.example/\tleft", '\t');
+        harness.Workspace().SiteList().BulkAddSites("Sites importing", "http://one.example/\t\thttp://two.example/\tleft", '\t');
     EXPECT_FALSE(complete);
     EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
-    EXPECT_EQ(harness.Workspace().Row(1).site->Capabilities.WalkerDefaultMaxPage, 55);
+    EXPECT_EQ(harness.Workspace().SiteList().Row(1).site->Capabilities.WalkerDefaultMaxPage, 55);
     ASSERT_EQ(harness.UI().dialogs.size(), 1u);
     EXPECT_EQ(harness.UI().dialogs[0].alertCode, "IXP004");
 }
@@ -328,12 +328,12 @@ TEST(SiteListTest, ReinjectRestartsTheSessionFromItsAddresses)
         harness.Add("http://s" + std::to_string(i) + ".example/");
     harness.Workspace().AddFoundItem("http://found.example/", "http://s0.example/", 1);
     harness.UI().answers.push_back({kAnswerYes, false});
-    harness.Workspace().ReinjectSite();
-    EXPECT_EQ(harness.Workspace().RowCount(), 5u);
+    harness.Workspace().SiteList().ReinjectSite();
+    EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 5u);
     EXPECT_EQ(harness.Workspace().Results().Count(), 0u);
-    EXPECT_EQ(harness.Workspace().SessionFileName(), "");
+    EXPECT_EQ(harness.Workspace().Session().SessionFileName(), "");
     for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(harness.Workspace().Row(i).site->Status, kStatusQueued);
+        EXPECT_EQ(harness.Workspace().SiteList().Row(i).site->Status, kStatusQueued);
 }
 
 TEST(SiteListTest, AddressesKeepTheirRequestAndSurviveTheSessionFile)
@@ -358,13 +358,13 @@ TEST(SiteListTest, AddressesKeepTheirRequestAndSurviveTheSessionFile)
         ASSERT_TRUE(harness.Workspace().InsertSite(std::string(c.given), 1, harness.Defaults()));
         TSiteWalkerCapabilities typed = harness.Defaults();
         typed.WalkerDefaultMaxPage = 7;  // another site block in the file
-        ASSERT_TRUE(harness.Workspace().InsertSite(true, true, false, -1, 0, typed, std::string(c.given)));
+        ASSERT_TRUE(harness.Workspace().SiteList().InsertSite(true, true, false, -1, 0, typed, std::string(c.given)));
         EXPECT_EQ(harness.Captions(), (std::vector<std::string>{std::string(c.caption), std::string(c.caption)}));
         const std::string path = folder.File("addresses.zolx");
-        ASSERT_TRUE(harness.Workspace().SaveSessionFile(path));
+        ASSERT_TRUE(harness.Workspace().Session().SaveSessionFile(path));
 
         TWorkspaceHarness reloaded;
-        ASSERT_TRUE(reloaded.Workspace().LoadSessionFile(path));
+        ASSERT_TRUE(reloaded.Workspace().Session().LoadSessionFile(path));
         EXPECT_TRUE(reloaded.UI().dialogs.empty());  // code 0, nothing repaired
         EXPECT_EQ(reloaded.Captions(), harness.Captions());
     }
@@ -378,12 +378,12 @@ TEST(SiteListTest, AnOptionOverridesTheSettingsEverySiteKeeps)
     harness.Add("http://b.example/");
     harness.Set("WalkerDefaultDepthSite", std::int32_t{0});
     harness.Set("AgentSpeedFactor", std::int32_t{7});
-    EXPECT_TRUE(harness.Workspace().ApplyOptionToSites("walkerdefaultdepthsite"));
-    EXPECT_FALSE(harness.Workspace().ApplyOptionToSites("AgentSpeedFactor"));  // read again at every walk
-    EXPECT_THROW(harness.Workspace().ApplyOptionToSites("NoSuchOption"), EUnkonwnOptionParameter);
+    EXPECT_TRUE(harness.Workspace().SiteList().ApplyOptionToSites("walkerdefaultdepthsite"));
+    EXPECT_FALSE(harness.Workspace().SiteList().ApplyOptionToSites("AgentSpeedFactor"));  // read again at every walk
+    EXPECT_THROW(harness.Workspace().SiteList().ApplyOptionToSites("NoSuchOption"), EUnkonwnOptionParameter);
     for (std::size_t row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
-        const TSiteWalkerCapabilities &settings = harness.Workspace().Row(row).site->Capabilities;
+        const TSiteWalkerCapabilities &settings = harness.Workspace().SiteList().Row(row).site->Capabilities;
         EXPECT_EQ(settings.WalkerDefaultDepthSite, 0);
         EXPECT_EQ(settings.AgentSpeedFactor, 0);  // as it was when the site was made
     }
@@ -393,9 +393,9 @@ TEST(SiteListTest, ExploreOpensOnlyWebAddresses)
 {
     TWorkspaceHarness harness;
     harness.Add("http://a.example/");
-    harness.Workspace().SelectRow(0, true);
-    harness.Workspace().Explore();
-    harness.Workspace().ExplorePage();  // no scanned page yet: "-"
+    harness.Workspace().SiteList().SelectRow(0, true);
+    harness.Workspace().SiteList().Explore();
+    harness.Workspace().SiteList().ExplorePage();  // no scanned page yet: "-"
     EXPECT_EQ(harness.UI().opened, std::vector<std::string>{"http://a.example/"});
 }
 
@@ -407,32 +407,32 @@ TEST(SiteListTest, FilteredSelectionCommandsActOnlyOnTheRowsShownAndCountThem)
     TWorkspace &workspace = harness.Workspace();
     for (int i = 0; i < 12; ++i)
         harness.Add("http://site" + std::to_string(i) + ".example/");
-    workspace.SelectRow(0, true);
-    workspace.SetSiteFilter("SITE1");  // letter case ignored: site1, site10, site11
-    EXPECT_EQ(workspace.ShownRowCount(), 3u);
-    EXPECT_FALSE(workspace.Row(0).selected) << "a row the filter hides loses its selection";
-    workspace.SelectRow(2, true);
-    EXPECT_FALSE(workspace.Row(2).selected) << "a hidden row cannot be selected";
-    workspace.SelectAll();
-    workspace.RefreshMainWindow();  // as the window does after each command
+    workspace.SiteList().SelectRow(0, true);
+    workspace.SiteList().SetSiteFilter("SITE1");  // letter case ignored: site1, site10, site11
+    EXPECT_EQ(workspace.SiteList().ShownRowCount(), 3u);
+    EXPECT_FALSE(workspace.SiteList().Row(0).selected) << "a row the filter hides loses its selection";
+    workspace.SiteList().SelectRow(2, true);
+    EXPECT_FALSE(workspace.SiteList().Row(2).selected) << "a hidden row cannot be selected";
+    workspace.SiteList().SelectAll();
+    workspace.Status().RefreshMainWindow();  // as the window does after each command
     EXPECT_EQ(harness.SelectedRows(), (std::vector<std::size_t>{1, 10, 11}));
-    EXPECT_TRUE(workspace.Commands().DeleteSite);
+    EXPECT_TRUE(workspace.Status().Commands().DeleteSite);
 
     // Copy and Cut take the shown rows only.
-    workspace.CopySite();
+    workspace.SiteList().CopySite();
     const std::string copied = *harness.UI().ClipboardText();
     EXPECT_NE(copied.find("site10"), std::string::npos);
     EXPECT_EQ(copied.find("site2."), std::string::npos);
 
     harness.UI().answers.push_back({kAnswerYes, false});
-    workspace.DeleteSite();
+    workspace.SiteList().DeleteSite();
     ASSERT_FALSE(harness.UI().dialogs.empty());
     const std::string question = harness.UI().dialogs.back().content;
     EXPECT_NE(question.find("3 sites will be deleted."), std::string::npos) << question;
     EXPECT_NE(question.find("The 9 sites the filter hides are kept."), std::string::npos) << question;
-    EXPECT_EQ(workspace.RowCount(), 9u);
-    workspace.SetSiteFilter("");
-    EXPECT_EQ(workspace.ShownRowCount(), 9u);
+    EXPECT_EQ(workspace.SiteList().RowCount(), 9u);
+    workspace.SiteList().SetSiteFilter("");
+    EXPECT_EQ(workspace.SiteList().ShownRowCount(), 9u);
     EXPECT_TRUE(harness.SelectedRows().empty());
 }
 
@@ -442,19 +442,19 @@ TEST(SiteListTest, SelectionCommandsFollowTheFilterAndAChangeMadeInAView)
     TWorkspace &workspace = harness.Workspace();
     harness.Add("http://a.example/");
     harness.Add("http://b.example/");
-    workspace.RefreshMainWindow();
-    EXPECT_FALSE(workspace.Commands().EditSite);
+    workspace.Status().RefreshMainWindow();
+    EXPECT_FALSE(workspace.Status().Commands().EditSite);
     // As a click in the list: the selection changes, then the commands follow at once.
-    workspace.SelectRow(1, true);
-    workspace.SelectionChanged();
-    EXPECT_TRUE(workspace.Commands().EditSite);
-    EXPECT_TRUE(workspace.Commands().CopySite);
-    EXPECT_TRUE(workspace.Commands().SelectNone);
-    workspace.SetSiteFilter("a.example");
-    EXPECT_FALSE(workspace.Commands().EditSite) << "the filter hid the selected row";
-    EXPECT_TRUE(workspace.Commands().SelectAll);
-    workspace.SetSiteFilter("nothing");
-    EXPECT_FALSE(workspace.Commands().SelectAll);
+    workspace.SiteList().SelectRow(1, true);
+    workspace.SiteList().SelectionChanged();
+    EXPECT_TRUE(workspace.Status().Commands().EditSite);
+    EXPECT_TRUE(workspace.Status().Commands().CopySite);
+    EXPECT_TRUE(workspace.Status().Commands().SelectNone);
+    workspace.SiteList().SetSiteFilter("a.example");
+    EXPECT_FALSE(workspace.Status().Commands().EditSite) << "the filter hid the selected row";
+    EXPECT_TRUE(workspace.Status().Commands().SelectAll);
+    workspace.SiteList().SetSiteFilter("nothing");
+    EXPECT_FALSE(workspace.Status().Commands().SelectAll);
 }
 
 TEST(SiteListTest, ReinjectWithAFilterTakesTheRowsShownAfterACountedQuestion)
@@ -463,15 +463,15 @@ TEST(SiteListTest, ReinjectWithAFilterTakesTheRowsShownAfterACountedQuestion)
     for (int i = 0; i < 6; ++i)
         harness.Add("http://" + std::string(i % 2 ? "odd" : "even") + std::to_string(i) + ".example/");
     harness.UI().siteDialogScript = [](TSiteDialog &) { return true; };
-    harness.Workspace().SetSiteFilter("odd");
+    harness.Workspace().SiteList().SetSiteFilter("odd");
     harness.UI().answers.push_back({kAnswerNo, false});
-    harness.Workspace().ReinjectSite();
-    EXPECT_EQ(harness.Workspace().RowCount(), 6u) << "No keeps the session";
+    harness.Workspace().SiteList().ReinjectSite();
+    EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 6u) << "No keeps the session";
     const std::string question = harness.UI().dialogs.back().content;
     EXPECT_NE(question.find("The 3 sites shown will be re-injected."), std::string::npos) << question;
     EXPECT_NE(question.find("The 3 sites the filter hides leave with the current session."), std::string::npos);
     harness.UI().answers.push_back({kAnswerYes, false});
-    harness.Workspace().ReinjectSite();
+    harness.Workspace().SiteList().ReinjectSite();
     EXPECT_EQ(harness.Captions(),
               (std::vector<std::string>{"http://odd1.example/", "http://odd3.example/", "http://odd5.example/"}));
 }
@@ -482,14 +482,14 @@ TEST(SiteListTest, OpeningTheSettingsClampsTheLimitsEvenWhenCancelled)
     harness.Set("WalkerAllowedMaxSite", std::int32_t{50});
     harness.Set("WalkerAllowedDepthSite", std::int32_t{10});
     harness.Add("http://a.example/");
-    TSiteWalkerCapabilities &settings = harness.Workspace().Row(0).site->Capabilities;
+    TSiteWalkerCapabilities &settings = harness.Workspace().SiteList().Row(0).site->Capabilities;
     settings.WalkerDefaultMaxSite = 80;
     settings.WalkerDefaultDepthSite = 15;
-    harness.Workspace().SelectRow(0, true);
+    harness.Workspace().SiteList().SelectRow(0, true);
     harness.UI().siteDialogScript = [](TSiteDialog &) { return false; };  // Cancel
-    harness.Workspace().EditSite();
+    harness.Workspace().SiteList().EditSite();
     EXPECT_EQ(settings.WalkerDefaultMaxSite, 50);
     EXPECT_EQ(settings.WalkerDefaultDepthSite, 10);
-    EXPECT_EQ(harness.Workspace().Sites(false).front().settings.WalkerDefaultMaxSite, 50)
+    EXPECT_EQ(harness.Workspace().SiteList().Sites(false).front().settings.WalkerDefaultMaxSite, 50)
         << "a session saved now holds the clamped value";
 }

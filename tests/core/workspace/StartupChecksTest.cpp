@@ -79,7 +79,7 @@ TEST(StartupChecksTest, TheLastSessionIsOpenedAgainWhenAsked)
     {
         TWorkspaceHarness maker;
         ASSERT_TRUE(maker.Add("http://www.kept.example/"));
-        ASSERT_TRUE(maker.Workspace().SaveSessionFile(path));
+        ASSERT_TRUE(maker.Workspace().Session().SaveSessionFile(path));
     }
     for (const bool autoOpen : {true, false}) {
         SCOPED_TRACE(autoOpen);
@@ -88,7 +88,7 @@ TEST(StartupChecksTest, TheLastSessionIsOpenedAgainWhenAsked)
         harness.Set("AutoOpenSession", autoOpen);
         const TStartupPlan plan = RunStartupChecks(harness.Workspace(), harness.Options(), harness.UI(), {}, {});
         EXPECT_EQ(plan.openLastSession, autoOpen);
-        EXPECT_EQ(harness.Workspace().RowCount(), autoOpen ? 1u : 0u);
+        EXPECT_EQ(harness.Workspace().SiteList().RowCount(), autoOpen ? 1u : 0u);
     }
 }
 

@@ -133,7 +133,7 @@ TEST_F(StatusExportsTest, StatusCellsOfEachKind)
 
 TEST_F(StatusExportsTest, XmlRecordsEndWithTheirStatusFields)
 {
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsXML(folder.File("links.xml")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsXML(folder.File("links.xml")));
     const std::string xml = ReadWholeFile(folder.File("links.xml"));
     static const char *const kElements[] = {"Status", "StatusCode", "FinalURL", "Hops",
                                             "ContentType", "ContentLength", "ResponseTime"};
@@ -155,8 +155,8 @@ TEST_F(StatusExportsTest, XmlRecordsEndWithTheirStatusFields)
 
 TEST_F(StatusExportsTest, CsvAndJsonLinesEndWithTheStatusForPrograms)
 {
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsCSV({}, folder.File("links.csv")));
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsJsonLines(folder.File("links.jsonl")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsCSV({}, folder.File("links.csv")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsJsonLines(folder.File("links.jsonl")));
     const TTextExportRead csv = ReadCsvWithPython(folder.File("links.csv"));
     ASSERT_TRUE(csv.ok) << csv.error;
     EXPECT_EQ(csv.records[0], nlohmann::ordered_json::parse(
@@ -210,8 +210,8 @@ TEST_F(StatusExportsTest, WorkbookReportsEndTheirRowsWithTheStatusFields)
         for (const bool xlsx : {false, true}) {
             SCOPED_TRACE(xlsx ? "xlsx" : "xls");
             const std::string path = folder.File("report" + std::to_string(r.report) + (xlsx ? ".xlsx" : ".xls"));
-            ASSERT_TRUE(xlsx ? harness.Workspace().ExportResultsAsXLSX(r.report, path)
-                             : harness.Workspace().ExportResultsAsXLS(r.report, path));
+            ASSERT_TRUE(xlsx ? harness.Workspace().Exporter().ExportResultsAsXLSX(r.report, path)
+                             : harness.Workspace().Exporter().ExportResultsAsXLS(r.report, path));
             TXlsReadSheet sheet;
             if (xlsx) {
                 const TXlsxReadBook book = ReadXlsxWithOpenpyxl(path);
@@ -260,7 +260,7 @@ TEST_F(StatusExportsTest, TemplateRecordsEndWithTheStatusFields)
     for (const auto &t : {TTemplateCase{1, 6}, TTemplateCase{2, 7}, TTemplateCase{3, 7}}) {
         SCOPED_TRACE(t.report);
         const std::string path = folder.File("report" + std::to_string(t.report) + ".csv");
-        ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(t.report, 1, path));  // CSV with ";"
+        ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(t.report, 1, path));  // CSV with ";"
         const std::vector<std::string> lines = Lines(ReadWholeFile(path));
         ASSERT_FALSE(lines.empty());
         const std::vector<std::string> header = Split(lines[0], ';');
@@ -283,9 +283,9 @@ TEST_F(StatusExportsTest, TemplateRecordsEndWithTheStatusFields)
         EXPECT_EQ(line, lines.size());
     }
     // The simple report stays the links alone; the printer template pads the status fields too.
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(0, 1, folder.File("simple.csv")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(0, 1, folder.File("simple.csv")));
     EXPECT_EQ(Lines(ReadWholeFile(folder.File("simple.csv")))[1], cases[0].item);
-    ASSERT_TRUE(harness.Workspace().ExportResultsAsHTF(1, 3, folder.File("complete.prn")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(1, 3, folder.File("complete.prn")));
     const std::vector<std::string> printed = Lines(ReadWholeFile(folder.File("complete.prn")));
     for (std::size_t i = 1; i < printed.size(); ++i)
         EXPECT_EQ(printed[i].size(), printed[0].size()) << printed[i];
@@ -293,7 +293,7 @@ TEST_F(StatusExportsTest, TemplateRecordsEndWithTheStatusFields)
 
 TEST_F(StatusExportsTest, BrokenLinksTextListsEachWithItsPages)
 {
-    ASSERT_TRUE(harness.Workspace().ExportBrokenLinksAsText(folder.File("broken.txt")));
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportBrokenLinksAsText(folder.File("broken.txt")));
     std::vector<std::string> expected;
     for (const auto &c : cases) {
         if (!c.broken)
@@ -306,7 +306,7 @@ TEST_F(StatusExportsTest, BrokenLinksTextListsEachWithItsPages)
 
     // From the chooser, with its own title.
     harness.UI().files.push_back(folder.File("chosen"));
-    ASSERT_TRUE(harness.Workspace().ExportBrokenLinksAsText());
+    ASSERT_TRUE(harness.Workspace().Exporter().ExportBrokenLinksAsText());
     EXPECT_EQ(harness.UI().choices.back().title, "Export the broken links as text file");
     EXPECT_EQ(Lines(ReadWholeFile(folder.File("chosen.txt"))), expected);
 }
@@ -327,7 +327,7 @@ TEST_F(StatusExportsTest, BrokenLinksOfAnItemWhosePagesFilledMoreThanOneRow)
     ASSERT_GT(store.Count(), 2u);
     ASSERT_TRUE(store.SetLinkStatus(item, Answered(410, 1)));
     ASSERT_TRUE(store.SetLinkStatus("http://s.example/fine", Answered(200, 1)));
-    ASSERT_TRUE(big.Workspace().ExportBrokenLinksAsText(folder.File("broken.txt")));
+    ASSERT_TRUE(big.Workspace().Exporter().ExportBrokenLinksAsText(folder.File("broken.txt")));
     std::vector<std::string> expected = {item + "\t410 Gone"};
     for (const auto &page : pages)
         expected.push_back("\t" + page);
@@ -339,8 +339,8 @@ TEST_F(StatusExportsTest, BrokenLinksSheetOfTheWorkbookReports)
     for (const bool xlsx : {false, true}) {
         SCOPED_TRACE(xlsx ? "xlsx" : "xls");
         const std::string path = folder.File(xlsx ? "broken.xlsx" : "broken.xls");
-        ASSERT_TRUE(xlsx ? harness.Workspace().ExportResultsAsXLSX(kBrokenLinksReport, path)
-                         : harness.Workspace().ExportResultsAsXLS(kBrokenLinksReport, path));
+        ASSERT_TRUE(xlsx ? harness.Workspace().Exporter().ExportResultsAsXLSX(kBrokenLinksReport, path)
+                         : harness.Workspace().Exporter().ExportResultsAsXLS(kBrokenLinksReport, path));
         TXlsReadSheet sheet;
         if (xlsx) {
             const TXlsxReadBook book = ReadXlsxWithOpenpyxl(path);

@@ -1,6 +1,7 @@
 // Run control: the start checks, the thread manager's tick, the dispatch of
-// walkers within the thread budget, and the stop sequence.
-#include "workspace/Workspace.h"
+// walkers within the thread budget, the stop sequence and the wait for the
+// walker threads.
+#include "workspace/RunController.h"
 
 #include "config/Options.h"
 #include "crawl/SiteStatus.h"
@@ -10,6 +11,8 @@
 #include "text/Format.h"
 #include "workspace/Alert.h"
 #include "workspace/RunOptions.h"
+#include "workspace/ThreadWait.h"
+#include "workspace/Workspace.h"
 
 #include <algorithm>
 
@@ -31,41 +34,84 @@ bool IsWaiting(int status)
 
 } // namespace
 
-int TWorkspace::CountActiveSites() const
+TRunController::TRunController(TWorkspace &workspace)
+    : m_workspace(workspace), m_options(workspace.m_options), m_ui(workspace.m_ui),
+      m_threadCounter([] { return ProcessThreadCount(); })
 {
-    return static_cast<int>(
-        std::count_if(m_rows.begin(), m_rows.end(), [](const auto &row) { return IsActive(row->site->Status); }));
 }
 
-int TWorkspace::CountLiveWalkers() const
+double TRunController::HoursSinceRunStart() const
 {
-    return static_cast<int>(
-        std::count_if(m_rows.begin(), m_rows.end(), [](const auto &row) { return row->site->Walker() != nullptr; }));
+    if (m_runStart == TClock::TTimePoint{})
+        return 0;
+    // A run that ended counts up to its end, however long its end dialog stays.
+    const TClock::TTimePoint end = m_runEnd ? *m_runEnd : m_clock->Now();
+    return std::chrono::duration<double>(end - m_runStart).count() / 3600.0;
 }
 
-TSiteRow *TWorkspace::NextWaitingSite() const
+bool TRunController::WalkerThreadsRunning()
 {
-    for (const auto &row : m_rows) {
+    return TSiteWalker::RunningThreads() > 0;
+}
+
+void TRunController::WaitForWalkerThreads(std::optional<std::chrono::milliseconds> limit)
+{
+    WaitForThreadsToEnd(m_workspace.m_pump, WalkerThreadsRunning, std::chrono::milliseconds(20), limit);
+}
+
+int TRunController::CountActiveSites() const
+{
+    const auto &rows = m_workspace.SiteList().Rows();
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const auto &row) { return IsActive(row->site->Status); }));
+}
+
+int TRunController::CountLiveWalkers() const
+{
+    const auto &rows = m_workspace.SiteList().Rows();
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const auto &row) { return row->site->Walker() != nullptr; }));
+}
+
+TSiteRow *TRunController::NextWaitingSite() const
+{
+    for (const auto &row : m_workspace.SiteList().Rows()) {
         if (IsWaiting(row->site->Status))
             return row.get();
     }
     return nullptr;
 }
 
-void TWorkspace::LogRunBanner(int message)
+void TRunController::LogRunBanner(int message)
 {
     const int verbose = m_options.Integer("LoggingVerbose");
     if (verbose != 1 && verbose != 2)
         return;
     const std::string stars(76, '*');
-    AppendLog({stars, MessageText(message), stars});
+    m_workspace.AppendLog({stars, MessageText(message), stars});
 }
 
-bool TWorkspace::ExecuteRun()
+bool TRunController::ExecuteRun()
 {
-    if (m_flags.Running || m_flags.Stopping)
+    if (m_workspace.m_flags.Running || m_workspace.m_flags.Stopping)
+        return false;
+    if (!AcceptRunWarnings())
         return false;
 
+    m_workspace.m_flags = TActivityFlags();
+    m_workspace.m_flags.Running = true;
+    m_runStart = m_clock->Now();
+    m_runEnd.reset();
+    m_threadManagerEnabled = true;
+    m_threadBudget = m_options.Integer("ThreadsMax");
+    m_pressure = 0;
+    LogRunBanner(3137);
+    m_workspace.Status().RefreshMainWindow();
+    return true;
+}
+
+bool TRunController::AcceptRunWarnings()
+{
     // The three warnings: the first button opens the options and tests again,
     // the second goes on, anything else keeps the run from starting.
     struct TWarning {
@@ -114,45 +160,35 @@ bool TWorkspace::ExecuteRun()
             return false;
         }
     }
-
-    m_flags = TActivityFlags();
-    m_flags.Running = true;
-    m_runStart = m_clock->Now();
-    m_runEnd.reset();
-    m_threadManagerEnabled = true;
-    m_threadBudget = m_options.Integer("ThreadsMax");
-    m_pressure = 0;
-    LogRunBanner(3137);
-    RefreshMainWindow();
     return true;
 }
 
-void TWorkspace::ThreadManagerTick()
+void TRunController::ThreadManagerTick()
 {
-    const bool answered = TakeLinkCheckOutcomes();
+    const bool answered = m_workspace.TakeLinkCheckOutcomes();
     if (!m_threadManagerEnabled) {
         // Checks asked again outside a run: their answers show as they come.
         if (answered)
-            RefreshMainWindow();
+            m_workspace.Status().RefreshMainWindow();
         return;
     }
     m_threadManagerEnabled = false;
-    RefreshMainWindow();
+    m_workspace.Status().RefreshMainWindow();
     // The run ends when no site is left to walk and every link asked is checked.
-    if (CountActiveSites() == 0 && LinkChecksWaiting() == 0) {
-        m_flags.AutoStop = true;
+    if (CountActiveSites() == 0 && m_workspace.LinkChecksWaiting() == 0) {
+        m_workspace.m_flags.AutoStop = true;
         StopRun(false, true);
     }
-    if (m_flags.Running)
+    if (m_workspace.m_flags.Running)
         DispatchWalkers();
-    if (!m_flags.AutoStop)
+    if (!m_workspace.m_flags.AutoStop)
         m_threadManagerEnabled = true;
 }
 
-void TWorkspace::DispatchWalkers()
+void TRunController::DispatchWalkers()
 {
     bool recycled = false;
-    for (auto &row : m_rows) {
+    for (auto &row : m_workspace.SiteList().Rows()) {
         if (row->site->Status == kStatusThreadFailure) {
             row->site->SetStatus(kStatusRecycling);
             recycled = true;
@@ -175,14 +211,14 @@ void TWorkspace::DispatchWalkers()
         start.logLevel = m_options.Integer("LoggingVerbose");
         start.booster = m_options.Boolean("ThreadsBooster");
         start.affinityMask = static_cast<std::uint32_t>(m_options.Integer("AffinityMask"));
-        start.agentFactory = m_agentFactory;
+        start.agentFactory = m_workspace.m_agentFactory;
         std::string error;
         // The walker copies the site's settings as it is made: it gets this
         // run's options, the site keeps its own.
         const TSiteWalkerCapabilities own = row->site->Capabilities;
-        if (m_runOptions)
-            m_runOptions->ApplyToSite(row->site->Capabilities);
-        const bool created = TSiteWalker::Create(row->site, start, *this, m_options, error) != nullptr;
+        if (m_workspace.m_runOptions)
+            m_workspace.m_runOptions->ApplyToSite(row->site->Capabilities);
+        const bool created = TSiteWalker::Create(row->site, start, m_workspace, m_options, error) != nullptr;
         row->site->Capabilities = own;
         if (!created) {
             row->site->SetStatus(kStatusQueued);
@@ -193,19 +229,19 @@ void TWorkspace::DispatchWalkers()
     }
 }
 
-void TWorkspace::CancelWaitingSites()
+void TRunController::CancelWaitingSites()
 {
-    for (auto &row : m_rows) {
+    for (auto &row : m_workspace.SiteList().Rows()) {
         const int status = row->site->Status;
         if (status == kStatusQueued || status == kStatusThreadFailure || status == kStatusRecycling)
             row->site->SetStatus(kStatusCanceled);
     }
 }
 
-void TWorkspace::StopWalkers()
+void TRunController::StopWalkers()
 {
     const bool force = m_options.Boolean("ThreadsForce");
-    for (auto &row : m_rows) {
+    for (auto &row : m_workspace.SiteList().Rows()) {
         TSiteItem &site = *row->site;
         auto walker = site.Walker();
         if (site.Status == kStatusCanceled || !walker)
@@ -221,41 +257,41 @@ void TWorkspace::StopWalkers()
     }
 }
 
-void TWorkspace::StopAllAndWait()
+void TRunController::StopAllAndWait()
 {
-    m_ribbonEnabled = false;
+    m_workspace.m_ribbonEnabled = false;
     m_stopProgress = 0;
-    RefreshMainWindow();
+    m_workspace.Status().RefreshMainWindow();
     CancelWaitingSites();
     // The checks end with the walks: what they did not answer stays "not checked".
-    StopLinkChecks();
+    m_workspace.StopLinkChecks();
     const int active = CountActiveSites();
     if (active > 0) {
         m_ui.SetBusyCursor(true);
-        m_pump.LetPendingRun(std::chrono::milliseconds(0));
+        m_workspace.m_pump.LetPendingRun(std::chrono::milliseconds(0));
         while (CountActiveSites() > 0) {
-            IdleRefresh();
+            m_workspace.Status().IdleRefresh();
             CancelWaitingSites();
             StopWalkers();
             // Walkers finish their walk on this thread's calls: serve them while waiting.
-            m_pump.LetPendingRun(std::chrono::milliseconds(20));
+            m_workspace.m_pump.LetPendingRun(std::chrono::milliseconds(20));
             const int left = CountActiveSites();
             m_stopProgress = (active - left) * 100 / active;
         }
     }
     LogRunBanner(3138);
     m_stopProgress = 100;
-    IdleRefresh();
+    m_workspace.Status().IdleRefresh();
     m_ui.SetBusyCursor(false);
-    RefreshMainWindow();
-    m_ribbonEnabled = true;
+    m_workspace.Status().RefreshMainWindow();
+    m_workspace.m_ribbonEnabled = true;
 }
 
-void TWorkspace::StopRun(bool fromUser, bool showEndDialog)
+void TRunController::StopRun(bool fromUser, bool showEndDialog)
 {
-    if (!m_flags.Running)
+    if (!m_workspace.m_flags.Running)
         return;
-    if (fromUser && !m_flags.AutoStop) {
+    if (fromUser && !m_workspace.m_flags.AutoStop) {
         TTaskDialog dialog;
         dialog.title = MessageText(3148);
         dialog.instruction = MessageText(5055);
@@ -265,27 +301,28 @@ void TWorkspace::StopRun(bool fromUser, bool showEndDialog)
         if (m_ui.ShowTaskDialog(dialog).button != kAnswerYes)
             return;
     }
-    m_flags.Stopping = true;
-    m_flags.Running = false;
+    m_workspace.m_flags.Stopping = true;
+    m_workspace.m_flags.Running = false;
     m_threadManagerEnabled = false;
     StopAllAndWait();
     m_runEnd = m_clock->Now();
-    m_flags.RunEnded = true;
-    m_flags.AutoStop = true;
-    RefreshMainWindow();
+    m_workspace.m_flags.RunEnded = true;
+    m_workspace.m_flags.AutoStop = true;
+    m_workspace.Status().RefreshMainWindow();
     if (showEndDialog) {
+        const TSiteList &sites = m_workspace.SiteList();
         std::int64_t pages = 0;
-        for (const auto &row : m_rows)
+        for (const auto &row : sites.Rows())
             pages += row->site->PagesVisited;
         TTaskDialog dialog;
         dialog.title = MessageText(3091);
         dialog.instruction = MessageText(3079);
-        dialog.content = FormatText(MessageText(3090), {static_cast<std::int64_t>(m_rows.size()), pages,
-                                                       static_cast<std::int64_t>(m_results.Count())});
+        dialog.content = FormatText(MessageText(3090), {static_cast<std::int64_t>(sites.RowCount()), pages,
+                                                       static_cast<std::int64_t>(m_workspace.Results().Count())});
         m_ui.ShowTaskDialog(dialog);
     }
-    m_flags.Stopping = false;
-    RefreshMainWindow();
+    m_workspace.m_flags.Stopping = false;
+    m_workspace.Status().RefreshMainWindow();
 }
 
 } // namespace skiffmark

@@ -1,7 +1,7 @@
 // Exports of the site list and of the results (text, clipboard, XML, text
-// templates; workbooks, CSV, JSON Lines and the hand-off have files of their
-// own), and the import of sites.
-#include "workspace/Workspace.h"
+// templates, the items the result view shows; workbooks, CSV, JSON Lines and
+// the hand-off have files of their own), and the import of sites.
+#include "workspace/Exporter.h"
 
 #include "config/Options.h"
 #include "export/BrokenLinks.h"
@@ -14,8 +14,10 @@
 #include "platform/AtomicFile.h"
 #include "text/Format.h"
 #include "workspace/Alert.h"
+#include "workspace/ChooserFolder.h"
 #include "workspace/FileErrorText.h"
 #include "workspace/ImportText.h"
+#include "workspace/Workspace.h"
 
 #include <filesystem>
 #include <functional>
@@ -122,35 +124,40 @@ TExportResult WriteThroughTemplate(const std::string &target, const THTFSpec &la
 
 } // namespace
 
-std::optional<std::string> TWorkspace::ChooseExportFile(int filter, int title, const std::string &extension)
+TExporter::TExporter(TWorkspace &workspace)
+    : m_workspace(workspace), m_options(workspace.m_options), m_ui(workspace.m_ui), m_results(workspace.m_results)
+{
+}
+
+std::optional<std::string> TExporter::ChooseExportFile(int filter, int title, const std::string &extension)
 {
     TFileChoice choice;
     choice.filter = filter ? MessageText(filter) : std::string();
     choice.save = true;
     choice.askBeforeOverwrite = true;
     choice.title = MessageText(title);
-    choice.initialFolder = FileChooserFolder();
+    choice.initialFolder = FileChooserFolder(m_options);
     auto path = m_ui.ChooseFile(choice);
     if (!path)
         return std::nullopt;
-    RememberFolderOf(*path);
+    RememberFolderOf(m_options, *path);
     return extension.empty() ? *path : WithExtension(*path, extension);
 }
 
-std::optional<std::string> TWorkspace::ChooseExportFolder(int title)
+std::optional<std::string> TExporter::ChooseExportFolder(int title)
 {
     TFileChoice choice;
     choice.save = true;
     choice.folder = true;
     choice.title = MessageText(title);
-    choice.initialFolder = FileChooserFolder();
+    choice.initialFolder = FileChooserFolder(m_options);
     auto path = m_ui.ChooseFile(choice);
     if (path)
-        RememberFolderOf(*path);  // the folder that holds it, to choose a sibling next time
+        RememberFolderOf(m_options, *path);  // the folder that holds it, to choose a sibling next time
     return path;
 }
 
-void TWorkspace::ShowExportError(const std::string &path, const TExportResult &result)
+void TExporter::ShowExportError(const std::string &path, const TExportResult &result)
 {
     TTaskDialog dialog;
     dialog.title = MessageText(5044);
@@ -161,16 +168,16 @@ void TWorkspace::ShowExportError(const std::string &path, const TExportResult &r
     m_ui.ShowTaskDialog(dialog);
 }
 
-bool TWorkspace::WriteExport(const std::string &path, std::size_t rows, const TExportWrite &write)
+bool TExporter::WriteExport(const std::string &path, std::size_t rows, const TExportWrite &write)
 {
     TExportResult result;
     const double step = rows ? 100.0 / static_cast<double>(rows) : 99.0;
     double progress = 0;
     const std::function<void()> rowDone = [&] {
         progress += step;
-        ReportProgress(static_cast<int>(progress));
+        m_workspace.Status().ReportProgress(static_cast<int>(progress));
     };
-    RunBusy(&TActivityFlags::Exporting, [&] { result = write(rowDone); });
+    m_workspace.Status().RunBusy(&TActivityFlags::Exporting, [&] { result = write(rowDone); });
     if (result.code != kExportOk) {
         ShowExportError(path, result);
         return false;
@@ -178,7 +185,7 @@ bool TWorkspace::WriteExport(const std::string &path, std::size_t rows, const TE
     return true;
 }
 
-bool TWorkspace::WriteStreamedExport(const std::string &target, std::size_t rows, const TStreamWrite &write)
+bool TExporter::WriteStreamedExport(const std::string &target, std::size_t rows, const TStreamWrite &write)
 {
     return WriteExport(target, rows, [&](const std::function<void()> &rowDone) {
         TAtomicFileWriter file(target);
@@ -187,31 +194,32 @@ bool TWorkspace::WriteStreamedExport(const std::string &target, std::size_t rows
     });
 }
 
-TSiteTable TWorkspace::SiteTable() const
+TSiteTable TExporter::SiteTable() const
 {
     std::vector<std::vector<std::string>> rows;
-    rows.reserve(m_rows.size());
-    for (const auto &row : m_rows)
+    rows.reserve(m_workspace.SiteList().RowCount());
+    for (const auto &row : m_workspace.SiteList().Rows())
         rows.emplace_back(row->cells.begin(), row->cells.end());
     return TSiteTable(std::move(rows));
 }
 
 // --- Text and clipboard --------------------------------------------------------------------
 
-bool TWorkspace::ExportSitesAsText(const std::string &path)
+bool TExporter::ExportSitesAsText(const std::string &path)
 {
     const auto target = path.empty() ? ChooseExportFile(kTextFilter, 61, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
-    return WriteExport(*target, m_rows.size(), [&](const std::function<void()> &rowDone) {
-        return WriteTextExport(*target, m_rows.size(), [&](std::size_t i) -> std::string_view {
+    const TSiteList &sites = m_workspace.SiteList();
+    return WriteExport(*target, sites.RowCount(), [&](const std::function<void()> &rowDone) {
+        return WriteTextExport(*target, sites.RowCount(), [&](std::size_t i) -> std::string_view {
             rowDone();
-            return m_rows[i]->cells[0];
+            return sites.Row(i).cells[0];
         });
     });
 }
 
-bool TWorkspace::ExportResultsAsText(const std::string &path)
+bool TExporter::ExportResultsAsText(const std::string &path)
 {
     const auto target = path.empty() ? ChooseExportFile(kTextFilter, 60, ".txt") : std::optional<std::string>(path);
     if (!target)
@@ -224,7 +232,7 @@ bool TWorkspace::ExportResultsAsText(const std::string &path)
     });
 }
 
-bool TWorkspace::CopyLinesToClipboard(std::size_t count, const std::function<std::string_view(std::size_t)> &lineAt)
+bool TExporter::CopyLinesToClipboard(std::size_t count, const std::function<std::string_view(std::size_t)> &lineAt)
 {
     bool copied = false;
     WriteExport(std::string(), count, [&](const std::function<void()> &rowDone) {
@@ -247,21 +255,35 @@ bool TWorkspace::CopyLinesToClipboard(std::size_t count, const std::function<std
     return true;
 }
 
-bool TWorkspace::ExportSitesToClipboard()
+bool TExporter::ExportSitesToClipboard()
 {
-    return CopyLinesToClipboard(m_rows.size(),
-                                [&](std::size_t i) -> std::string_view { return m_rows[i]->cells[0]; });
+    const TSiteList &sites = m_workspace.SiteList();
+    return CopyLinesToClipboard(sites.RowCount(),
+                                [&](std::size_t i) -> std::string_view { return sites.Row(i).cells[0]; });
 }
 
-bool TWorkspace::ExportResultsToClipboard()
+bool TExporter::ExportResultsToClipboard()
 {
     return CopyLinesToClipboard(m_results.Count(),
                                 [&](std::size_t i) -> std::string_view { return m_results.Item(i); });
 }
 
+bool TExporter::ExportShownResultsAsText(const std::vector<std::string_view> &items, const std::string &path)
+{
+    const auto target = path.empty() ? ChooseExportFile(kTextFilter, 6013, ".txt") : std::optional<std::string>(path);
+    if (!target)
+        return false;
+    return WriteExport(*target, items.size(), [&](const std::function<void()> &rowDone) {
+        return WriteTextExport(*target, items.size(), [&](std::size_t i) {
+            rowDone();
+            return items[i];
+        });
+    });
+}
+
 // --- XML ---------------------------------------------------------------------------------
 
-bool TWorkspace::ExportSitesAsXML(const std::string &path)
+bool TExporter::ExportSitesAsXML(const std::string &path)
 {
     const auto target = path.empty() ? ChooseExportFile(kXmlFilter, 72, ".xml") : std::optional<std::string>(path);
     if (!target)
@@ -272,7 +294,7 @@ bool TWorkspace::ExportSitesAsXML(const std::string &path)
     });
 }
 
-bool TWorkspace::ExportResultsAsXML(const std::string &path)
+bool TExporter::ExportResultsAsXML(const std::string &path)
 {
     const auto target = path.empty() ? ChooseExportFile(kXmlFilter, 72, ".xml") : std::optional<std::string>(path);
     if (!target)
@@ -282,7 +304,7 @@ bool TWorkspace::ExportResultsAsXML(const std::string &path)
     });
 }
 
-bool TWorkspace::ExportBrokenLinksAsText(const std::string &path)
+bool TExporter::ExportBrokenLinksAsText(const std::string &path)
 {
     const auto target = path.empty() ? ChooseExportFile(kTextFilter, kBrokenLinksTitle, ".txt")
                                      : std::optional<std::string>(path);
@@ -295,20 +317,20 @@ bool TWorkspace::ExportBrokenLinksAsText(const std::string &path)
 
 // --- Hybrid text -----------------------------------------------------------------------------
 
-std::optional<std::string> TWorkspace::ChooseTemplateFile(const THTFSpec &layout)
+std::optional<std::string> TExporter::ChooseTemplateFile(const THTFSpec &layout)
 {
     TFileChoice choice;
     choice.save = true;
     choice.askBeforeOverwrite = true;
     choice.title = FormatText(MessageText(74), {CurrentLanguage() == kLanguageFrench ? layout.FrenchName : layout.EnglishName});
-    choice.initialFolder = FileChooserFolder();
+    choice.initialFolder = FileChooserFolder(m_options);
     auto path = m_ui.ChooseFile(choice);
     if (path)
-        RememberFolderOf(*path);
+        RememberFolderOf(m_options, *path);
     return path;
 }
 
-bool TWorkspace::ExportSitesAsHTF(int templateIndex, const std::string &path)
+bool TExporter::ExportSitesAsHTF(int templateIndex, const std::string &path)
 {
     const THTFSpec *layout = m_options.Templates().Template(templateIndex);
     if (!layout)
@@ -328,7 +350,7 @@ bool TWorkspace::ExportSitesAsHTF(int templateIndex, const std::string &path)
     });
 }
 
-bool TWorkspace::ExportResultsAsHTF(int report, int templateIndex, const std::string &path)
+bool TExporter::ExportResultsAsHTF(int report, int templateIndex, const std::string &path)
 {
     const THTFSpec *layout = m_options.Templates().Template(templateIndex);
     if (!layout || report < 0 || report > 3)
@@ -370,7 +392,7 @@ bool TWorkspace::ExportResultsAsHTF(int report, int templateIndex, const std::st
 
 // --- Import --------------------------------------------------------------------------------
 
-bool TWorkspace::ImportSitesFromText(const std::string &path)
+bool TExporter::ImportSitesFromText(const std::string &path)
 {
     std::string chosen = path;
     if (chosen.empty()) {
@@ -378,11 +400,11 @@ bool TWorkspace::ImportSitesFromText(const std::string &path)
         choice.filter = MessageText(kTextFilter);
         choice.mustExist = true;
         choice.title = MessageText(66);
-        choice.initialFolder = FileChooserFolder();
+        choice.initialFolder = FileChooserFolder(m_options);
         const auto picked = m_ui.ChooseFile(choice);
         if (!picked)
             return false;
-        RememberFolderOf(*picked);
+        RememberFolderOf(m_options, *picked);
         chosen = *picked;
     }
     auto importError = [&](int code) {
@@ -416,8 +438,8 @@ bool TWorkspace::ImportSitesFromText(const std::string &path)
     }
     if (!content.empty() && content.back() != '\n' && content.back() != '\r')
         text.push_back('\t');
-    BulkAddSites(MessageText(67), text, '\t');
-    RefreshMainWindow();
+    m_workspace.SiteList().BulkAddSites(MessageText(67), text, '\t');
+    m_workspace.Status().RefreshMainWindow();
     return true;
 }
 

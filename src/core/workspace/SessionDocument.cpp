@@ -1,14 +1,16 @@
 // The life of a session: reset, open, add, save, the general-settings
 // questions, the load errors and the recent sessions.
-#include "workspace/Workspace.h"
+#include "workspace/SessionDocument.h"
 
 #include "config/Options.h"
 #include "i18n/Messages.h"
 #include "text/Format.h"
 #include "text/StringUtil.h"
 #include "workspace/Alert.h"
+#include "workspace/ChooserFolder.h"
 #include "workspace/FileErrorText.h"
 #include "workspace/RunOptions.h"
+#include "workspace/Workspace.h"
 
 #include <filesystem>
 
@@ -30,55 +32,51 @@ TTaskDialog SessionDialog(int instruction, int content, TDialogIcon icon)
 
 } // namespace
 
-bool TWorkspace::ConfirmCloseSession()
+TSessionDocument::TSessionDocument(TWorkspace &workspace)
+    : m_workspace(workspace), m_options(workspace.m_options), m_ui(workspace.m_ui)
 {
-    if (m_rows.empty() && m_results.Count() == 0)
+}
+
+bool TSessionDocument::ConfirmCloseSession()
+{
+    if (m_workspace.SiteList().RowCount() == 0 && m_workspace.Results().Count() == 0)
         return true;
     TTaskDialog dialog = SessionDialog(5024, 5025, TDialogIcon::Question);
     dialog.yesNo = true;
     return m_ui.ShowTaskDialog(dialog).button == kAnswerYes;
 }
 
-void TWorkspace::ResetSession()
+void TSessionDocument::ResetSession()
 {
-    m_flags = TActivityFlags();
-    m_flags.SessionReset = true;
+    m_workspace.m_flags = TActivityFlags();
+    m_workspace.m_flags.SessionReset = true;
     m_sessionFileName.clear();
     m_description = TSessionDescription();
-    StopLinkChecks();
-    m_results.Clear();
-    m_robotsRefusals.clear();
-    for (auto &row : m_rows) {
-        if (auto walker = row->site->Walker())
-            walker->Detach();
-    }
-    m_rows.clear();
-    m_siteRoots.clear();
-    m_log.Clear();
-    m_statistics.Reset();
-    RefreshMainWindow();
+    m_workspace.ClearContents();
+    m_workspace.Status().ResetStatistics();
+    m_workspace.Status().RefreshMainWindow();
 }
 
-void TWorkspace::NewSession()
+void TSessionDocument::NewSession()
 {
     if (ConfirmCloseSession())
         ResetSession();
 }
 
-std::optional<std::string> TWorkspace::ChooseSessionToOpen()
+std::optional<std::string> TSessionDocument::ChooseSessionToOpen()
 {
     TFileChoice choice;
     choice.filter = MessageText(57);
     choice.mustExist = true;
     choice.title = MessageText(58);
-    choice.initialFolder = FileChooserFolder();
+    choice.initialFolder = FileChooserFolder(m_options);
     auto path = m_ui.ChooseFile(choice);
     if (path)
-        RememberFolderOf(*path);
+        RememberFolderOf(m_options, *path);
     return path;
 }
 
-void TWorkspace::OpenSession()
+void TSessionDocument::OpenSession()
 {
     if (!ConfirmCloseSession())
         return;
@@ -86,13 +84,13 @@ void TWorkspace::OpenSession()
         LoadSessionFile(*path);
 }
 
-void TWorkspace::AddSession()
+void TSessionDocument::AddSession()
 {
     if (const auto path = ChooseSessionToOpen())
         AddSessionFile(*path);
 }
 
-bool TWorkspace::AskOpenSettings()
+bool TSessionDocument::AskOpenSettings()
 {
     const int mode = m_options.Integer("OpenWarningMode");
     if (mode == 1)
@@ -105,7 +103,7 @@ bool TWorkspace::AskOpenSettings()
     return m_ui.ShowTaskDialog(dialog).button == kFirstCommandButton;
 }
 
-bool TWorkspace::AskSaveSettings()
+bool TSessionDocument::AskSaveSettings()
 {
     const int mode = m_options.Integer("SaveWarningMode");
     if (mode == 1)
@@ -118,7 +116,7 @@ bool TWorkspace::AskSaveSettings()
     return m_ui.ShowTaskDialog(dialog).button == kFirstCommandButton;
 }
 
-void TWorkspace::ShowLoadError(int errorCode)
+void TSessionDocument::ShowLoadError(int errorCode)
 {
     const int content = errorCode == kZOLXNotASession ? 5035
                         : errorCode == kZOLXRepaired  ? 5036
@@ -129,20 +127,22 @@ void TWorkspace::ShowLoadError(int errorCode)
     m_ui.ShowTaskDialog(dialog);
 }
 
-bool TWorkspace::ReadSessionInto(const std::string &givenPath, bool fresh)
+bool TSessionDocument::ReadSessionInto(const std::string &givenPath, bool fresh)
 {
     const std::string path = FullSessionPath(givenPath);
     if (fresh)
         ResetSession();
     TZOLXFileManager manager;
-    manager.onProgress = [this](int progress) { ReportProgress(progress); };
-    RunBusy(&TActivityFlags::OpeningSession, [&] {
+    manager.onProgress = [this](int progress) { m_workspace.Status().ReportProgress(progress); };
+    m_workspace.Status().RunBusy(&TActivityFlags::OpeningSession, [&] {
         if (manager.ReadFile(path) != kZOLXOk)
             return;
         const bool takeSettings = manager.HasSettings() && AskOpenSettings();
         manager.LoadSession(takeSettings, m_options,
                             [this](const std::string &url, const TSiteWalkerCapabilities &settings, int position,
-                                   bool select) { InsertSite(false, true, select, position, 0, settings, url); });
+                                   bool select) {
+                                m_workspace.SiteList().InsertSite(false, true, select, position, 0, settings, url);
+                            });
     });
     const int code = manager.ErrorCode();
     const bool accepted = code == kZOLXOk || (code == kZOLXRepaired && m_options.Boolean("TryToCorrectZOLX"));
@@ -158,7 +158,7 @@ bool TWorkspace::ReadSessionInto(const std::string &givenPath, bool fresh)
         m_sessionFileName = path;
         m_description = manager.description;
     }
-    RefreshMainWindow();
+    m_workspace.Status().RefreshMainWindow();
     if (code == kZOLXRepaired) {
         TTaskDialog dialog = SessionDialog(5058, 5059, TDialogIcon::Information);
         dialog.alertCode = "INF008";
@@ -167,26 +167,28 @@ bool TWorkspace::ReadSessionInto(const std::string &givenPath, bool fresh)
     return true;
 }
 
-bool TWorkspace::LoadSessionFile(const std::string &path)
+bool TSessionDocument::LoadSessionFile(const std::string &path)
 {
     return ReadSessionInto(path, true);
 }
 
-bool TWorkspace::AddSessionFile(const std::string &path)
+bool TSessionDocument::AddSessionFile(const std::string &path)
 {
     return ReadSessionInto(path, false);
 }
 
-bool TWorkspace::SaveSessionFile(const std::string &givenPath)
+bool TSessionDocument::SaveSessionFile(const std::string &givenPath)
 {
     const std::string path = FullSessionPath(givenPath);
     TZOLXFileManager manager;
     manager.description = m_description;
-    if (m_runOptions)
-        manager.settingValue = [this](const TOptionParameter &option) { return m_runOptions->StoredValue(option); };
-    manager.onProgress = [this](int progress) { ReportProgress(progress); };
-    RunBusy(&TActivityFlags::SavingSession,
-            [&] { manager.SaveToFile(path, Sites(false), AskSaveSettings(), m_options); });
+    if (m_workspace.m_runOptions)
+        manager.settingValue = [this](const TOptionParameter &option) {
+            return m_workspace.m_runOptions->StoredValue(option);
+        };
+    manager.onProgress = [this](int progress) { m_workspace.Status().ReportProgress(progress); };
+    m_workspace.Status().RunBusy(&TActivityFlags::SavingSession,
+            [&] { manager.SaveToFile(path, m_workspace.SiteList().Sites(false), AskSaveSettings(), m_options); });
     if (manager.ErrorCode() != kZOLXOk) {
         TTaskDialog dialog = SessionDialog(5037, 5034, TDialogIcon::Error);
         dialog.content = FileNotWrittenText(path, manager.SystemErrorNumber()) + dialog.content;
@@ -195,11 +197,11 @@ bool TWorkspace::SaveSessionFile(const std::string &givenPath)
     }
     m_options.RecentSessions().Remember(path);
     m_sessionFileName = path;
-    RefreshMainWindow();
+    m_workspace.Status().RefreshMainWindow();
     return true;
 }
 
-void TWorkspace::SaveSession()
+void TSessionDocument::SaveSession()
 {
     if (m_sessionFileName.empty())
         SaveSessionAs();
@@ -207,24 +209,24 @@ void TWorkspace::SaveSession()
         SaveSessionFile(m_sessionFileName);
 }
 
-void TWorkspace::SaveSessionAs()
+void TSessionDocument::SaveSessionAs()
 {
     TFileChoice choice;
     choice.filter = MessageText(57);
     choice.save = true;
     choice.askBeforeOverwrite = true;
     choice.title = MessageText(58);
-    choice.initialFolder = FileChooserFolder();
+    choice.initialFolder = FileChooserFolder(m_options);
     auto path = m_ui.ChooseFile(choice);
     if (!path)
         return;
-    RememberFolderOf(*path);
+    RememberFolderOf(m_options, *path);
     if (ToLowerAscii(*path).find(kSessionExtension) == std::string::npos)
         *path += kSessionExtension;
     SaveSessionFile(*path);
 }
 
-void TWorkspace::OpenRecentSession(int index)
+void TSessionDocument::OpenRecentSession(int index)
 {
     const auto entry = m_options.RecentSessions().Entry(index);
     if (!entry)
@@ -245,7 +247,7 @@ void TWorkspace::OpenRecentSession(int index)
         LoadSessionFile(entry->path);
 }
 
-void TWorkspace::OpenLastSessionAtStartUp()
+void TSessionDocument::OpenLastSessionAtStartUp()
 {
     if (m_options.Boolean("AutoOpenSession") && m_options.RecentSessions().Count() > 0)
         OpenRecentSession(0);
