@@ -4,16 +4,16 @@
 // set against the cap; the server runs in a child process, so its copies of
 // the pages are not counted.
 //   bench_big_page [big|bomb]   (both pages by default)
-#include "config/Options.h"
-#include "crawl/HttpClient.h"
-#include "crawl/SiteItem.h"
-#include "crawl/SiteWalker.h"
-#include "crawl/WalkerHost.h"
-#include "platform/GuiLoop.h"
-#include "platform/Hive.h"
-#include "platform/ProcessInfo.h"
-#include "platform/SecretStore.h"
-#include "config/StartupLists.h"
+#include "core/config/Options.h"
+#include "core/crawl/HttpClient.h"
+#include "core/crawl/SiteItem.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/crawl/WalkerHost.h"
+#include "core/platform/GuiLoop.h"
+#include "core/platform/Hive.h"
+#include "core/platform/ProcessInfo.h"
+#include "core/platform/SecretStore.h"
+#include "core/config/StartupLists.h"
 
 #include <httplib.h>
 #include <sys/wait.h>

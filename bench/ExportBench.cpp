@@ -1,12 +1,12 @@
 // Exports of a large result list to every format: seconds, file size and the
 // peak memory the export itself adds on top of the loaded session.
 //   bench_export [RESULTS]     (default 1000000)
-#include "config/Options.h"
-#include "platform/GuiLoop.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "config/StartupLists.h"
-#include "workspace/Workspace.h"
+#include "core/config/Options.h"
+#include "core/platform/GuiLoop.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/config/StartupLists.h"
+#include "core/workspace/Workspace.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,10 +3,10 @@
 // hash it costs what any other page of as many links costs; with the fixed
 // one every insert walks the whole pile.
 //   bench_hash_flood [links]     (default 100000)
-#include "crawl/Frontier.h"
-#include "results/FoundItems.h"
-#include "results/ResultStore.h"
-#include "text/TextHash.h"
+#include "core/crawl/Frontier.h"
+#include "core/results/FoundItems.h"
+#include "core/results/ResultStore.h"
+#include "core/text/TextHash.h"
 
 #include <chrono>
 #include <cstdint>

@@ -4,11 +4,11 @@
 // counted against what it should be, the most requests one host saw at
 // once. Then with the default pacing over fewer links: the most at once.
 //   bench_link_check [LINKS]
-#include "config/Options.h"
-#include "crawl/LinkChecker.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "config/StartupLists.h"
+#include "core/config/Options.h"
+#include "core/crawl/LinkChecker.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/config/StartupLists.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>

@@ -1,9 +1,9 @@
 // Start-up cost of the option store on an empty and on a filled hive, and
 // the cost of one option lookup.
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // second, with the default options, then with the modern link sources on
 // (srcset, <source>, <video poster>, <link href>, CSS url()).
 //   bench_page_analysis [FOLDER]   (default: the Python documentation, when installed)
-#include "config/Options.h"
-#include "crawl/PageAnalysis.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "config/StartupLists.h"
+#include "core/config/Options.h"
+#include "core/crawl/PageAnalysis.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/config/StartupLists.h"
 
 #include <chrono>
 #include <cstdio>

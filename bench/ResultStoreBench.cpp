@@ -2,9 +2,9 @@
 // as the store grows to a million rows, the memory a million results take
 // with their source pages, and the GUI thread's cost of one page's hand-over.
 //   bench_result_store
-#include "platform/ProcessInfo.h"
-#include "results/ResultStore.h"
-#include "text/TextHash.h"
+#include "core/platform/ProcessInfo.h"
+#include "core/results/ResultStore.h"
+#include "core/text/TextHash.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Cost of rule matching with compiled patterns cached, of one compilation,
 // and of collecting the anchors of a large page.
-#include "regex/CollectMatches.h"
-#include "regex/Regex.h"
-#include "rules/RuleLists.h"
+#include "core/regex/CollectMatches.h"
+#include "core/regex/Regex.h"
+#include "core/rules/RuleLists.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,14 @@
 // A run of 50 sites served on 127.0.0.1 with pauses off: pages per second
 // for several thread limits.
 //   bench_run [PAGES_PER_SITE]
-#include "config/Options.h"
-#include "crawl/SiteWalker.h"
-#include "platform/GuiLoop.h"
-#include "platform/Hive.h"
-#include "platform/ProcessInfo.h"
-#include "platform/SecretStore.h"
-#include "config/StartupLists.h"
-#include "workspace/Workspace.h"
+#include "core/config/Options.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/platform/GuiLoop.h"
+#include "core/platform/Hive.h"
+#include "core/platform/ProcessInfo.h"
+#include "core/platform/SecretStore.h"
+#include "core/config/StartupLists.h"
+#include "core/workspace/Workspace.h"
 
 #include <httplib.h>
 #include <netinet/in.h>

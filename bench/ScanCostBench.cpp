@@ -6,11 +6,11 @@
 //   nul-a, nul-img, nul-meta  "<a x" (or "<img x", "<meta x") and a NUL byte
 //                             repeated, then blanks, then "><a href="last.html">"
 //   open-a                    "<a " repeated, then ">" (run at twice the size too)
-#include "config/Options.h"
-#include "crawl/PageAnalysis.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "config/StartupLists.h"
+#include "core/config/Options.h"
+#include "core/crawl/PageAnalysis.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/config/StartupLists.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -2,16 +2,16 @@
 // seconds, file size and the peak memory each export adds to the loaded
 // results, for two list sizes, so that flat memory shows as the same figure.
 //   bench_streaming_export [RESULTS]     (default 1000000; also a quarter of it)
-#include "config/Options.h"
-#include "export/CsvExport.h"
-#include "export/JsonLinesExport.h"
-#include "export/WorkbookLayout.h"
-#include "export/XlsxWriter.h"
-#include "platform/AtomicFile.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "results/ResultStore.h"
-#include "config/StartupLists.h"
+#include "core/config/Options.h"
+#include "core/export/CsvExport.h"
+#include "core/export/JsonLinesExport.h"
+#include "core/export/WorkbookLayout.h"
+#include "core/export/XlsxWriter.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/results/ResultStore.h"
+#include "core/config/StartupLists.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The update's download of a large installer from a local https server:
 // time, throughput and the peak resident memory it costs, for a few sizes.
 //   bench_update_download [MIB...]   (default: 16 64 200)
-#include "platform/ProcessInfo.h"
+#include "core/platform/ProcessInfo.h"
 #include "support/UpdateServer.h"
-#include "update/Sha256.h"
-#include "update/UpdateJobs.h"
+#include "core/update/Sha256.h"
+#include "core/update/UpdateJobs.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,15 +2,15 @@
 // per 1000 pages and peak memory.
 //   bench_walk [URL] [MAX_PAGES]
 // Without a URL, a site of generated pages is served on 127.0.0.1.
-#include "config/Options.h"
-#include "crawl/SiteItem.h"
-#include "crawl/SiteWalker.h"
-#include "crawl/WalkerHost.h"
-#include "platform/GuiLoop.h"
-#include "platform/Hive.h"
-#include "platform/ProcessInfo.h"
-#include "platform/SecretStore.h"
-#include "config/StartupLists.h"
+#include "core/config/Options.h"
+#include "core/crawl/SiteItem.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/crawl/WalkerHost.h"
+#include "core/platform/GuiLoop.h"
+#include "core/platform/Hive.h"
+#include "core/platform/ProcessInfo.h"
+#include "core/platform/SecretStore.h"
+#include "core/config/StartupLists.h"
 
 #include <httplib.h>
 #include <netinet/in.h>

@@ -3,10 +3,10 @@
 // timer does it during a run while walkers keep handing results over.
 //
 //   bench_window_refresh [RESULTS]   (Qt's offscreen platform unless set)
-#include "app/ApplicationShell.h"
-#include "crawl/SiteWalker.h"
-#include "main/MainWindow.h"
-#include "workspace/Workspace.h"
+#include "gui/app/ApplicationShell.h"
+#include "core/crawl/SiteWalker.h"
+#include "gui/main/MainWindow.h"
+#include "core/workspace/Workspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

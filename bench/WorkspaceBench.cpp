@@ -1,10 +1,10 @@
 // Costs of the session side: handing over found links, and writing and
 // reading session files.
-#include "config/Options.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "session/ZOLXManager.h"
-#include "results/ResultStore.h"
+#include "core/config/Options.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/session/ZOLXManager.h"
+#include "core/results/ResultStore.h"
 
 #include <benchmark/benchmark.h>
 

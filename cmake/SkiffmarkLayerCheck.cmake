@@ -1,12 +1,15 @@
 # Script half of skiffmark_layer_check: every "#include "<layer>/..." in
-# ROOT/FOLDER must name FOLDER or a layer listed before it in LAYERS.
+# ROOT/FOLDER must name FOLDER or a layer listed before it in LAYERS, and no
+# front-end (gui/, cli/) is ever included from the core.
 list(FIND LAYERS "${FOLDER}" own)
 file(GLOB_RECURSE sources "${ROOT}/${FOLDER}/*.h" "${ROOT}/${FOLDER}/*.cpp")
 set(faults "")
 foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes REGEX "^#include \"")
     foreach(line IN LISTS includes)
-        if(line MATCHES "^#include \"(core/)?([a-z0-9]+)/")
+        if(line MATCHES "^#include \"(gui|cli)/")
+            string(APPEND faults "\n  ${source}: ${line} (the core includes no front-end)")
+        elseif(line MATCHES "^#include \"(core/)?([a-z0-9]+)/")
             list(FIND LAYERS "${CMAKE_MATCH_2}" used)
             if(used GREATER own)
                 string(APPEND faults "\n  ${source}: ${line} (${CMAKE_MATCH_2}/ is above ${FOLDER}/)")

@@ -5,8 +5,9 @@ function(skiffmark_layer folder)
     cmake_parse_arguments(LAYER "" "" "SOURCES;BELOW;LIBRARIES" ${ARGN})
     set(target skiffmark_${folder})
     add_library(${target} STATIC ${LAYER_SOURCES})
-    # The generated headers (message names) sit in one folder every layer sees.
-    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/generated)
+    # One include root, src/ ("core/crawl/SiteWalker.h"); the generated headers
+    # (message names) sit under the same names in one folder every layer sees.
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC skiffmark_common)
     foreach(below IN LISTS LAYER_BELOW)
         target_link_libraries(${target} PRIVATE skiffmark_${below})
@@ -29,4 +30,16 @@ function(skiffmark_layer_check name root)
             COMMENT "Checking the includes of ${folder}/"
             VERBATIM)
     endforeach()
+endfunction()
+
+# skiffmark_include_ban(<target> <root> <prefix> <reason>)
+#   fails the build of <target> when a file under <root> includes a header
+#   whose path starts with <prefix>.
+function(skiffmark_include_ban target root prefix reason)
+    add_custom_target(${target}_include_ban
+        COMMAND "${CMAKE_COMMAND}" -DROOT=${root} -DPREFIX=${prefix} "-DREASON=${reason}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/SkiffmarkIncludeBanRun.cmake"
+        COMMENT "Checking the includes of ${root}"
+        VERBATIM)
+    add_dependencies(${target} ${target}_include_ban)
 endfunction()

@@ -1,11 +1,11 @@
-# skiffmark_message_ids(<target> <catalogue>): generates i18n/MessageIds.h from
+# skiffmark_message_ids(<target> <catalogue>): generates core/i18n/MessageIds.h from
 # the catalogue's "<id> TAB name TAB <Name>" lines at build time, so that the
 # code says Msg::ExecutionEnd, not 3138, and a name the catalogue lacks does not
-# compile. The header lands in <binary dir>/generated, a public include folder of <target>.
+# compile. The header lands in <build root>/generated, a public include folder of <target>.
 function(skiffmark_message_ids target catalogue)
     get_filename_component(absolute "${catalogue}" ABSOLUTE)
-    set(folder "${CMAKE_CURRENT_BINARY_DIR}/generated")
-    set(output "${folder}/i18n/MessageIds.h")
+    set(folder "${PROJECT_BINARY_DIR}/generated")
+    set(output "${folder}/core/i18n/MessageIds.h")
     add_custom_command(
         OUTPUT "${output}"
         COMMAND "${CMAKE_COMMAND}" -DINPUT=${absolute} -DOUTPUT=${output}

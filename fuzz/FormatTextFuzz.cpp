@@ -1,5 +1,5 @@
 // Placeholder filling must accept any pattern text.
-#include "text/Format.h"
+#include "core/text/Format.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "FuzzEnvironment.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "config/StartupLists.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/config/StartupLists.h"
 
 #include <cstdio>
 #include <cstdlib>

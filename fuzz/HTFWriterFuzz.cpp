@@ -2,7 +2,7 @@
 // encoding. With encoding on, no field may bring markup of its own.
 #include "FuzzEnvironment.h"
 
-#include "export/HTFWriter.h"
+#include "core/export/HTFWriter.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 // link it reports is then resolved against the page as the walker does.
 #include "FuzzEnvironment.h"
 
-#include "crawl/PageAnalysis.h"
-#include "crawl/URI.h"
-#include "regex/Regex.h"
-#include "rules/ManagedRegEx.h"
+#include "core/crawl/PageAnalysis.h"
+#include "core/crawl/URI.h"
+#include "core/regex/Regex.h"
+#include "core/rules/ManagedRegEx.h"
 
 namespace {
 

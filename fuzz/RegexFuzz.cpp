@@ -3,8 +3,8 @@
 // matches, whose de-duplication must agree with the plain quadratic one.
 #include "FuzzEnvironment.h"
 
-#include "regex/CollectMatches.h"
-#include "regex/Regex.h"
+#include "core/regex/CollectMatches.h"
+#include "core/regex/Regex.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // comparison form must be stable.
 #include "FuzzEnvironment.h"
 
-#include "crawl/RobotsPolicy.h"
+#include "core/crawl/RobotsPolicy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 // and the sites, inserted one after another from the paste position.
 #include "FuzzEnvironment.h"
 
-#include "config/Options.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "session/ZOLXManager.h"
-#include "forms/UserInterface.h"
+#include "core/config/Options.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/session/ZOLXManager.h"
+#include "core/forms/UserInterface.h"
 
 namespace {
 

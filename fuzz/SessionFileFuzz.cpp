@@ -2,10 +2,10 @@
 // description, the general settings and the sites into a fresh option store.
 #include "FuzzEnvironment.h"
 
-#include "config/Options.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "session/ZOLXManager.h"
+#include "core/config/Options.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/session/ZOLXManager.h"
 
 #include <cstdio>
 #include <algorithm>

@@ -4,8 +4,8 @@
 // that only a reference may bring.
 #include "FuzzEnvironment.h"
 
-#include "crawl/SitemapReader.h"
-#include "text/Gunzip.h"
+#include "core/crawl/SitemapReader.h"
+#include "core/text/Gunzip.h"
 
 #include <string_view>
 

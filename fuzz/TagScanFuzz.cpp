@@ -5,10 +5,10 @@
 // blocks, CSS url(), srcset), whose cost and output stay within the page's.
 #include "FuzzEnvironment.h"
 
-#include "crawl/CssUrls.h"
-#include "crawl/Srcset.h"
-#include "crawl/TagScanner.h"
-#include "regex/CollectMatches.h"
+#include "core/crawl/CssUrls.h"
+#include "core/crawl/Srcset.h"
+#include "core/crawl/TagScanner.h"
+#include "core/regex/CollectMatches.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // "page|link" from the input; the category must be one the result list knows.
 #include "FuzzEnvironment.h"
 
-#include "crawl/URIScheme.h"
+#include "core/crawl/URIScheme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

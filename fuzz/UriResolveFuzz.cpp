@@ -2,7 +2,7 @@
 // unwrapping of links carried in parameters must accept any bytes.
 #include "FuzzEnvironment.h"
 
-#include "crawl/URI.h"
+#include "core/crawl/URI.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,9 +1,9 @@
-#include "CliSettings.h"
+#include "cli/CliSettings.h"
 
-#include "config/OptionRanges.h"
-#include "i18n/Messages.h"
-#include "config/StartupLists.h"
-#include "text/StringUtil.h"
+#include "core/config/OptionRanges.h"
+#include "core/i18n/Messages.h"
+#include "core/config/StartupLists.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <iostream>
@@ -154,9 +154,9 @@ int RunSet(TSettings &settings, const std::vector<std::string> &arguments)
     }
     for (const auto &[parameter, value] : values)
         parameter->SetValue(value);
-    SetLanguage(options.Integer("Language"));
+    SetLanguage(options.Integer(Opt::Language));
     if (!options.SaveAll(false)) {
-        Tell(6138, {file, MessageText(6143)});
+        Tell(6138, {file, MessageText(Msg::FileLocked)});
         return kExitFailure;
     }
     if (password != values.end() && settings.secrets->Lookup("ProxyPassword").value_or(std::string()) !=

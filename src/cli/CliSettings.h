@@ -2,10 +2,10 @@
 // settings of one run (hive, secret store, option store with its lists).
 #pragma once
 
-#include "config/Options.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "text/Format.h"
+#include "core/config/Options.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/text/Format.h"
 
 #include <memory>
 #include <string>

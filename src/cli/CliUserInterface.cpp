@@ -1,6 +1,6 @@
-#include "CliUserInterface.h"
+#include "cli/CliUserInterface.h"
 
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark::cli {
 

@@ -2,7 +2,7 @@
 // answered as the command line asked (or with the recommended choice).
 #pragma once
 
-#include "forms/UserInterface.h"
+#include "core/forms/UserInterface.h"
 
 #include <ostream>
 

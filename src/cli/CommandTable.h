@@ -3,7 +3,7 @@
 // dispatch in main() and the help text are both read from it.
 #pragma once
 
-#include "CliSettings.h"
+#include "cli/CliSettings.h"
 
 #include <string>
 #include <string_view>

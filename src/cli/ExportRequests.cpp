@@ -1,16 +1,16 @@
-#include "ExportRequests.h"
+#include "cli/ExportRequests.h"
 
-#include "CliSettings.h"
+#include "cli/CliSettings.h"
 
-#include "config/Options.h"
-#include "export/Handoff.h"
-#include "export/TextExport.h"
-#include "export/WorkbookLayout.h"
-#include "i18n/Messages.h"
-#include "platform/AtomicFile.h"
-#include "text/StringUtil.h"
-#include "workspace/FileErrorText.h"
-#include "workspace/Workspace.h"
+#include "core/config/Options.h"
+#include "core/export/Handoff.h"
+#include "core/export/TextExport.h"
+#include "core/export/WorkbookLayout.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/AtomicFile.h"
+#include "core/text/StringUtil.h"
+#include "core/workspace/FileErrorText.h"
+#include "core/workspace/Workspace.h"
 
 #include <algorithm>
 #include <iostream>

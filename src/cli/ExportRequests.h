@@ -2,7 +2,7 @@
 // or imported (so that a bad one costs no walk), then run at the end.
 #pragma once
 
-#include "CliUserInterface.h"
+#include "cli/CliUserInterface.h"
 
 #include <string>
 #include <vector>

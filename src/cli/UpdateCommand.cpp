@@ -1,8 +1,8 @@
 // update-check: what the program's update check finds, printed for scripts.
-#include "CliSettings.h"
-#include "CommandTable.h"
+#include "cli/CliSettings.h"
+#include "cli/CommandTable.h"
 
-#include "update/UpdateJobs.h"
+#include "core/update/UpdateJobs.h"
 
 #include <iostream>
 

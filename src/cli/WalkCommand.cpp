@@ -1,18 +1,18 @@
 // "walk": a session walked to its end without a window, with progress on
 // standard error, Ctrl+C to stop, then saving and exports.
-#include "CliSettings.h"
-#include "CliUserInterface.h"
-#include "CommandTable.h"
-#include "ExportRequests.h"
+#include "cli/CliSettings.h"
+#include "cli/CliUserInterface.h"
+#include "cli/CommandTable.h"
+#include "cli/ExportRequests.h"
 
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
-#include "i18n/Messages.h"
-#include "platform/GuiLoop.h"
-#include "text/StringUtil.h"
-#include "workspace/FileErrorText.h"
-#include "workspace/RunOptions.h"
-#include "workspace/Workspace.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/GuiLoop.h"
+#include "core/text/StringUtil.h"
+#include "core/workspace/FileErrorText.h"
+#include "core/workspace/RunOptions.h"
+#include "core/workspace/Workspace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -154,7 +154,7 @@ public:
         std::snprintf(elapsed, sizeof(elapsed), "%lld:%02lld:%02lld", whole / 3600, (whole / 60) % 60, whole % 60);
         char rate[32];
         std::snprintf(rate, sizeof(rate), "%.1f", seconds > 0 ? static_cast<double>(pages) / seconds : 0.0);
-        std::cerr << FormatText(MessageText(6118), {static_cast<std::int64_t>(done),
+        std::cerr << FormatText(MessageText(Msg::WalkProgress), {static_cast<std::int64_t>(done),
                                                     static_cast<std::int64_t>(workspace.SiteList().RowCount()),
                                                     static_cast<std::int64_t>(pages),
                                                     static_cast<std::int64_t>(workspace.Results().Count()),
@@ -275,7 +275,7 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
         while (watching) {
             if (!forced && g_interrupts >= 2) {
                 forced = true;
-                loop.Post([&] { options.SetParameter("ThreadsForce", true); });
+                loop.Post([&] { options.SetParameter(Opt::ThreadsForce, true); });
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -364,11 +364,11 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
         return kExitFailure;
     // Each refused line by its number, with the site list's reason, as a walk reports its URLs.
     for (const auto &refused : workspace.SiteList().RefusedLines()) {
-        std::string line = "skiffmark-cli: " + FormatText(MessageText(6135), {textFile, std::int64_t{refused.line}});
+        std::string line = "skiffmark-cli: " + FormatText(MessageText(Msg::FileLine), {textFile, std::int64_t{refused.line}});
         if (refused.alertCode.empty())
             line += ": " + refused.reason;
         else
-            line += ": " + DialogTextOnOneLine(MessageText(3096)) + ": " + DialogTextOnOneLine(refused.reason) + " [" + refused.alertCode + "]";
+            line += ": " + DialogTextOnOneLine(MessageText(Msg::UrlError)) + ": " + DialogTextOnOneLine(refused.reason) + " [" + refused.alertCode + "]";
         std::cerr << line << '\n';
     }
     if (workspace.SiteList().RowCount() == 0) {

@@ -1,9 +1,9 @@
 // skiffmark-cli: the headless front-end over the same core as the windows.
-#include "CliSettings.h"
-#include "CommandTable.h"
+#include "cli/CliSettings.h"
+#include "cli/CommandTable.h"
 
-#include "i18n/Messages.h"
-#include "platform/Version.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Version.h"
 
 #include <iostream>
 #include <string>

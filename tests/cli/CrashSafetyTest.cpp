@@ -1,6 +1,6 @@
 // skiffmark-cli killed with SIGKILL at random moments while it writes: the
 // file on disk must always be the old complete one or the new complete one.
-#include "platform/AtomicFile.h"
+#include "core/platform/AtomicFile.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "support/TextExportReader.h"
 #include "support/XlsReader.h"
 #include "support/XlsxReader.h"
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "RunCli.h"
 #include "support/TempHive.h"
 #include "support/UpdateServer.h"
-#include "update/Sha256.h"
+#include "core/update/Sha256.h"
 
 #include <gtest/gtest.h>
 

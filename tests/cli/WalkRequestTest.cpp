@@ -4,7 +4,7 @@
 #include "support/TempHive.h"
 #include "support/TestSite.h"
 #include "support/XlsReader.h"
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 

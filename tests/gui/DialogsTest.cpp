@@ -3,11 +3,11 @@
 // one site and for several, and the Options dialog.
 #include "WindowTestSupport.h"
 
-#include "config/Options.h"
-#include "dialogs/ExportWizardDialog.h"
-#include "dialogs/OptionsDialog.h"
-#include "dialogs/SiteSettingsDialog.h"
-#include "i18n/Messages.h"
+#include "core/config/Options.h"
+#include "gui/dialogs/ExportWizardDialog.h"
+#include "gui/dialogs/OptionsDialog.h"
+#include "gui/dialogs/SiteSettingsDialog.h"
+#include "core/i18n/Messages.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -172,9 +172,9 @@ private slots:
         TApplication app;
         SetLanguage(kLanguageFrench);
         TExportWizardDialog wizard(TExportWizardMode::ReportAndTemplate, app.Options().Templates(), true);
-        QCOMPARE(wizard.windowTitle().toStdString(), MessageText(801));
-        QCOMPARE(wizard.OkButton()->text().toStdString(), MessageText(8));
-        QCOMPARE(ShownRows(wizard.ReportList()).at(1).toStdString(), MessageText(815));
+        QCOMPARE(wizard.windowTitle().toStdString(), MessageText(Msg::ReportWizard));
+        QCOMPARE(wizard.OkButton()->text().toStdString(), MessageText(Msg::Terminate));
+        QCOMPARE(ShownRows(wizard.ReportList()).at(1).toStdString(), MessageText(Msg::SimpleReport));
     }
 
     void siteExportGoesThroughTheWizard()
@@ -234,14 +234,14 @@ private slots:
         QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->isEnabled(), controls);
         QCOMPARE(dialog.ProtocolList()->parentWidget()->isEnabled(), controls);
         const QString shown = dialog.UrlField()->currentText();
-        QCOMPARE(shown.toStdString(), mode == int(TSiteDialogMode::MultiSite) ? MessageText(3066)
+        QCOMPARE(shown.toStdString(), mode == int(TSiteDialogMode::MultiSite) ? MessageText(Msg::MultipleSelection)
                                                                               : std::string("http://www.site.example/"));
     }
 
     void siteDialogWritesWhatTheUserLeftAndDropsThePlaceholder()
     {
         TApplication app;
-        app.Options().SetParameter("WalkerAllowedMaxSite", std::int32_t{50});
+        app.Options().SetParameter(Opt::WalkerAllowedMaxSite, std::int32_t{50});
         TSiteDialog request = SiteRequest(app.Options(), TSiteDialogMode::Add);
         request.settings.WalkerDefaultMaxSite = 80;
         request.settings.AgentHandleRedirects = true;
@@ -283,7 +283,7 @@ private slots:
         request.group = {a, b};
         TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
         QVERIFY(!dialog.UrlField()->isEnabled());
-        QCOMPARE(dialog.UrlField()->currentText().toStdString(), MessageText(3066));
+        QCOMPARE(dialog.UrlField()->currentText().toStdString(), MessageText(Msg::MultipleSelection));
         QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->checkState(), Qt::PartiallyChecked);
         QCOMPARE(dialog.SpinBox(TSiteField::Retry)->text(), QStringLiteral("\u2013"));
         QVERIFY(dialog.TrackLabel(TSiteField::DepthSite)->text().contains(QStringLiteral("\u2013")));
@@ -304,9 +304,9 @@ private slots:
         SetLanguage(kLanguageFrench);
         TSiteDialog request = SiteRequest(app.Options(), TSiteDialogMode::Add);
         TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
-        QCOMPARE(dialog.Pages()->tabText(0).toStdString(), MessageText(405, kLanguageFrench));
-        QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->text().toStdString(), MessageText(2010, kLanguageFrench));
-        QCOMPARE(dialog.OkButton()->text().toStdString(), MessageText(1, kLanguageFrench));
+        QCOMPARE(dialog.Pages()->tabText(0).toStdString(), MessageText(Msg::SiteSettingsMiscTab, kLanguageFrench));
+        QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->text().toStdString(), MessageText(Msg::ActivateCookiesManager, kLanguageFrench));
+        QCOMPARE(dialog.OkButton()->text().toStdString(), MessageText(Msg::OK, kLanguageFrench));
     }
 
     void optionsOpenWhereTheCallerAsks_data()
@@ -425,7 +425,7 @@ private slots:
         port->setText(QStringLiteral("80a"));
         emit port->editingFinished();
         QCOMPARE(port->text(), before);
-        QCOMPARE(answerer.instructions.value(0).toStdString(), MessageText(2002));
+        QCOMPARE(answerer.instructions.value(0).toStdString(), MessageText(Msg::ProxyPortTitle));
     }
 
     void optionsApplyWritesAndTheWindowFollowsTheLanguage()
@@ -440,14 +440,14 @@ private slots:
         dialog.show();
         qobject_cast<QSpinBox *>(dialog.Control("AgentRetry"))->setValue(9);
         qobject_cast<QComboBox *>(dialog.Control("Language"))->setCurrentIndex(kLanguageFrench);
-        QCOMPARE(app.Options().Integer("AgentRetry") == 9, false);
+        QCOMPARE(app.Options().Integer(Opt::AgentRetry) == 9, false);
         dialog.ApplyButton()->click();
         QVERIFY(applied);
-        QCOMPARE(app.Options().Integer("AgentRetry"), 9);
+        QCOMPARE(app.Options().Integer(Opt::AgentRetry), 9);
         QCOMPARE(CurrentLanguage(), kLanguageFrench);
-        QCOMPARE(dialog.windowTitle().toStdString(), MessageText(2120, kLanguageFrench));
-        QCOMPARE(dialog.ApplyButton()->text().toStdString(), MessageText(4, kLanguageFrench));
-        QCOMPARE(app.Window().Action(TCommand::AddSite)->text().toStdString(), MessageText(3011, kLanguageFrench));
+        QCOMPARE(dialog.windowTitle().toStdString(), MessageText(Msg::Options, kLanguageFrench));
+        QCOMPARE(dialog.ApplyButton()->text().toStdString(), MessageText(Msg::Apply, kLanguageFrench));
+        QCOMPARE(app.Window().Action(TCommand::AddSite)->text().toStdString(), MessageText(Msg::AddSite, kLanguageFrench));
     }
 
     void optionsNeverShowThePasswordBack()
@@ -464,9 +464,9 @@ private slots:
         password->setText(QStringLiteral("hidden-one"));
         emit password->textEdited(password->text());
         dialog.ApplyButton()->click();
-        QCOMPARE(app.Options().String("ProxyPassword"), std::string("hidden-one"));
+        QCOMPARE(app.Options().String(Opt::ProxyPassword), std::string("hidden-one"));
         QVERIFY(password->text().isEmpty());
-        QCOMPARE(password->placeholderText().toStdString(), MessageText(6028));
+        QCOMPARE(password->placeholderText().toStdString(), MessageText(Msg::StoredPasswordUnchanged));
     }
 
     // The politeness controls of the Walking page, driven by keys: each
@@ -491,7 +491,7 @@ private slots:
         QVERIFY(!check->isChecked());
         QCOMPARE(mode->currentIndex(), 0);
         QCOMPARE(token->text(), QStringLiteral("Skiffmark"));
-        QCOMPARE(mode->itemText(1).toStdString(), MessageText(2373));
+        QCOMPARE(mode->itemText(1).toStdString(), MessageText(Msg::RobotsReportOnly));
 
         mode->setFocus();
         QTest::keyClick(mode, Qt::Key_Down);
@@ -503,13 +503,13 @@ private slots:
         modern->setFocus();
         QTest::keyClick(modern, Qt::Key_Space);
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
-        QVERIFY2(!app.Options().Boolean("CheckCollectedLinks"), "nothing written before Apply");
+        QVERIFY2(!app.Options().Boolean(Opt::CheckCollectedLinks), "nothing written before Apply");
         dialog.ApplyButton()->click();
-        QCOMPARE(app.Options().Integer("RobotsMode"), 1);
-        QCOMPARE(app.Options().String("RobotsAgentToken"), std::string("Polite-Bot"));
-        QVERIFY(app.Options().Boolean("SitemapUse"));
-        QVERIFY(app.Options().Boolean("ModernLinkSources"));
-        QVERIFY(app.Options().Boolean("CheckCollectedLinks"));
+        QCOMPARE(app.Options().Integer(Opt::RobotsMode), 1);
+        QCOMPARE(app.Options().String(Opt::RobotsAgentToken), std::string("Polite-Bot"));
+        QVERIFY(app.Options().Boolean(Opt::SitemapUse));
+        QVERIFY(app.Options().Boolean(Opt::ModernLinkSources));
+        QVERIFY(app.Options().Boolean(Opt::CheckCollectedLinks));
 
         token->setFocus();
         token->selectAll();
@@ -520,11 +520,11 @@ private slots:
         {
             TDialogAnswerer ok;
             dialog.ApplyButton()->click();
-            QCOMPARE(ok.instructions, QStringList{QString::fromStdString(MessageText(6240))});
+            QCOMPARE(ok.instructions, QStringList{QString::fromStdString(MessageText(Msg::RobotsTokenInvalid))});
         }
         QCOMPARE(dialog.CurrentPage(), 8);
-        QCOMPARE(app.Options().String("RobotsAgentToken"), std::string("Polite-Bot"));
-        QCOMPARE(app.Options().Integer("RobotsMode"), 1);  // nothing written while the token is refused
+        QCOMPARE(app.Options().String(Opt::RobotsAgentToken), std::string("Polite-Bot"));
+        QCOMPARE(app.Options().Integer(Opt::RobotsMode), 1);  // nothing written while the token is refused
     }
 
     // The Politeness page of a site's settings: each control reaches the
@@ -537,7 +537,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.Pages()->count(), 4);
-        QCOMPARE(dialog.Pages()->tabText(3).remove(QLatin1Char('&')).toStdString(), MessageText(2370));
+        QCOMPARE(dialog.Pages()->tabText(3).remove(QLatin1Char('&')).toStdString(), MessageText(Msg::PolitenessTab));
         dialog.Pages()->setCurrentIndex(3);
         QComboBox *mode = dialog.ChoiceBox(TSiteField::RobotsMode);
         QLineEdit *token = dialog.RobotsTokenField();
@@ -562,7 +562,7 @@ private slots:
             TDialogAnswerer ok;
             dialog.Pages()->setCurrentIndex(0);
             QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
-            QCOMPARE(ok.instructions, QStringList{QString::fromStdString(MessageText(6240))});
+            QCOMPARE(ok.instructions, QStringList{QString::fromStdString(MessageText(Msg::RobotsTokenInvalid))});
         }
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.Pages()->currentIndex(), 3);
@@ -582,19 +582,19 @@ private slots:
     void optionsResetAsksFirst()
     {
         TApplication app;
-        app.Options().SetParameter("AgentRetry", std::int32_t{17});
+        app.Options().SetParameter(Opt::AgentRetry, std::int32_t{17});
         TOptionsDialog dialog(app.Options(), app.Window().UserInterface());
         dialog.show();
         {
             TDialogAnswerer no(kAnswerNo);
             dialog.ResetOptions();
-            QCOMPARE(app.Options().Integer("AgentRetry"), 17);
+            QCOMPARE(app.Options().Integer(Opt::AgentRetry), 17);
         }
         TDialogAnswerer yes(kAnswerYes);
         dialog.ResetOptions();
-        QCOMPARE(app.Options().Integer("AgentRetry"), 3);
-        QCOMPARE(app.Options().String("Version"), std::string(TOptions::kFirstLaunchVersion));
-        QVERIFY(yes.instructions.contains(QString::fromStdString(MessageText(5050))));
+        QCOMPARE(app.Options().Integer(Opt::AgentRetry), 3);
+        QCOMPARE(app.Options().String(Opt::Version), std::string(TOptions::kFirstLaunchVersion));
+        QVERIFY(yes.instructions.contains(QString::fromStdString(MessageText(Msg::ResetOptionsTitle))));
     }
 
     // 10. The several-sites dialog of an import: Escape does what its
@@ -606,7 +606,7 @@ private slots:
         const std::string list = folder.File("sites.txt");
         std::ofstream(list) << "http://one.example/\nhttp://two.example/\n";
         app.Window().UserInterface().SetFileChooser([&](const TFileChoice &) { return std::optional(list); });
-        app.Options().SetParameter("AlertOnMultiSite", false);
+        app.Options().SetParameter(Opt::AlertOnMultiSite, false);
         bool escaped = false;
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] {
@@ -660,8 +660,8 @@ private slots:
     void siteLimitsAreClampedEvenWhenTheDialogIsCancelled()
     {
         TApplication app;
-        app.Options().SetParameter("WalkerAllowedMaxSite", std::int32_t{50});
-        app.Options().SetParameter("WalkerAllowedMaxPage", std::int32_t{10});
+        app.Options().SetParameter(Opt::WalkerAllowedMaxSite, std::int32_t{50});
+        app.Options().SetParameter(Opt::WalkerAllowedMaxPage, std::int32_t{10});
         app.AddSite("http://www.site.example/");
         TSiteWalkerCapabilities &settings = app.Workspace().SiteList().Row(0).site->Capabilities;
         settings.WalkerDefaultMaxSite = 80;
@@ -718,8 +718,8 @@ private slots:
         });
         driver.start(30);
         dialog.ResetButton()->click();
-        QCOMPARE(before.toStdString(), MessageText(5017, kLanguageFrench));
-        QCOMPARE(after.toStdString(), MessageText(5018, kLanguageFrench));
+        QCOMPARE(before.toStdString(), MessageText(Msg::MoreInformation, kLanguageFrench));
+        QCOMPARE(after.toStdString(), MessageText(Msg::HideInformation, kLanguageFrench));
         QVERIFY2(contentWidth >= 380, qPrintable(QString::number(contentWidth)));
         QVERIFY2(contentLines <= 5, qPrintable(QString::number(contentLines)));
         SetLanguage(kLanguageEnglish);
@@ -762,8 +762,8 @@ private slots:
         QTest::keyClick(port, Qt::Key_Tab);  // leaving the field checks it
         QVERIFY(ServeUntil([&] { return !content.isEmpty(); }));
         QCOMPARE(port->text(), before);
-        QVERIFY2(content.contains(DialogText(MessageText(6157))), qPrintable(content));
-        QCOMPARE(content.contains(DialogText(MessageText(2001))), notANumber);
+        QVERIFY2(content.contains(DialogText(MessageText(Msg::PortRange))), qPrintable(content));
+        QCOMPARE(content.contains(DialogText(MessageText(Msg::NumberExpected))), notANumber);
     }
 
     void addSiteGoesThroughTheSettingsDialog()

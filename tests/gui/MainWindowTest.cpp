@@ -1,20 +1,20 @@
 // The desktop application on Qt's offscreen platform: its models, its task
 // dialog, command availability as the window shows it, a walk driven through
 // the window's own actions, closing during a run and the language switch.
-#include "app/ApplicationShell.h"
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
-#include "i18n/Messages.h"
-#include "main/LogModel.h"
-#include "main/MainWindow.h"
-#include "main/ResultModel.h"
-#include "main/SiteListModel.h"
-#include "main/StatisticsModel.h"
+#include "gui/app/ApplicationShell.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/LogModel.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultModel.h"
+#include "gui/main/SiteListModel.h"
+#include "gui/main/StatisticsModel.h"
 #include "WindowTestSupport.h"
 #include "support/TempHive.h"
 #include "support/TestSite.h"
-#include "widgets/RibbonBar.h"
-#include "widgets/TaskDialog.h"
+#include "gui/widgets/RibbonBar.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -221,11 +221,11 @@ private slots:
         // 8 pages, 8 mail addresses, 8 images.
         QCOMPARE(window.ResultModel()->rowCount(), 24);
         QVERIFY(window.LogModel()->rowCount() > 0);
-        QVERIFY(answerer.instructions.contains(DialogText(MessageText(3079))));  // "Operation completed"
+        QVERIFY(answerer.instructions.contains(DialogText(MessageText(Msg::OperationCompleted))));  // "Operation completed"
         // The statistics count the pages walked.
         bool counted = false;
         for (int row = 0; row < window.StatisticsModel()->rowCount(); ++row) {
-            if (window.StatisticsModel()->index(row, 1).data().toString() == DialogText(MessageText(3119)))
+            if (window.StatisticsModel()->index(row, 1).data().toString() == DialogText(MessageText(Msg::ScannedSuffix)))
                 counted = window.StatisticsModel()->index(row, 2).data().toString().trimmed() == QStringLiteral("9");
         }
         QVERIFY(counted);
@@ -241,7 +241,7 @@ private slots:
         });
         site.Start();
         TApplication application;
-        application.Options().SetParameter("AgentReadTimeOut", std::int32_t{600000});
+        application.Options().SetParameter(Opt::AgentReadTimeOut, std::int32_t{600000});
         application.AddSite(site.URL("/"));
         TDialogAnswerer yes(kAnswerYes);
         application.Window().Action(TCommand::Execute)->trigger();
@@ -271,14 +271,14 @@ private slots:
         // As the options dialog applies another language.
         SetLanguage(kLanguageFrench);
         window.Relabel();
-        QCOMPARE(window.Action(TCommand::Stop)->text(), DialogText(MessageText(3019, kLanguageFrench)));
+        QCOMPARE(window.Action(TCommand::Stop)->text(), DialogText(MessageText(Msg::Stop, kLanguageFrench)));
         QVERIFY(window.Action(TCommand::Stop)->isEnabled());
         gate.Open();
         QVERIFY(ServeUntil([&] { return application.Workspace().Flags().RunEnded; }));
         QCOMPARE(application.Workspace().SiteList().Row(0).site->Status, kStatusTerminated);
         QCOMPARE(window.ResultModel()->rowCount(), 2);
         QCOMPARE(window.SiteModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 DialogText(MessageText(3052, kLanguageFrench)));
+                 DialogText(MessageText(Msg::WebSiteColumn, kLanguageFrench)));
         SetLanguage(kLanguageEnglish);
     }
 
@@ -300,8 +300,8 @@ private slots:
             start.startupChecks = false;
             TApplicationShell shell(start);
             shell.StartUp();
-            shell.Options().SetParameter("AgentReadTimeOut", std::int32_t{600000});
-            shell.Options().SetParameter("HintMode", std::int32_t{1});  // to find after the close
+            shell.Options().SetParameter(Opt::AgentReadTimeOut, std::int32_t{600000});
+            shell.Options().SetParameter(Opt::HintMode, std::int32_t{1});  // to find after the close
             TWorkspace &workspace = shell.Window().Workspace();
             workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(shell.Options()),
                                  site.URL("/"));
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(shell.StartUp());
         shell.Window().SetCloseConfirmed(true);
         QVERIFY(ServeUntil([&] { return !answerer.instructions.isEmpty(); }));
-        QCOMPARE(answerer.instructions.front(), DialogText(MessageText(5033)));
+        QCOMPARE(answerer.instructions.front(), DialogText(MessageText(Msg::UnableToReadFile)));
         QCOMPARE(shell.Window().SiteModel()->rowCount(), 0);
         QVERIFY(shell.Window().isVisible());
         QVERIFY(shell.Window().Action(TCommand::AddSite)->isEnabled());
@@ -363,7 +363,7 @@ private slots:
         TDialogAnswerer answerer;
         application.Window().Action(TCommand::PasteSite)->trigger();
         QVERIFY(ServeUntil([&] { return !answerer.instructions.isEmpty(); }));
-        QCOMPARE(answerer.instructions.front(), DialogText(MessageText(5046)));
+        QCOMPARE(answerer.instructions.front(), DialogText(MessageText(Msg::UnableToPaste)));
         QCOMPARE(application.Window().SiteModel()->rowCount(), 1);
         QVERIFY(application.Window().Action(TCommand::Execute)->isEnabled());
     }
@@ -371,7 +371,7 @@ private slots:
     void switchingToFrenchLeavesNoEnglishCaption()
     {
         TApplication application;
-        application.Options().SetParameter("Language", std::int32_t{kLanguageFrench});
+        application.Options().SetParameter(Opt::Language, std::int32_t{kLanguageFrench});
         SetLanguage(kLanguageFrench);
         application.Window().Relabel();
         // Every command, tab and group caption in French.
@@ -400,8 +400,8 @@ private slots:
         }
         QCOMPARE(application.Window().Action(TCommand::Execute)->text(), QStringLiteral("Exécuter"));
         QCOMPARE(application.Window().SiteModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 DialogText(MessageText(3052, kLanguageFrench)));
-        QCOMPARE(application.Window().ResultPager()->tabText(1), DialogText(MessageText(3114, kLanguageFrench)));
+                 DialogText(MessageText(Msg::WebSiteColumn, kLanguageFrench)));
+        QCOMPARE(application.Window().ResultPager()->tabText(1), DialogText(MessageText(Msg::Statistics, kLanguageFrench)));
         QVERIFY(checked > 40);
         SetLanguage(kLanguageEnglish);
     }

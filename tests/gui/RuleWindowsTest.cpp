@@ -4,13 +4,13 @@
 // and the tester, and the lists opened from the main window.
 #include "WindowTestSupport.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "forms/RuleEditing.h"
-#include "rules/RuleEditor.h"
-#include "rules/RuleListWindow.h"
-#include "rules/RuleLists.h"
-#include "session/ZOLXManager.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/forms/RuleEditing.h"
+#include "gui/rules/RuleEditor.h"
+#include "gui/rules/RuleListWindow.h"
+#include "core/rules/RuleLists.h"
+#include "core/session/ZOLXManager.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -76,7 +76,7 @@ private slots:
         window.SetList(list, QStringLiteral("Test list"));
         window.show();
         using C = TRuleListWindow::TCommand;
-        QCOMPARE(window.windowTitle(), QString::fromStdString(MessageText(308)) + QStringLiteral("Test list"));
+        QCOMPARE(window.windowTitle(), QString::fromStdString(MessageText(Msg::RuleManagerCaption)) + QStringLiteral("Test list"));
         QCOMPARE(window.Model()->rowCount(), 5);
         QCOMPARE(window.Model()->item(3, 1)->text(), QStringLiteral("(?i)minenext"));
         QVERIFY(!window.Action(C::Modify)->isEnabled());
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(list.Count(), TManagedRegEx::kMaxStoredRows);
         window.SelectRow(3);
         QVERIFY(!window.Action(TRuleListWindow::TCommand::Copy)->isEnabled());
-        app.Options().SetParameter("AlertOnRuleDeletion", false);
+        app.Options().SetParameter(Opt::AlertOnRuleDeletion, false);
         window.Action(TRuleListWindow::TCommand::Delete)->trigger();
         QVERIFY(window.Action(TRuleListWindow::TCommand::New)->isEnabled());
     }
@@ -134,16 +134,16 @@ private slots:
         TRuleListWindow window(app.Options(), app.Window().UserInterface());
         window.SetList(list, QStringLiteral("Test list"));
         window.show();
-        app.Options().SetParameter("AlertOnRuleDeletion", true);
+        app.Options().SetParameter(Opt::AlertOnRuleDeletion, true);
         {
             TDialogAnswerer no(kAnswerNo);
             window.SelectRow(4);
             window.Action(TRuleListWindow::TCommand::Delete)->trigger();
             QCOMPARE(list.Count(), 5);
-            QCOMPARE(no.instructions.value(0).toStdString(), MessageText(5056));
-            QVERIFY(app.Options().Boolean("AlertOnRuleDeletion"));
+            QCOMPARE(no.instructions.value(0).toStdString(), MessageText(Msg::RuleDeletion));
+            QVERIFY(app.Options().Boolean(Opt::AlertOnRuleDeletion));
         }
-        app.Options().SetParameter("AlertOnRuleDeletion", false);
+        app.Options().SetParameter(Opt::AlertOnRuleDeletion, false);
         TDialogAnswerer watcher(kAnswerNo);
         window.SelectRow(4);
         window.Action(TRuleListWindow::TCommand::Delete)->trigger();
@@ -203,10 +203,10 @@ private slots:
         FillList(list);
         {
             TRuleEditor user(app.Options(), app.Window().UserInterface(), list, 3);
-            QCOMPARE(user.windowTitle().toStdString(), MessageText(1012) + " - mine");
+            QCOMPARE(user.windowTitle().toStdString(), MessageText(Msg::UserRule) + " - mine");
             user.NameField()->setText(QStringLiteral("renamed"));
             emit user.NameField()->textEdited(user.NameField()->text());
-            QCOMPARE(user.windowTitle().toStdString(), MessageText(1012) + " - renamed");
+            QCOMPARE(user.windowTitle().toStdString(), MessageText(Msg::UserRule) + " - renamed");
             user.DescriptionField()->setPlainText(QStringLiteral("two\nlines"));
             user.ExpressionField()->setPlainText(QStringLiteral("(?i)mine\nkept  \n "));
             user.EnabledBox()->setChecked(true);
@@ -267,13 +267,13 @@ private slots:
         editor.TestField()->setPlainText(QStringLiteral("https://host.example/page"));
         const TRuleTestResult expected = TestRule("(?i)^https?://([^/]+)/", "https://host.example/page");
         QVERIFY(expected.matches);
-        QVERIFY(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(6031))));
+        QVERIFY(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(Msg::Matches))));
         QVERIFY(editor.TestVerdict()->text().contains(QStringLiteral("host.example")));
         editor.TestField()->setPlainText(QStringLiteral("ftp://host.example/"));
         // The rule is off: the tester says it does not match, and that the walk does not use it.
-        QCOMPARE(editor.TestVerdict()->text().toStdString(), MessageText(6032) + "\n" + MessageText(6158));
+        QCOMPARE(editor.TestVerdict()->text().toStdString(), MessageText(Msg::DoesNotMatch) + "\n" + MessageText(Msg::RuleDisabled));
         editor.ExpressionField()->setPlainText(QStringLiteral("(?i)[a-"));
-        QVERIFY(editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(6033)).section(QLatin1Char('%'), 0, 0)));
+        QVERIFY(editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(Msg::DoesNotCompile)).section(QLatin1Char('%'), 0, 0)));
         QVERIFY(editor.ExpressionField()->document()->property("errorOffset").toInt() >= 0);
     }
 
@@ -293,15 +293,15 @@ private slots:
         QTest::keyClicks(expression, QStringLiteral("(?ig)/private/ "));  // a blank typed at the end
         editor.TestField()->setFocus();
         QTest::keyClicks(editor.TestField(), QStringLiteral("http://site.example/private/page.html"));
-        QVERIFY2(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(6031))),
+        QVERIFY2(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(Msg::Matches))),
                  qPrintable(editor.TestVerdict()->text()));
-        QVERIFY(editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(6158))));
+        QVERIFY(editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(Msg::RuleDisabled))));
         // Enabled, it simply matches; and OK stores the rule that matched.
         editor.Pages()->setCurrentIndex(0);
         QTest::mouseClick(editor.EnabledBox(), Qt::LeftButton, {}, QPoint(8, editor.EnabledBox()->height() / 2));
         QVERIFY(editor.EnabledBox()->isChecked());
-        QVERIFY(!editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(6158))));
-        QVERIFY(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(6031))));
+        QVERIFY(!editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(Msg::RuleDisabled))));
+        QVERIFY(editor.TestVerdict()->text().startsWith(QString::fromStdString(MessageText(Msg::Matches))));
         editor.OkButton()->click();
         QCOMPARE(list.Cell(0, kColumnRE), std::string("(?ig)/private/"));
         QVERIFY(list.Matches("http://site.example/private/page.html"));
@@ -330,7 +330,7 @@ private slots:
             QVERIFY2(action, RuleListInfo(id).name);
             QVERIFY(action->isEnabled());
             action->trigger();
-            QCOMPARE(title.toStdString(), MessageText(308) + MessageText(RuleListInfo(id).captionMessage));
+            QCOMPARE(title.toStdString(), MessageText(Msg::RuleManagerCaption) + MessageText(RuleListInfo(id).captionMessage));
         }
         QCOMPARE(opened, kRuleListCount);
     }

@@ -4,17 +4,17 @@
 // name in their palettes and style sheets.
 #include "WindowTestSupport.h"
 
-#include "app/AboutBox.h"
-#include "app/WhatsNewBox.h"
-#include "config/Options.h"
-#include "dialogs/ExportWizardDialog.h"
-#include "dialogs/OptionsDialog.h"
-#include "dialogs/SiteSettingsDialog.h"
-#include "i18n/Messages.h"
-#include "rules/RuleEditor.h"
-#include "rules/RuleListWindow.h"
-#include "rules/RuleLists.h"
-#include "widgets/ColorScheme.h"
+#include "gui/app/AboutBox.h"
+#include "gui/app/WhatsNewBox.h"
+#include "core/config/Options.h"
+#include "gui/dialogs/ExportWizardDialog.h"
+#include "gui/dialogs/OptionsDialog.h"
+#include "gui/dialogs/SiteSettingsDialog.h"
+#include "core/i18n/Messages.h"
+#include "gui/rules/RuleEditor.h"
+#include "gui/rules/RuleListWindow.h"
+#include "core/rules/RuleLists.h"
+#include "gui/widgets/ColorScheme.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -312,7 +312,7 @@ void ForEachWindow(TApplication &app, const std::function<void(QWidget &, const 
 
     TSiteDialog request;
     request.mode = TSiteDialogMode::Edit;
-    request.caption = MessageText(3032);
+    request.caption = MessageText(Msg::EditSite);
     request.url = "http://www.site.example/";
     request.settings = TSiteWalkerCapabilities::Create(app.Options());
     TSiteSettingsDialog site(app.Options(), window.UserInterface(), request, &window);
@@ -451,7 +451,7 @@ private slots:
         QStringList faults;
         for (int scheme = 0; scheme < kSchemeCount; ++scheme) {
             const QString prefix = SchemeFileName(scheme) + QLatin1Char(' ');
-            app.Options().SetParameter("ColorScheme", std::int32_t{scheme});
+            app.Options().SetParameter(Opt::ColorScheme, std::int32_t{scheme});
             window.ApplyOptions();
             ForEachWindow(app, [&](QWidget &shown, const QString &name) { faults << ContrastFaults(shown, prefix + name); });
         }
@@ -465,7 +465,7 @@ private slots:
         TMainWindow &window = app.Window();
         ShowSample(app);
         // As the Options dialog applies another language to a running window.
-        app.Options().SetParameter("Language", std::int32_t{kLanguageFrench});
+        app.Options().SetParameter(Opt::Language, std::int32_t{kLanguageFrench});
         SetLanguage(kLanguageFrench);
         window.Relabel();
         const QSet<QString> english = EnglishOnlyCaptions();

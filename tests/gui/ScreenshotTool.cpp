@@ -8,29 +8,29 @@
 // task dialogs, the dialogs of the software update against a local update
 // server, the About and What's-new boxes.
 //   skiffmark_screenshots FOLDER
-#include "app/AboutBox.h"
-#include "app/ApplicationShell.h"
-#include "app/SplashScreen.h"
-#include "app/WhatsNewBox.h"
-#include "crawl/SiteWalker.h"
-#include "dialogs/ExportWizardDialog.h"
-#include "dialogs/OptionsDialog.h"
-#include "dialogs/SiteSettingsDialog.h"
-#include "rules/RuleEditor.h"
-#include "rules/RuleListWindow.h"
-#include "rules/RuleLists.h"
-#include "i18n/Messages.h"
-#include "main/MainWindow.h"
-#include "platform/QtUserInterface.h"
+#include "gui/app/AboutBox.h"
+#include "gui/app/ApplicationShell.h"
+#include "gui/app/SplashScreen.h"
+#include "gui/app/WhatsNewBox.h"
+#include "core/crawl/SiteWalker.h"
+#include "gui/dialogs/ExportWizardDialog.h"
+#include "gui/dialogs/OptionsDialog.h"
+#include "gui/dialogs/SiteSettingsDialog.h"
+#include "gui/rules/RuleEditor.h"
+#include "gui/rules/RuleListWindow.h"
+#include "core/rules/RuleLists.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/MainWindow.h"
+#include "gui/platform/QtUserInterface.h"
 #include "support/TempHive.h"
 #include "support/TestSite.h"
 #include "support/UpdateServer.h"
-#include "update/Sha256.h"
-#include "update/UpdateUnit.h"
-#include "text/Format.h"
-#include "widgets/ColorScheme.h"
-#include "widgets/RibbonBar.h"
-#include "widgets/TaskDialog.h"
+#include "core/update/Sha256.h"
+#include "core/update/UpdateUnit.h"
+#include "core/text/Format.h"
+#include "gui/widgets/ColorScheme.h"
+#include "gui/widgets/RibbonBar.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -203,7 +203,7 @@ void PictureUpdateDialogs(TMainWindow &window, TOptions &options, const QString 
         update.pause = [](std::chrono::milliseconds length) { QThread::msleep(static_cast<unsigned long>(length.count() / 4)); };
         return update;
     };
-    options.SetParameter("AutoUpdateRT", std::int32_t{10});
+    options.SetParameter(Opt::AutoUpdateRT, std::int32_t{10});
     TPicturingInterface ui(&window, folder);
     TQuietUpdateHost host;
     TUpdateUnit unit(options, ui, host, settings);
@@ -349,7 +349,7 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
     // One site, then two whose values differ, on each page.
     TSiteDialog one;
     one.mode = TSiteDialogMode::Edit;
-    one.caption = MessageText(3032);
+    one.caption = MessageText(Msg::EditSite);
     one.url = "http://www.site.example/index.html";
     one.settings = TSiteWalkerCapabilities::Create(options);
     TSiteDialog several = one;
@@ -425,30 +425,30 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
     editor.reject();
 
     TTaskDialog deletion;
-    deletion.title = MessageText(3201);
-    deletion.instruction = MessageText(5053);
-    deletion.content = MessageText(5054) + FormatText(MessageText(6150), {std::int64_t{11}}) + "\\n" +
-                       FormatText(MessageText(6151), {std::int64_t{29}});
+    deletion.title = MessageText(Msg::SitesManagement);
+    deletion.instruction = MessageText(Msg::SitesDeletion);
+    deletion.content = MessageText(Msg::ConfirmDeleteSites) + FormatText(MessageText(Msg::SitesWillBeDeleted), {std::int64_t{11}}) + "\\n" +
+                       FormatText(MessageText(Msg::HiddenSitesKept), {std::int64_t{29}});
     deletion.icon = TDialogIcon::Question;
     deletion.yesNo = true;
-    deletion.verificationText = MessageText(63);
+    deletion.verificationText = MessageText(Msg::DontAskAgain);
     PictureTaskDialog(deletion, &window, folder, QStringLiteral("task-delete") + suffix);
     TTaskDialog reset;
-    reset.title = MessageText(2120);
-    reset.instruction = MessageText(5);
-    reset.content = MessageText(5048);
-    reset.details = MessageText(5049);
+    reset.title = MessageText(Msg::Options);
+    reset.instruction = MessageText(Msg::ResetOptionsButton);
+    reset.content = MessageText(Msg::ConfirmResetOptions);
+    reset.details = MessageText(Msg::ResetOptionsDetails);
     reset.icon = TDialogIcon::Question;
     reset.yesNo = true;
     PictureTaskDialog(reset, &window, folder, QStringLiteral("task-reset-options") + suffix);
     TTaskDialog warning;
     warning.alertCode = "INF002";
-    warning.title = MessageText(3145);
-    warning.instruction = MessageText(3147);
-    warning.content = FormatText(MessageText(3146), {std::int64_t{60}});
+    warning.title = MessageText(Msg::ProcessorsAndThreads);
+    warning.instruction = MessageText(Msg::ThreadsNumber);
+    warning.content = FormatText(MessageText(Msg::ThreadsWarning), {std::int64_t{60}});
     warning.icon = TDialogIcon::Warning;
-    warning.verificationText = MessageText(64);
-    warning.commandButtons = {MessageText(5064), MessageText(5065), MessageText(5066)};
+    warning.verificationText = MessageText(Msg::DontShowWarningAgain);
+    warning.commandButtons = {MessageText(Msg::ModifySetting), MessageText(Msg::KeepSetting), MessageText(Msg::AbortExecution)};
     PictureTaskDialog(warning, &window, folder, QStringLiteral("task-run-warning") + suffix);
 
     TAboutBox about(&window);
@@ -467,9 +467,9 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
 
 void SetSchemeAndLanguage(TMainWindow &window, TOptions &options, int scheme, int language)
 {
-    options.SetParameter("Language", std::int32_t{language});
+    options.SetParameter(Opt::Language, std::int32_t{language});
     SetLanguage(language);
-    options.SetParameter("ColorScheme", std::int32_t{scheme});
+    options.SetParameter(Opt::ColorScheme, std::int32_t{scheme});
     window.ApplyOptions();
     Pump(150);
 }
@@ -495,10 +495,10 @@ int main(int argc, char **argv)
     window.resize(1280, 800);
     window.SetCloseConfirmed(true);
     TOptions &options = shell.Options();
-    options.SetParameter("WalkerDefaultDepthSite", std::int32_t{0});
-    options.SetParameter("AgentSpeedFactor", std::int32_t{2});
+    options.SetParameter(Opt::WalkerDefaultDepthSite, std::int32_t{0});
+    options.SetParameter(Opt::AgentSpeedFactor, std::int32_t{2});
     // The links get their statuses: the pictures show the status column and the broken links.
-    options.SetParameter("CheckCollectedLinks", true);
+    options.SetParameter(Opt::CheckCollectedLinks, true);
 
     test::TTestSite site;
     FillSite(site);
@@ -523,7 +523,7 @@ int main(int argc, char **argv)
     answering.start(300);
     // A walk: during, then after.
     SetSchemeAndLanguage(window, options, 0, kLanguageEnglish);
-    options.SetParameter("LoggingVerbose", std::int32_t{2});
+    options.SetParameter(Opt::LoggingVerbose, std::int32_t{2});
     window.ApplyOptions();
     window.Action(TCommand::Execute)->trigger();
     Pump(900);
@@ -553,7 +553,7 @@ int main(int argc, char **argv)
     answering.stop();
 
     TSplashScreen splash;
-    splash.SetProgressText(DialogText(MessageText(52)));
+    splash.SetProgressText(DialogText(MessageText(Msg::SplashRegex)));
     splash.show();
     Pump(100);
     Save(splash, folder, QStringLiteral("splash"));

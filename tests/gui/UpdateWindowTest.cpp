@@ -3,11 +3,11 @@
 // and starts the installer, the installer started at the normal exit, and
 // the step after an installation.
 #include "WindowTestSupport.h"
-#include "i18n/Messages.h"
-#include "rules/RuleLists.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/RuleLists.h"
 #include "support/TempHive.h"
 #include "support/UpdateServer.h"
-#include "update/Sha256.h"
+#include "core/update/Sha256.h"
 
 #include <QCommandLinkButton>
 #include <QToolButton>
@@ -98,19 +98,19 @@ private slots:
                        "--restart");
         server.Start();
         TApplication app;
-        app.Options().SetParameter("AutoUpdateRT", std::int32_t{5});
+        app.Options().SetParameter(Opt::AutoUpdateRT, std::int32_t{5});
         app.Window().SetUpdateSettings([&server] { return server.Settings(); });
         app.Window().show();
         QAction *update = app.Window().Action(TCommand::Update);
         QVERIFY(update->isEnabled());
-        QCOMPARE(update->text(), QString::fromStdString(MessageText(3049)));
+        QCOMPARE(update->text(), QString::fromStdString(MessageText(Msg::OnlineUpdate)));
 
         TUpdateAnswerer answerer(0);  // download and install
         update->trigger();
         QVERIFY(ServeUntil([&] { return !app.Window().isVisible(); }));
         TUpdateServer::WaitForFile(marker);
         QCOMPARE(test::ReadWholeFile(marker), std::string("--restart\n"));
-        QCOMPARE(answerer.instructions, QStringList{QString::fromStdString(MessageText(5002))});
+        QCOMPARE(answerer.instructions, QStringList{QString::fromStdString(MessageText(Msg::UpdateAvailable))});
         QVERIFY(!std::filesystem::exists(marker + "-at-exit"));
     }
 
@@ -149,9 +149,9 @@ private slots:
         TUpdateAnswerer answerer(0);
         app.Window().Action(TCommand::Update)->trigger();
         QVERIFY(ServeUntil([&] { return answerer.instructions.size() == 2; }));
-        QCOMPARE(answerer.instructions.back(), QString::fromStdString(MessageText(5023)));
+        QCOMPARE(answerer.instructions.back(), QString::fromStdString(MessageText(Msg::UpdateError)));
         // The catalogue's text, and under "more informations" the real cause.
-        QCOMPARE(answerer.toggles, (QStringList{DialogText(MessageText(5017)), DialogText(MessageText(5018))}));
+        QCOMPARE(answerer.toggles, (QStringList{DialogText(MessageText(Msg::MoreInformation)), DialogText(MessageText(Msg::HideInformation))}));
         QCOMPARE(answerer.details.size(), 1);
         QVERIFY2(answerer.details[0].contains(QStringLiteral("SHA-256")), qPrintable(answerer.details[0]));
         QVERIFY(ServeUntil([&] { return app.Window().Action(TCommand::Update)->isEnabled(); }));
@@ -193,8 +193,8 @@ private slots:
         TUpdateAnswerer answerer(0);
         app.Window().Action(TCommand::Update)->trigger();
         QVERIFY(ServeUntil([&] { return !answerer.instructions.isEmpty(); }));
-        QCOMPARE(answerer.instructions.front().toStdString(), MessageText(5023));
-        QCOMPARE(answerer.toggles.value(0), DialogText(MessageText(5017)));
+        QCOMPARE(answerer.instructions.front().toStdString(), MessageText(Msg::UpdateError));
+        QCOMPARE(answerer.toggles.value(0), DialogText(MessageText(Msg::MoreInformation)));
         QVERIFY2(answerer.details.value(0).contains(cause), qPrintable(answerer.details.value(0)));
         QVERIFY(ServeUntil([&] { return app.Window().Action(TCommand::Update)->isEnabled(); }));
         SetLanguage(kLanguageEnglish);
@@ -219,7 +219,7 @@ private slots:
         app.Window().Update().RunPostInstallation(UpgradeRuleSets);
         QCOMPARE(finder.Count(), rows + 1);
         QCOMPARE(finder.RuleName(rows, kLanguageEnglish), added);
-        QCOMPARE(answerer.instructions, QStringList{QString::fromStdString(MessageText(606))});
+        QCOMPARE(answerer.instructions, QStringList{QString::fromStdString(MessageText(Msg::Welcome))});
         QCOMPARE(answerer.otherBoxes, 1);  // the What's-new box
         QVERIFY(app.Window().Action(TCommand::Update)->isEnabled());
     }

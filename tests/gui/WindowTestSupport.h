@@ -2,11 +2,11 @@
 // dialogs, and the application shell on a settings file of its own.
 #pragma once
 
-#include "app/ApplicationShell.h"
-#include "crawl/SiteWalker.h"
-#include "main/MainWindow.h"
+#include "gui/app/ApplicationShell.h"
+#include "core/crawl/SiteWalker.h"
+#include "gui/main/MainWindow.h"
 #include "support/TempHive.h"
-#include "widgets/TaskDialog.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,17 +6,17 @@
 // view's columns and "Found on" pane.
 #include "WindowTestSupport.h"
 
-#include "config/Options.h"
-#include "dialogs/OptionsDialog.h"
-#include "i18n/Messages.h"
-#include "main/ResultModel.h"
-#include "main/SiteListModel.h"
-#include "main/StatisticsModel.h"
+#include "core/config/Options.h"
+#include "gui/dialogs/OptionsDialog.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/ResultModel.h"
+#include "gui/main/SiteListModel.h"
+#include "gui/main/StatisticsModel.h"
 #include "support/TempHive.h"
 #include "support/TestClocks.h"
 #include "support/TestSite.h"
-#include "text/Format.h"
-#include "widgets/RibbonBar.h"
+#include "core/text/Format.h"
+#include "gui/widgets/RibbonBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -282,7 +282,7 @@ private slots:
             TRecordingAnswerer no(kAnswerNo);
             Press(window, QKeySequence::Delete);
             QVERIFY(ServeUntil([&] { return !no.seen.empty(); }));
-            QCOMPARE(no.seen[0].instruction.toStdString(), MessageText(5045));
+            QCOMPARE(no.seen[0].instruction.toStdString(), MessageText(Msg::SiteDeletion));
         }
         // The arrow keys move the selection; Shift extends it.
         QTest::keyClick(sites, Qt::Key_Down, Qt::ShiftModifier);
@@ -318,7 +318,7 @@ private slots:
         TUrlCatcher browser;
         TApplication app;
         TMainWindow &window = app.Window();
-        app.Options().SetParameter("AgentReadTimeOut", std::int32_t{600000});
+        app.Options().SetParameter(Opt::AgentReadTimeOut, std::int32_t{600000});
         ShowActive(window);
         // Every action of the window that has a key: none shares it.
         std::map<QString, QString> owners;
@@ -413,7 +413,7 @@ private slots:
         ShowActive(window);
         const std::string before = ReadFile(path);
         ClickRow(window.SiteView(), 0);
-        shell.Options().SetParameter("AlertOnDeletion", false);
+        shell.Options().SetParameter(Opt::AlertOnDeletion, false);
         Press(window, QKeySequence::Delete);
         QCOMPARE(window.Workspace().SiteList().RowCount(), std::size_t{1});
         window.SiteView()->setFocus();
@@ -448,7 +448,7 @@ private slots:
         QString rateWhenEnded;
         auto pagesPerHour = [&window] {
             for (int row = 0; row < window.StatisticsModel()->rowCount(); ++row) {
-                if (window.StatisticsModel()->index(row, 1).data().toString() == DialogText(MessageText(3127)))
+                if (window.StatisticsModel()->index(row, 1).data().toString() == DialogText(MessageText(Msg::PagesPerHourSuffix)))
                     return window.StatisticsModel()->index(row, 2).data().toString().trimmed();
             }
             return QString();
@@ -467,7 +467,7 @@ private slots:
         clock.Advance(std::chrono::seconds(10));
         gate.Open();
         QVERIFY(ServeUntil([&] { return app.Workspace().Flags().RunEnded && !answerer.seen.empty(); }));
-        QCOMPARE(answerer.seen[0].instruction.toStdString(), MessageText(3079));
+        QCOMPARE(answerer.seen[0].instruction.toStdString(), MessageText(Msg::OperationCompleted));
         QCOMPARE(timeWhenEnded, QStringLiteral("0:00:10"));
         QVERIFY(ServeUntil([&] { return !app.Workspace().Flags().Stopping; }));
         clock.Advance(std::chrono::minutes(5));
@@ -493,22 +493,22 @@ private slots:
             window.Action(TCommand::Execute)->trigger();
             QVERIFY(ServeUntil([&] { return app.Workspace().Flags().RunEnded; }));
         }
-        QVERIFY(window.StatusCountLabel()->text().endsWith(QString::fromStdString(MessageText(3081, kLanguageEnglish))));
+        QVERIFY(window.StatusCountLabel()->text().endsWith(QString::fromStdString(MessageText(Msg::UrlsFound, kLanguageEnglish))));
         // As the Options dialog applies another language.
-        app.Options().SetParameter("Language", std::int32_t{kLanguageFrench});
+        app.Options().SetParameter(Opt::Language, std::int32_t{kLanguageFrench});
         SetLanguage(kLanguageFrench);
         window.Relabel();
         QCOMPARE(window.StatusCountLabel()->text(),
                  QString::number(app.Workspace().Results().Count()) +
-                     QString::fromStdString(MessageText(3081, kLanguageFrench)));
+                     QString::fromStdString(MessageText(Msg::UrlsFound, kLanguageFrench)));
         // The site's progress too.
-        QCOMPARE(window.SiteModel()->index(0, 9).data().toString().toStdString(), MessageText(1002, kLanguageFrench));
+        QCOMPARE(window.SiteModel()->index(0, 9).data().toString().toStdString(), MessageText(Msg::SiteTerminated, kLanguageFrench));
         // A question and an information opened after the switch.
         TRecordingAnswerer no(kAnswerNo);
         window.SiteView()->setFocus();
         Press(window, QKeySequence::New);  // closing the session asks first
         QVERIFY(ServeUntil([&] { return !no.seen.empty(); }, 20000));
-        QCOMPARE(no.seen[0].instruction.toStdString(), MessageText(5024, kLanguageFrench));
+        QCOMPARE(no.seen[0].instruction.toStdString(), MessageText(Msg::ClosingCurrentSession, kLanguageFrench));
         QCOMPARE(no.seen[0].buttons.size(), 2);
         for (const QString &caption : no.seen[0].buttons) {
             const QString plain = QString(caption).remove(QLatin1Char('&'));
@@ -518,7 +518,7 @@ private slots:
         information.instruction = "x";
         TTaskDialogWindow shown(information);
         for (QAbstractButton *button : shown.findChildren<QAbstractButton *>())
-            QVERIFY2(button->text() != QStringLiteral("OK") || MessageText(1, kLanguageFrench) == "OK",
+            QVERIFY2(button->text() != QStringLiteral("OK") || MessageText(Msg::OK, kLanguageFrench) == "OK",
                      qPrintable(button->text()));
         TTaskDialog progress;
         progress.cancelOnly = true;
@@ -528,7 +528,7 @@ private slots:
         window.SetResultFilter(QStringLiteral("ab(c"), true);
         QVERIFY(window.ResultFilterError()->isVisibleTo(&window));
         QCOMPARE(window.ResultFilterError()->text(),
-                 DialogText(FormatText(MessageText(6156, kLanguageFrench), {std::int64_t{5}})));
+                 DialogText(FormatText(MessageText(Msg::ExpressionInvalidAt, kLanguageFrench), {std::int64_t{5}})));
         SetLanguage(kLanguageEnglish);
     }
 
@@ -539,7 +539,7 @@ private slots:
     {
         TApplication app;
         TMainWindow &window = app.Window();
-        app.Options().SetParameter("Language", std::int32_t{kLanguageFrench});
+        app.Options().SetParameter(Opt::Language, std::int32_t{kLanguageFrench});
         SetLanguage(kLanguageFrench);
         window.Relabel();
         app.AddSite("http://www.a-rather-long-address.example/with/a/path/index.html");
@@ -615,7 +615,7 @@ private slots:
         QVERIFY(shows(left, 3112));  // "forbidden", the last of the sites
         // The Options, switched to French while open: captions of the
         // navigation whole, the Sessions page without a sideways scroll bar.
-        app.Options().SetParameter("Language", std::int32_t{kLanguageEnglish});
+        app.Options().SetParameter(Opt::Language, std::int32_t{kLanguageEnglish});
         SetLanguage(kLanguageEnglish);
         TOptionsDialog options(app.Options(), window.UserInterface(), &window);
         options.show();
@@ -674,7 +674,7 @@ private slots:
         window.SetResultFilter(QStringLiteral("pdf("), true);
         QVERIFY(ServeUntil([&] { return !window.ResultFilterRunning(); }));
         QCOMPARE(window.ShownResultCount(), 52);
-        QCOMPARE(window.ResultPager()->tabText(0), DialogText(MessageText(3113)));
+        QCOMPARE(window.ResultPager()->tabText(0), DialogText(MessageText(Msg::UrlsTitle)));
         QCOMPARE(exported().size(), 52);
         QVERIFY2(!std::filesystem::exists(chosen), "the extension is added");
     }
@@ -692,7 +692,7 @@ private slots:
         ShowActive(window);
         TRibbonBar *ribbon = window.Ribbon();
         for (int tab = 0; tab < ribbon->TabCount(); ++tab) {
-            if (ribbon->TabTitle(tab) == DialogText(MessageText(3151)))
+            if (ribbon->TabTitle(tab) == DialogText(MessageText(Msg::Tools)))
                 ribbon->SetCurrentTab(tab);
         }
         auto buttonOf = [&](TCommand command) -> QToolButton * {
@@ -807,7 +807,7 @@ private slots:
                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
                 QVERIFY(menu);
                 for (QAction *action : menu->actions()) {
-                    if (action->text() == DialogText(MessageText(3261)))
+                    if (action->text() == DialogText(MessageText(Msg::TypeColumn)))
                         action->trigger();
                 }
                 menu->close();
@@ -902,7 +902,7 @@ private slots:
         // On the ribbon's display tab.
         TRibbonBar *ribbon = window.Ribbon();
         for (int tab = 0; tab < ribbon->TabCount(); ++tab) {
-            if (ribbon->TabTitle(tab) == DialogText(MessageText(6019)))
+            if (ribbon->TabTitle(tab) == DialogText(MessageText(Msg::DisplayTab)))
                 ribbon->SetCurrentTab(tab);
         }
         QCoreApplication::processEvents();

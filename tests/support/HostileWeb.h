@@ -6,7 +6,7 @@
 // Its start page links to every one of them.
 #pragma once
 
-#include "platform/Clock.h"
+#include "core/platform/Clock.h"
 
 #include <atomic>
 #include <condition_variable>

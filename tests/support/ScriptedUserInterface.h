@@ -2,7 +2,7 @@
 // dialog shown is recorded.
 #pragma once
 
-#include "forms/UserInterface.h"
+#include "core/forms/UserInterface.h"
 
 #include <chrono>
 #include <deque>

@@ -4,7 +4,7 @@
 // failure the client can report, without a server.
 #pragma once
 
-#include "crawl/HttpClient.h"
+#include "core/crawl/HttpClient.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 // A fresh hive file in its own temporary folder, removed with the fixture.
 #pragma once
 
-#include "platform/Hive.h"
+#include "core/platform/Hive.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // however fast the machine runs the test.
 #pragma once
 
-#include "platform/Clock.h"
+#include "core/platform/Clock.h"
 
 #include <atomic>
 #include <chrono>

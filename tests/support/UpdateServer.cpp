@@ -1,6 +1,6 @@
 #include "support/UpdateServer.h"
 
-#include "update/Sha256.h"
+#include "core/update/Sha256.h"
 
 #include <filesystem>
 #include <thread>

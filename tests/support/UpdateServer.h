@@ -7,7 +7,7 @@
 #include "support/TempHive.h"
 #include "support/TestCertificates.h"
 #include "support/TestSite.h"
-#include "update/UpdateSettings.h"
+#include "core/update/UpdateSettings.h"
 
 #include <memory>
 #include <string>

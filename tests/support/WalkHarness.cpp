@@ -1,6 +1,6 @@
 #include "support/WalkHarness.h"
 
-#include "config/StartupLists.h"
+#include "core/config/StartupLists.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -81,9 +81,9 @@ std::shared_ptr<TSiteWalker> TWalkHarness::Start(const std::shared_ptr<TSiteItem
 {
     TSiteWalkerStart start;
     start.proxy = TSiteWalkerProxyOptions::Create(*m_options);
-    start.logLevel = m_options->Integer("LoggingVerbose");
-    start.booster = m_options->Boolean("ThreadsBooster");
-    start.affinityMask = static_cast<std::uint32_t>(m_options->Integer("AffinityMask"));
+    start.logLevel = m_options->Integer(Opt::LoggingVerbose);
+    start.booster = m_options->Boolean(Opt::ThreadsBooster);
+    start.affinityMask = static_cast<std::uint32_t>(m_options->Integer(Opt::AffinityMask));
     start.clock = clock;
     start.agentFactory = agentFactory;
     std::string error;

@@ -3,12 +3,12 @@
 // the walker's calls on the test's thread.
 #pragma once
 
-#include "config/Options.h"
-#include "crawl/SiteItem.h"
-#include "crawl/SiteWalker.h"
-#include "crawl/WalkerHost.h"
-#include "platform/GuiLoop.h"
-#include "platform/SecretStore.h"
+#include "core/config/Options.h"
+#include "core/crawl/SiteItem.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/crawl/WalkerHost.h"
+#include "core/platform/GuiLoop.h"
+#include "core/platform/SecretStore.h"
 #include "support/TempHive.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "support/WorkspaceHarness.h"
 
-#include "crawl/SiteWalker.h"
-#include "i18n/Messages.h"
-#include "config/StartupLists.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
+#include "core/config/StartupLists.h"
 
 namespace skiffmark::test {
 

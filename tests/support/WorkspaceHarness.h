@@ -2,12 +2,12 @@
 // catalogues, a scripted front-end and the workspace itself.
 #pragma once
 
-#include "config/Options.h"
-#include "platform/GuiLoop.h"
-#include "platform/SecretStore.h"
+#include "core/config/Options.h"
+#include "core/platform/GuiLoop.h"
+#include "core/platform/SecretStore.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempHive.h"
-#include "workspace/Workspace.h"
+#include "core/workspace/Workspace.h"
 
 #include <chrono>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "support/XmlReader.h"
 
 #include "support/ReaderScript.h"
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark::test {
 

@@ -1,8 +1,8 @@
-#include "config/CheckItems.h"
+#include "core/config/CheckItems.h"
 
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
-#include "text/StringUtil.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 

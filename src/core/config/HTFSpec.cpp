@@ -1,8 +1,8 @@
-#include "config/HTFSpec.h"
+#include "core/config/HTFSpec.h"
 
-#include "i18n/Messages.h"
-#include "platform/Hive.h"
-#include "text/StringUtil.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Hive.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark {
 

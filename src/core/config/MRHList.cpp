@@ -1,8 +1,8 @@
-#include "config/MRHList.h"
+#include "core/config/MRHList.h"
 
-#include "i18n/Messages.h"
-#include "platform/Hive.h"
-#include "text/StringUtil.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Hive.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "config/MRUList.h"
+#include "core/config/MRUList.h"
 
-#include "platform/Hive.h"
-#include "text/StringUtil.h"
+#include "core/platform/Hive.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The recent session files of the application menu, most recent first.
 #pragma once
 
-#include "platform/DateTime.h"
+#include "core/platform/DateTime.h"
 
 #include <functional>
 #include <optional>

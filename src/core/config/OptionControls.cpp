@@ -1,4 +1,4 @@
-#include "config/OptionControls.h"
+#include "core/config/OptionControls.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // that a misspelt name or a reading of the wrong kind does not compile.
 #pragma once
 
-#include "config/OptionList.h"
-#include "config/OptionParameter.h"
+#include "core/config/OptionList.h"
+#include "core/config/OptionParameter.h"
 
 #include <cstdint>
 #include <string>

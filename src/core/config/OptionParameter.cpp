@@ -1,8 +1,8 @@
-#include "config/OptionParameter.h"
+#include "core/config/OptionParameter.h"
 
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "text/StringUtil.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark {
 

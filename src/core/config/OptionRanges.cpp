@@ -1,11 +1,11 @@
-#include "config/OptionRanges.h"
+#include "core/config/OptionRanges.h"
 
-#include "config/Options.h"
-#include "config/CheckItems.h"
-#include "config/OptionControls.h"
-#include "i18n/Messages.h"
-#include "text/Format.h"
-#include "text/StringUtil.h"
+#include "core/config/Options.h"
+#include "core/config/CheckItems.h"
+#include "core/config/OptionControls.h"
+#include "core/i18n/Messages.h"
+#include "core/text/Format.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <map>
@@ -226,7 +226,7 @@ TOptionTextCheck CheckOptionText(const TOptions &options, const TOptionParameter
     }
     if (!InSpan(number, minimum, maximum)) {
         check.verdict = TOptionTextVerdict::OutOfRange;
-        check.allowed = FormatText(MessageText(6112), {std::int64_t{minimum}, std::int64_t{maximum}});
+        check.allowed = FormatText(MessageText(Msg::RangeFromTo), {std::int64_t{minimum}, std::int64_t{maximum}});
     }
     return check;
 }

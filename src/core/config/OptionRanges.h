@@ -3,7 +3,7 @@
 // what a stored value outside them is read as.
 #pragma once
 
-#include "config/OptionParameter.h"
+#include "core/config/OptionParameter.h"
 
 #include <string>
 #include <string_view>

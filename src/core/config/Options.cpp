@@ -1,11 +1,11 @@
-#include "config/Options.h"
+#include "core/config/Options.h"
 
-#include "config/OptionRanges.h"
-#include "i18n/Messages.h"
-#include "platform/Hive.h"
-#include "platform/ProcessInfo.h"
-#include "platform/SecretStore.h"
-#include "text/StringUtil.h"
+#include "core/config/OptionRanges.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Hive.h"
+#include "core/platform/ProcessInfo.h"
+#include "core/platform/SecretStore.h"
+#include "core/text/StringUtil.h"
 
 #include <atomic>
 #include <concepts>
@@ -76,7 +76,7 @@ TOptions::TOptions(THive &hive, TSecretStore &secrets, const TOptionEnvironment 
         m_hooks.createCatalogues();
 
     // 10. Interface language.
-    SetLanguage(Integer("Language"));
+    SetLanguage(Integer(Opt::Language));
 
     // 11. Everything back to the hive.
     SaveAll(true);
@@ -195,8 +195,8 @@ void TOptions::ResetNotifications()
 {
     for (const char *name : NotificationOptions())
         SetParameter(name, true);
-    SetParameter("AlertOnAffinity", m_systemMask > 1);
-    SetParameter("AlertOnMonoProcessor", m_systemMask == 1);
+    SetParameter(Opt::AlertOnAffinity, m_systemMask > 1);
+    SetParameter(Opt::AlertOnMonoProcessor, m_systemMask == 1);
 }
 
 bool TOptions::SecretsPersistent() const
@@ -206,8 +206,8 @@ bool TOptions::SecretsPersistent() const
 
 bool TOptions::UpdateVersion(const std::string &runningVersion)
 {
-    const std::string stored = String("Version");
-    SetParameter("Version", runningVersion);
+    const std::string stored = String(Opt::Version);
+    SetParameter(Opt::Version, runningVersion);
     return stored != runningVersion;
 }
 

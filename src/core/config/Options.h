@@ -2,12 +2,12 @@
 // mirrored in the hive and read by name from anywhere in the program.
 #pragma once
 
-#include "config/MRHList.h"
-#include "config/MRUList.h"
-#include "config/OptionKeys.h"
-#include "config/OptionParameter.h"
-#include "config/HTFSpec.h"
-#include "platform/Errors.h"
+#include "core/config/MRHList.h"
+#include "core/config/MRUList.h"
+#include "core/config/OptionKeys.h"
+#include "core/config/OptionParameter.h"
+#include "core/config/HTFSpec.h"
+#include "core/platform/Errors.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "config/StartupLists.h"
+#include "core/config/StartupLists.h"
 
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
-#include "rules/RuleLists.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "core/rules/RuleLists.h"
 
 namespace skiffmark {
 

@@ -2,7 +2,7 @@
 // option store's start-up load and final save.
 #pragma once
 
-#include "config/Options.h"
+#include "core/config/Options.h"
 
 namespace skiffmark {
 

@@ -1,6 +1,6 @@
-#include "crawl/AgentSettings.h"
+#include "core/crawl/AgentSettings.h"
 
-#include "crawl/Identity.h"
+#include "core/crawl/Identity.h"
 
 namespace skiffmark {
 

@@ -3,10 +3,10 @@
 // their agents from it, so that a link is asked for as the site's pages are.
 #pragma once
 
-#include "crawl/HttpClient.h"
-#include "crawl/SiteWalkerCapabilities.h"
-#include "crawl/SiteWalkerProxyOptions.h"
-#include "platform/Clock.h"
+#include "core/crawl/HttpClient.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
+#include "core/crawl/SiteWalkerProxyOptions.h"
+#include "core/platform/Clock.h"
 
 namespace skiffmark {
 

@@ -1,9 +1,9 @@
 // Cookie storage and matching after RFC 6265 (sections 5.1.3, 5.1.4, 5.2 and
 // 5.4), simplified where a crawler of one site loses nothing: no public-suffix
 // list (a Domain without a dot is refused instead), no HttpOnly or SameSite.
-#include "crawl/CookieJar.h"
+#include "core/crawl/CookieJar.h"
 
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
-#include "crawl/CssUrls.h"
+#include "core/crawl/CssUrls.h"
 
-#include "text/HtmlEntities.h"
-#include "text/StringUtil.h"
+#include "core/text/HtmlEntities.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark {
 

@@ -1,4 +1,4 @@
-#include "crawl/FoundLinks.h"
+#include "core/crawl/FoundLinks.h"
 
 namespace skiffmark {
 

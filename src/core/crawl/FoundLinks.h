@@ -5,7 +5,7 @@
 // meeting also keeps the tag and attribute it came from, when told.
 #pragma once
 
-#include "crawl/LinkSource.h"
+#include "core/crawl/LinkSource.h"
 
 #include <cstdint>
 #include <deque>

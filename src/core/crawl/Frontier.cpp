@@ -1,7 +1,7 @@
-#include "crawl/Frontier.h"
+#include "core/crawl/Frontier.h"
 
-#include "crawl/HostName.h"
-#include "platform/Random.h"
+#include "core/crawl/HostName.h"
+#include "core/platform/Random.h"
 
 namespace skiffmark {
 

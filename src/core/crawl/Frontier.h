@@ -3,7 +3,7 @@
 // walker's frontier, so every operation takes the frontier's lock.
 #pragma once
 
-#include "text/TextHash.h"
+#include "core/text/TextHash.h"
 
 #include <cstddef>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "crawl/HostName.h"
+#include "core/crawl/HostName.h"
 
-#include "text/Cp1252.h"
+#include "core/text/Cp1252.h"
 
 #include <idn2.h>
 

@@ -1,14 +1,14 @@
 // libcurl behind the walker's HTTP client. The multi interface drives each
 // request so that the read time-out counts milliseconds without a received
 // byte and ForceStop can wake a waiting transfer from another thread.
-#include "crawl/HttpClient.h"
+#include "core/crawl/HttpClient.h"
 
-#include "crawl/CookieJar.h"
-#include "crawl/HostName.h"
-#include "crawl/TransferWatch.h"
-#include "crawl/URI.h"
-#include "platform/HttpLibrary.h"
-#include "text/StringUtil.h"
+#include "core/crawl/CookieJar.h"
+#include "core/crawl/HostName.h"
+#include "core/crawl/TransferWatch.h"
+#include "core/crawl/URI.h"
+#include "core/platform/HttpLibrary.h"
+#include "core/text/StringUtil.h"
 
 #include <curl/curl.h>
 

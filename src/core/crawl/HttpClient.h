@@ -4,8 +4,8 @@
 // from any thread and ends a running request at once.
 #pragma once
 
-#include "crawl/SiteWalkerProxyOptions.h"
-#include "platform/Clock.h"
+#include "core/crawl/SiteWalkerProxyOptions.h"
+#include "core/platform/Clock.h"
 
 #include <atomic>
 #include <cstdint>

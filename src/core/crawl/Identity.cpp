@@ -1,9 +1,9 @@
-#include "crawl/Identity.h"
+#include "core/crawl/Identity.h"
 
-#include "platform/ProductIdentity.h"
-#include "platform/Random.h"
-#include "platform/Version.h"
-#include "text/StringUtil.h"
+#include "core/platform/ProductIdentity.h"
+#include "core/platform/Random.h"
+#include "core/platform/Version.h"
+#include "core/text/StringUtil.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "crawl/KeptTags.h"
+#include "core/crawl/KeptTags.h"
 
-#include "text/TextHash.h"
+#include "core/text/TextHash.h"
 
 namespace skiffmark {
 

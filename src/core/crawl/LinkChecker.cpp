@@ -1,8 +1,8 @@
-#include "crawl/LinkChecker.h"
+#include "core/crawl/LinkChecker.h"
 
-#include "crawl/AgentSettings.h"
-#include "crawl/URI.h"
-#include "text/StringUtil.h"
+#include "core/crawl/AgentSettings.h"
+#include "core/crawl/URI.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,11 +6,11 @@
 // limit and counted.
 #pragma once
 
-#include "crawl/HttpClient.h"
-#include "crawl/SiteWalkerCapabilities.h"
-#include "crawl/SiteWalkerProxyOptions.h"
-#include "platform/Clock.h"
-#include "results/LinkStatus.h"
+#include "core/crawl/HttpClient.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
+#include "core/crawl/SiteWalkerProxyOptions.h"
+#include "core/platform/Clock.h"
+#include "core/results/LinkStatus.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "crawl/LinkSource.h"
+#include "core/crawl/LinkSource.h"
 
 namespace skiffmark {
 

@@ -1,10 +1,10 @@
-#include "crawl/LinkVerdict.h"
+#include "core/crawl/LinkVerdict.h"
 
-#include "crawl/URIScheme.h"
-#include "i18n/Messages.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
-#include "text/Format.h"
+#include "core/crawl/URIScheme.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "core/text/Format.h"
 
 namespace skiffmark {
 
@@ -38,16 +38,16 @@ TLinkExplanation ExplainLink(const TSiteWalkerCapabilities &settings, std::strin
 
 std::string ExplanationText(const TLinkExplanation &explanation)
 {
-    std::string text = FormatText(MessageText(6039), {SchemeDescriptionOf(explanation.link)}) + "\n";
+    std::string text = FormatText(MessageText(Msg::VerdictProtocol), {SchemeDescriptionOf(explanation.link)}) + "\n";
     if (explanation.category == -1) {
-        text += MessageText(6042) + "\n";
+        text += MessageText(Msg::VerdictRefusedBySettings) + "\n";
     } else {
-        text += MessageText(6041) + "\n";
+        text += MessageText(Msg::VerdictAccepted) + "\n";
     }
     const TURLRuleVerdict &rules = explanation.rules;
     const std::string listName = MessageText(RuleListInfo(rules.list).captionMessage);
     if (rules.mode == 0) {
-        text += MessageText(6043);
+        text += MessageText(Msg::VerdictNoRuleList);
     } else if (rules.row >= 0) {
         const std::string rule = RuleList(rules.list).RuleName(rules.row, CurrentLanguage());
         text += FormatText(MessageText(rules.accepted ? 6044 : 6045), {rule, listName});
@@ -55,7 +55,7 @@ std::string ExplanationText(const TLinkExplanation &explanation)
         text += FormatText(MessageText(rules.accepted ? 6047 : 6046), {listName});
     }
     for (const TRuleGaveUp &rule : explanation.gaveUp)
-        text += "\n" + FormatText(MessageText(6048), {rule.ruleName});
+        text += "\n" + FormatText(MessageText(Msg::VerdictRuleGaveUp), {rule.ruleName});
     return text;
 }
 

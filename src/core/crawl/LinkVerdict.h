@@ -3,8 +3,8 @@
 // these functions and the "why" command explains with the same ones.
 #pragma once
 
-#include "crawl/SiteWalkerCapabilities.h"
-#include "rules/RuleLists.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
+#include "core/rules/RuleLists.h"
 
 #include <cstdint>
 #include <string>

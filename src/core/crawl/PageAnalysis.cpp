@@ -1,12 +1,12 @@
-#include "crawl/PageAnalysis.h"
+#include "core/crawl/PageAnalysis.h"
 
-#include "crawl/CssUrls.h"
-#include "crawl/PageText.h"
-#include "crawl/Srcset.h"
-#include "crawl/TagScanner.h"
-#include "crawl/URI.h"
-#include "rules/RuleLists.h"
-#include "text/StringUtil.h"
+#include "core/crawl/CssUrls.h"
+#include "core/crawl/PageText.h"
+#include "core/crawl/Srcset.h"
+#include "core/crawl/TagScanner.h"
+#include "core/crawl/URI.h"
+#include "core/rules/RuleLists.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark {
 

@@ -2,10 +2,10 @@
 // steps that find the tags carrying links, in their fixed order.
 #pragma once
 
-#include "crawl/LinkSource.h"
-#include "crawl/SiteWalkerCapabilities.h"
-#include "platform/Clock.h"
-#include "rules/ManagedRegEx.h"
+#include "core/crawl/LinkSource.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
+#include "core/platform/Clock.h"
+#include "core/rules/ManagedRegEx.h"
 
 #include <string>
 #include <string_view>

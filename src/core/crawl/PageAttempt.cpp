@@ -1,6 +1,6 @@
-#include "crawl/PageAttempt.h"
+#include "core/crawl/PageAttempt.h"
 
-#include "crawl/SiteStatus.h"
+#include "core/crawl/SiteStatus.h"
 
 namespace skiffmark {
 

@@ -2,7 +2,7 @@
 // The walk's final status reads it while the walk is still on its first page.
 #pragma once
 
-#include "platform/Clock.h"
+#include "core/platform/Clock.h"
 
 #include <cstdint>
 #include <string>

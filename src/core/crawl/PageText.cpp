@@ -6,10 +6,10 @@
 // made of existed when its step ran: a character produced by a decoding
 // carries the step that made it, and an escape whose step comes earlier than
 // one of its characters stays as it is, as it would with the passes.
-#include "crawl/PageText.h"
+#include "core/crawl/PageText.h"
 
-#include "text/HtmlEntities.h"
-#include "text/StringUtil.h"
+#include "core/text/HtmlEntities.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "crawl/RetryAfter.h"
+#include "core/crawl/RetryAfter.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // disallow rules with their crawl delays, and the sitemaps it names.
 #pragma once
 
-#include "crawl/RobotsPattern.h"
+#include "core/crawl/RobotsPattern.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "crawl/RobotsPattern.h"
+#include "core/crawl/RobotsPattern.h"
 
-#include "text/Cp1252.h"
+#include "core/text/Cp1252.h"
 
 namespace skiffmark {
 

@@ -1,7 +1,7 @@
-#include "crawl/RobotsPolicy.h"
+#include "core/crawl/RobotsPolicy.h"
 
-#include "crawl/URI.h"
-#include "text/StringUtil.h"
+#include "core/crawl/URI.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <cmath>

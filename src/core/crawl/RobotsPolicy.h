@@ -3,7 +3,7 @@
 // refusing everything (RFC 9309, section 2.3.1).
 #pragma once
 
-#include "crawl/RobotsRules.h"
+#include "core/crawl/RobotsRules.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // token, and their verdict on a path (RFC 9309, sections 2.2.1 and 2.2.2).
 #pragma once
 
-#include "crawl/RobotsFile.h"
+#include "core/crawl/RobotsFile.h"
 
 #include <cstddef>
 #include <optional>

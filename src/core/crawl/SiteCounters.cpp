@@ -1,4 +1,4 @@
-#include "crawl/SiteCounters.h"
+#include "core/crawl/SiteCounters.h"
 
 #include <algorithm>
 

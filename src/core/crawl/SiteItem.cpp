@@ -1,8 +1,8 @@
-#include "crawl/SiteItem.h"
+#include "core/crawl/SiteItem.h"
 
-#include "crawl/HostName.h"
-#include "crawl/SiteStatus.h"
-#include "crawl/URI.h"
+#include "core/crawl/HostName.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/URI.h"
 
 namespace skiffmark {
 

@@ -2,8 +2,8 @@
 // the counters and timings its walker reports.
 #pragma once
 
-#include "crawl/SiteCounters.h"
-#include "crawl/SiteWalkerCapabilities.h"
+#include "core/crawl/SiteCounters.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
 
 #include <array>
 #include <atomic>

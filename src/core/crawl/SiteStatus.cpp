@@ -1,6 +1,6 @@
-#include "crawl/SiteStatus.h"
+#include "core/crawl/SiteStatus.h"
 
-#include "i18n/Messages.h"
+#include "core/i18n/Messages.h"
 
 #include <iterator>
 

@@ -1,18 +1,18 @@
 // The walker's thread body: its start, the walk from page to page, its stop
 // and its final status.
-#include "crawl/SiteWalker.h"
+#include "core/crawl/SiteWalker.h"
 
-#include "config/Options.h"
-#include "crawl/LinkChecker.h"
-#include "crawl/SiteStatus.h"
-#include "crawl/WalkerHost.h"
-#include "i18n/Messages.h"
-#include "platform/GuiLoop.h"
-#include "platform/Thread.h"
-#include "regex/Regex.h"
-#include "rules/ManagedRegEx.h"
-#include "rules/RuleLists.h"
-#include "text/Format.h"
+#include "core/config/Options.h"
+#include "core/crawl/LinkChecker.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/WalkerHost.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/GuiLoop.h"
+#include "core/platform/Thread.h"
+#include "core/regex/Regex.h"
+#include "core/rules/ManagedRegEx.h"
+#include "core/rules/RuleLists.h"
+#include "core/text/Format.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -168,20 +168,20 @@ void TSiteWalker::Execute()
         Walk();
         status = FinalStatus();
     } catch (const ERuleError &error) {
-        Log(CurrentURL() + MessageText(510) + "\"RuleError : " + error.what() + "\"");
+        Log(CurrentURL() + MessageText(Msg::LogError) + "\"RuleError : " + error.what() + "\"");
         status = kStatusUnknown;
         if (error.StackExhausted())
             status = AfterStackOverflow();
     } catch (const ERegexLimit &error) {
-        Log(CurrentURL() + MessageText(510) + "\"RegexLimit : " + error.what() + "\"");
+        Log(CurrentURL() + MessageText(Msg::LogError) + "\"RegexLimit : " + error.what() + "\"");
         status = kStatusUnknown;
         if (error.StackExhausted())
             status = AfterStackOverflow();
     } catch (const std::system_error &error) {
-        Log(CurrentURL() + MessageText(510) + "\"ThreadError : " + error.what() + "\"");
+        Log(CurrentURL() + MessageText(Msg::LogError) + "\"ThreadError : " + error.what() + "\"");
         status = kStatusThreadFailure;
     } catch (const std::exception &error) {
-        Log(CurrentURL() + MessageText(510) + "\"Failure : " + error.what() + "\"");
+        Log(CurrentURL() + MessageText(Msg::LogError) + "\"Failure : " + error.what() + "\"");
         status = kStatusUnknown;
     } catch (...) {
         status = kStatusUnknown;
@@ -205,7 +205,7 @@ std::uint8_t TSiteWalker::AfterStackOverflow()
 void TSiteWalker::LogRulesThatGaveUp(const std::vector<TRuleGaveUp> &rules)
 {
     for (const auto &rule : rules) {
-        LogDetail(CurrentURL() + MessageText(510) + "\"RuleLimit : rule \"" + rule.ruleName + "\": " +
+        LogDetail(CurrentURL() + MessageText(Msg::LogError) + "\"RuleLimit : rule \"" + rule.ruleName + "\": " +
                   rule.engineMessage + ", taken as not matching\"");
     }
 }
@@ -268,7 +268,7 @@ void TSiteWalker::EndWalk()
         PublishState();
         m_walkActive = false;
         if (m_logLevel == 2)
-            Log(MessageText(506) + CurrentURL());
+            Log(MessageText(Msg::LogEnd) + CurrentURL());
         FlushLog();
         if (!m_pendingPageStatuses.empty())
             RunOnGuiThread(nullptr);  // the last pages' statuses

@@ -3,21 +3,21 @@
 // what it found, pauses, and finally leaves a status code on the site.
 #pragma once
 
-#include "crawl/FoundLinks.h"
-#include "crawl/Frontier.h"
-#include "crawl/HttpClient.h"
-#include "crawl/PageAttempt.h"
-#include "crawl/RobotsPolicy.h"
-#include "crawl/SiteCounters.h"
-#include "crawl/SiteItem.h"
-#include "crawl/SiteWalkerCapabilities.h"
-#include "crawl/SiteWalkerProxyOptions.h"
-#include "crawl/URI.h"
-#include "crawl/URIScheme.h"
-#include "platform/Clock.h"
-#include "platform/StopSignal.h"
-#include "results/LinkStatus.h"
-#include "rules/ManagedRegEx.h"
+#include "core/crawl/FoundLinks.h"
+#include "core/crawl/Frontier.h"
+#include "core/crawl/HttpClient.h"
+#include "core/crawl/PageAttempt.h"
+#include "core/crawl/RobotsPolicy.h"
+#include "core/crawl/SiteCounters.h"
+#include "core/crawl/SiteItem.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
+#include "core/crawl/SiteWalkerProxyOptions.h"
+#include "core/crawl/URI.h"
+#include "core/crawl/URIScheme.h"
+#include "core/platform/Clock.h"
+#include "core/platform/StopSignal.h"
+#include "core/results/LinkStatus.h"
+#include "core/rules/ManagedRegEx.h"
 
 #include <atomic>
 #include <chrono>

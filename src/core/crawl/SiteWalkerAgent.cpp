@@ -1,12 +1,12 @@
 // The walker's HTTP client, its callbacks, slow-site adaptation and the pause
 // between two pages.
-#include "crawl/AgentSettings.h"
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
-#include "i18n/Messages.h"
-#include "platform/Random.h"
-#include "text/Format.h"
-#include "text/StringUtil.h"
+#include "core/crawl/AgentSettings.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Random.h"
+#include "core/text/Format.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <climits>
@@ -40,12 +40,12 @@ void TSiteWalker::AdaptTimeouts()
 bool TSiteWalker::OnRedirect(const std::string &target, int code)
 {
     if (m_askingRobots || m_askingSitemap) {
-        LogDetail(CurrentURL() + FormatText(MessageText(512), {target, std::int64_t{code}}));
+        LogDetail(CurrentURL() + FormatText(MessageText(Msg::LogRedirected), {target, std::int64_t{code}}));
         return true;
     }
     if (!m_workSettings.AgentHandleRedirects)
         return true;
-    LogDetail(CurrentURL() + FormatText(MessageText(512), {target, std::int64_t{code}}));
+    LogDetail(CurrentURL() + FormatText(MessageText(Msg::LogRedirected), {target, std::int64_t{code}}));
     SetCurrentURL(target);
     return RedirectMayBeFollowed(target);
 }
@@ -53,18 +53,18 @@ bool TSiteWalker::OnRedirect(const std::string &target, int code)
 void TSiteWalker::OnNewCookie(const std::string &path, const std::string &domain, const std::string &expires,
                               const std::string &value)
 {
-    LogDetail(CurrentURL() + FormatText(MessageText(520), {path, domain, expires, value}));
+    LogDetail(CurrentURL() + FormatText(MessageText(Msg::LogStoringCookie), {path, domain, expires, value}));
 }
 
 void TSiteWalker::OnCookiesRefused(std::size_t storedCookies)
 {
-    LogDetail(CurrentURL() + MessageText(510) + "\"CookieLimit : " + std::to_string(storedCookies) +
+    LogDetail(CurrentURL() + MessageText(Msg::LogError) + "\"CookieLimit : " + std::to_string(storedCookies) +
               " cookies stored, further cookies refused\"");
 }
 
 void TSiteWalker::OnFreshConnectionRetry(const std::string &url, const std::string &message)
 {
-    LogDetail(url + MessageText(510) + "\"ConnectionReused : " + message +
+    LogDetail(url + MessageText(Msg::LogError) + "\"ConnectionReused : " + message +
               "; asked again at once on a new connection\"");
 }
 

@@ -1,18 +1,18 @@
 // Page analysis, the routing of found links to the frontier or to new sites,
 // and the classification and hand-over of collected links.
-#include "crawl/HostName.h"
-#include "crawl/LinkVerdict.h"
-#include "crawl/PageAnalysis.h"
-#include "crawl/SiteWalker.h"
-#include "crawl/URIScheme.h"
-#include "crawl/WalkerHost.h"
-#include "i18n/Messages.h"
-#include "platform/GuiLoop.h"
-#include "platform/Random.h"
-#include "rules/ProtocolCatalogue.h"
-#include "rules/RuleLists.h"
-#include "text/StringUtil.h"
-#include "text/TextHash.h"
+#include "core/crawl/HostName.h"
+#include "core/crawl/LinkVerdict.h"
+#include "core/crawl/PageAnalysis.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/crawl/URIScheme.h"
+#include "core/crawl/WalkerHost.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/GuiLoop.h"
+#include "core/platform/Random.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "core/rules/RuleLists.h"
+#include "core/text/StringUtil.h"
+#include "core/text/TextHash.h"
 
 namespace skiffmark {
 
@@ -169,7 +169,7 @@ bool TSiteWalker::AdmitToFrontier(const TURI &uri, std::string_view rawLink, boo
     }
     appended = !added.empty();
     if (appended)
-        LogDetail(MessageText(502) + added);
+        LogDetail(MessageText(Msg::LogAddedPage) + added);
     return true;
 }
 
@@ -177,7 +177,7 @@ bool TSiteWalker::HostCanBeReached(const TURI &uri)
 {
     const TAsciiHost ascii = AsciiHostName(uri.Host);
     if (!ascii.Converted())
-        LogDetail(uri.FullForm(true, false) + MessageText(510) + "\"HostName : " + ascii.error + "\"");
+        LogDetail(uri.FullForm(true, false) + MessageText(Msg::LogError) + "\"HostName : " + ascii.error + "\"");
     return ascii.Converted();
 }
 
@@ -214,7 +214,7 @@ void TSiteWalker::ReportSite(const TURI &uri, std::string_view rawLink, std::str
         ++m_sitesAdded;
         ++m_counters.SitesDetected;
     }
-    LogDetail(MessageText(500) + url);
+    LogDetail(MessageText(Msg::LogAddedSite) + url);
 }
 
 void TSiteWalker::HandleRedirect(bool rebuildClient)
@@ -322,7 +322,7 @@ void TSiteWalker::ClassifyFoundLinks()
     }
     if (m_logLevel == 2) {
         for (const std::uint32_t index : madeRows)
-            Log(MessageText(501) + std::string(batch.items[index].item));
+            Log(MessageText(Msg::LogDetectedUrl) + std::string(batch.items[index].item));
     }
 }
 

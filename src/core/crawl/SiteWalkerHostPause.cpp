@@ -1,11 +1,11 @@
 // Servers that ask for a pause: 429 and 503 with Retry-After pause the host
 // for as long as asked (the request then asked again without counting as an
 // attempt); without it, the host's pauses double from one second.
-#include "crawl/RetryAfter.h"
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
-#include "i18n/Messages.h"
-#include "text/Format.h"
+#include "core/crawl/RetryAfter.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
+#include "core/text/Format.h"
 
 #include <algorithm>
 
@@ -39,7 +39,7 @@ TSiteWalker::THostPause TSiteWalker::PauseAskedBy(const THttpResponse &response)
                            ? std::nullopt
                            : ParseRetryAfter(response.retryAfter, response.date, std::chrono::system_clock::now());
     if (asked && *asked > kLongestHostPause) {
-        Log(m_requestedURL + FormatText(MessageText(539), {std::int64_t{asked->count()}, code, response.retryAfter,
+        Log(m_requestedURL + FormatText(MessageText(Msg::LogRetryAfterTooLong), {std::int64_t{asked->count()}, code, response.retryAfter,
                                                            std::int64_t{kLongestHostPause.count()}}));
         m_hostAskedTooLong = true;
         RequestStop();
@@ -47,7 +47,7 @@ TSiteWalker::THostPause TSiteWalker::PauseAskedBy(const THttpResponse &response)
     }
     if (asked && m_page.hostPauses < kUncountedPausesPerPage) {
         ++m_page.hostPauses;
-        LogSummary(m_requestedURL + FormatText(MessageText(537), {std::int64_t{asked->count()}, code,
+        LogSummary(m_requestedURL + FormatText(MessageText(Msg::LogRetryAfterPause), {std::int64_t{asked->count()}, code,
                                                                   response.retryAfter}));
         WaitForHost(*asked);
         return THostPause::Uncounted;
@@ -55,7 +55,7 @@ TSiteWalker::THostPause TSiteWalker::PauseAskedBy(const THttpResponse &response)
     int &next = m_hostBackoff.try_emplace(host, 1).first->second;
     const int pause = next;
     next = std::min(next * 2, kLongestBackoffSeconds);
-    LogSummary(m_requestedURL + FormatText(MessageText(538), {code, std::int64_t{pause}}));
+    LogSummary(m_requestedURL + FormatText(MessageText(Msg::LogRetryAfterMissing), {code, std::int64_t{pause}}));
     // Owed before the next request to the host: none may follow.
     if (!m_page.lastAttempt || m_frontier.HasPendingPage())
         WaitForHost(std::chrono::seconds(pause));

@@ -1,11 +1,11 @@
 // The walk of one page: its header and source attempts, the fetch, the
 // page's time and the status kept for its link.
-#include "crawl/SiteWalker.h"
+#include "core/crawl/SiteWalker.h"
 
-#include "crawl/LinkChecker.h"
-#include "i18n/Messages.h"
-#include "rules/RuleLists.h"
-#include "text/Format.h"
+#include "core/crawl/LinkChecker.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/RuleLists.h"
+#include "core/text/Format.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ void TSiteWalker::PageCycle()
     }
     if (m_firstPage) {
         PublishState();
-        LogDetail(MessageText(507) + CurrentURL());
+        LogDetail(MessageText(Msg::LogBegin) + CurrentURL());
     }
     m_page.BeginPage(m_clock.Now());
     const std::string page = CurrentURL();
@@ -53,7 +53,7 @@ void TSiteWalker::PageCycle()
             pages = m_counters.PagesQueued - pagesBefore;
             items = m_counters.ItemsFound - itemsBefore;
         }
-        LogSummary(CurrentURL() + FormatText(MessageText(511), {std::int64_t{sites}, std::int64_t{pages},
+        LogSummary(CurrentURL() + FormatText(MessageText(Msg::LogScannedCounts), {std::int64_t{sites}, std::int64_t{pages},
                                                                 std::int64_t{items}}));
     }
     std::lock_guard guard(m_stateLock);
@@ -73,8 +73,8 @@ bool TSiteWalker::HeaderPhase(int &headerAttempts, int sourceAttempts)
         m_page.BeginHeaderAttempt();
         ++headerAttempts;
         BeginAttempt(headerAttempts + sourceAttempts);
-        LogDetail(CurrentURL() + (headerAttempts == 1 ? MessageText(508)
-                                                      : FormatText(MessageText(509), {std::int64_t{headerAttempts}})));
+        LogDetail(CurrentURL() + (headerAttempts == 1 ? MessageText(Msg::LogHeaderAcquisition)
+                                                      : FormatText(MessageText(Msg::LogHeaderAcquisitionTry), {std::int64_t{headerAttempts}})));
         const bool fetched = Fetch(true);
         if (m_page.retry && !StopRequested()) {
             if (m_page.uncounted)
@@ -103,14 +103,14 @@ bool TSiteWalker::HeaderPhase(int &headerAttempts, int sourceAttempts)
         if (answered && m_workSettings.ScannerLimitSize &&
             response.contentLength > static_cast<std::int64_t>(m_workSettings.ScannerMaxSize) * 1024) {
             m_source.clear();
-            LogDetail(CurrentURL() + MessageText(517));
+            LogDetail(CurrentURL() + MessageText(Msg::LogMediaTooLarge));
             m_page.refused = true;
             return false;
         }
         if (answered && m_workSettings.ScannerLimitMimeType && !IsAcceptedMimeType(response.contentType) &&
             !IsFetchedStyleSheet()) {
             m_source.clear();
-            LogDetail(CurrentURL() + MessageText(518));
+            LogDetail(CurrentURL() + MessageText(Msg::LogMediaTypeForbidden));
             m_page.refused = true;
             return false;
         }
@@ -133,8 +133,8 @@ void TSiteWalker::SourcePhase(int headerAttempts, int &sourceAttempts)
     while (true) {
         ++sourceAttempts;
         BeginAttempt(headerAttempts + sourceAttempts);
-        LogDetail(CurrentURL() + (sourceAttempts == 1 ? MessageText(513)
-                                                      : FormatText(MessageText(514), {std::int64_t{sourceAttempts}})));
+        LogDetail(CurrentURL() + (sourceAttempts == 1 ? MessageText(Msg::LogSourceAcquisition)
+                                                      : FormatText(MessageText(Msg::LogSourceAcquisitionTry), {std::int64_t{sourceAttempts}})));
         const bool fetched = Fetch(false);
         if (m_page.retry && !StopRequested()) {
             if (m_page.uncounted)
@@ -145,7 +145,7 @@ void TSiteWalker::SourcePhase(int headerAttempts, int &sourceAttempts)
             return;
         if (m_lastResponse.bodyOverLimit) {
             m_source.clear();
-            LogDetail(CurrentURL() + MessageText(517));
+            LogDetail(CurrentURL() + MessageText(Msg::LogMediaTooLarge));
             m_page.refused = true;
             return;
         }
@@ -194,7 +194,7 @@ bool TSiteWalker::Fetch(bool headersOnly)
     const bool retry = (response.transient || hostPause == THostPause::BackedOff) && !m_page.lastAttempt &&
                        !StopRequested() && !redirected;
     const std::string errorLine =
-        MessageText(510) + "\"" + HttpErrorName(response.error) + " : " + response.errorMessage + "\"";
+        MessageText(Msg::LogError) + "\"" + HttpErrorName(response.error) + " : " + response.errorMessage + "\"";
     auto statusDetail = [&] {
         std::lock_guard guard(m_stateLock);
         m_statusText = m_workSettings.ExtendedErrors ? " (" + response.errorMessage + ")" : std::string();

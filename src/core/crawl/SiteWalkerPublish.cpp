@@ -1,9 +1,9 @@
 // What the walker hands to the GUI thread: its state for the site's row, the
 // log lines and the statuses of the pages it fetched.
-#include "crawl/SiteWalker.h"
+#include "core/crawl/SiteWalker.h"
 
-#include "crawl/WalkerHost.h"
-#include "platform/GuiLoop.h"
+#include "core/crawl/WalkerHost.h"
+#include "core/platform/GuiLoop.h"
 
 namespace skiffmark {
 

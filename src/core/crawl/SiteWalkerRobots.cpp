@@ -1,10 +1,10 @@
 // robots.txt in the walk: each host's file asked for once, before its first
 // page, and its verdict on every page of that host.
-#include "crawl/RobotsFile.h"
-#include "crawl/SiteWalker.h"
-#include "crawl/WalkerHost.h"
-#include "i18n/Messages.h"
-#include "text/Format.h"
+#include "core/crawl/RobotsFile.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/crawl/WalkerHost.h"
+#include "core/i18n/Messages.h"
+#include "core/text/Format.h"
 
 #include <cstdio>
 
@@ -63,7 +63,7 @@ bool TSiteWalker::RobotsLetThrough(const std::string &url)
     const std::string reason =
         rule ? FormatText(MessageText(mode == kRobotsReportOnly ? 536 : 534),
                           {static_cast<std::int64_t>(verdict.ruleLine), verdict.ruleText})
-             : MessageText(535);
+             : MessageText(Msg::RobotsUnreadableVerdict);
     if (rule || mode != kRobotsReportOnly)
         RunOnGuiThread([&] { m_host.NoteRobotsRefusal(url, reason); });
     const std::string ruleText = FormatText(MessageText(mode == kRobotsReportOnly ? 529 : 527),
@@ -74,7 +74,7 @@ bool TSiteWalker::RobotsLetThrough(const std::string &url)
             LogSummary(url + ruleText);
         return true;
     }
-    LogSummary(url + (rule ? ruleText : MessageText(528)));
+    LogSummary(url + (rule ? ruleText : MessageText(Msg::LogRobotsUnreadable)));
     return false;
 }
 
@@ -113,23 +113,23 @@ void TSiteWalker::LogRobotsPolicy(const std::string &robotsURL, const TRobotsPol
 {
     switch (policy.answer) {
     case TRobotsAnswer::Rules:
-        LogDetail(robotsURL + FormatText(MessageText(530), {std::int64_t{policy.status},
+        LogDetail(robotsURL + FormatText(MessageText(Msg::LogRobotsRead), {std::int64_t{policy.status},
                                                            static_cast<std::int64_t>(policy.rules.Rules().size()),
                                                            token}));
         break;
     case TRobotsAnswer::NoRules:
-        LogDetail(robotsURL + FormatText(MessageText(531), {std::int64_t{policy.status}}));
+        LogDetail(robotsURL + FormatText(MessageText(Msg::LogRobotsUnavailable), {std::int64_t{policy.status}}));
         break;
     case TRobotsAnswer::Unreachable: {
         const std::string why = policy.status != 0 ? std::to_string(policy.status)
                                                    : std::string(HttpErrorName(response.error)) + " : " +
                                                          response.errorMessage;
-        LogSummary(robotsURL + FormatText(MessageText(532), {why}));
+        LogSummary(robotsURL + FormatText(MessageText(Msg::LogRobotsNotReached), {why}));
         break;
     }
     }
     if (const auto delay = policy.CrawlDelay(); delay && *delay > 0) {
-        LogDetail(robotsURL + FormatText(MessageText(533), {SecondsText(*delay),
+        LogDetail(robotsURL + FormatText(MessageText(Msg::LogRobotsCrawlDelay), {SecondsText(*delay),
                                                            std::int64_t{kRobotsCrawlDelayCapMs / 1000}}));
     }
 }

@@ -1,12 +1,12 @@
 // Sitemaps in the walk: after robots.txt and before the first page, the
 // sitemaps of the site's origin are read and the pages they list join the
 // frontier as links of the start page would.
-#include "crawl/RobotsFile.h"
-#include "crawl/SiteWalker.h"
-#include "crawl/SitemapReader.h"
-#include "i18n/Messages.h"
-#include "text/Format.h"
-#include "text/Gunzip.h"
+#include "core/crawl/RobotsFile.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/crawl/SitemapReader.h"
+#include "core/i18n/Messages.h"
+#include "core/text/Format.h"
+#include "core/text/Gunzip.h"
 
 namespace skiffmark {
 
@@ -50,12 +50,12 @@ void TSiteWalker::ReadSitemapAt(const std::string &address, bool listedByIndex)
         return;
     // Sitemaps only speak for their own origin.
     if (RobotsFileURLOf(address) != m_sitemapOrigin) {
-        LogSummary(address + MessageText(544));
+        LogSummary(address + MessageText(Msg::LogSitemapOtherOrigin));
         return;
     }
     if (m_workSettings.RobotsMode == kRobotsObey &&
         !RobotsPolicyAt(m_sitemapOrigin).Verdict(RobotsPathOf(address)).allowed) {
-        LogSummary(address + MessageText(545));
+        LogSummary(address + MessageText(Msg::LogSitemapRobotsRefused));
         return;
     }
     std::string text;
@@ -66,22 +66,22 @@ void TSiteWalker::ReadSitemapAt(const std::string &address, bool listedByIndex)
     const TSitemapDocument document = ReadSitemap(text, kSitemapMaxEntries);
     std::string().swap(text);
     if (document.kind == TSitemapKind::NotSitemap) {
-        LogSummary(address + MessageText(548));
+        LogSummary(address + MessageText(Msg::LogNotASitemap));
         return;
     }
     if (cut)
-        LogSummary(address + FormatText(MessageText(543), {Count(kSitemapMaxBytes / (1024 * 1024))}));
+        LogSummary(address + FormatText(MessageText(Msg::LogSitemapSizeCut), {Count(kSitemapMaxBytes / (1024 * 1024))}));
     if (document.entriesCut)
-        LogSummary(address + FormatText(MessageText(542), {Count(kSitemapMaxEntries)}));
+        LogSummary(address + FormatText(MessageText(Msg::LogSitemapEntriesCut), {Count(kSitemapMaxEntries)}));
     if ((damaged || document.damaged) && !cut)
-        LogSummary(address + FormatText(MessageText(549), {Count(document.locations.size())}));
+        LogSummary(address + FormatText(MessageText(Msg::LogSitemapDamaged), {Count(document.locations.size())}));
     if (document.kind == TSitemapKind::Index) {
         // Indexes nest one level only.
         if (listedByIndex) {
-            LogSummary(address + MessageText(547));
+            LogSummary(address + MessageText(Msg::LogSitemapIndexNested));
             return;
         }
-        LogSummary(address + FormatText(MessageText(541), {Count(document.locations.size())}));
+        LogSummary(address + FormatText(MessageText(Msg::LogSitemapIndexRead), {Count(document.locations.size())}));
         for (const std::string &sitemap : document.locations) {
             if (StopRequested() || PageLimitReached())
                 break;
@@ -96,7 +96,7 @@ void TSiteWalker::ReadSitemapAt(const std::string &address, bool listedByIndex)
         if (TakeSitemapPage(location))
             ++taken;
     }
-    LogSummary(address + FormatText(MessageText(540), {Count(taken), Count(document.locations.size())}));
+    LogSummary(address + FormatText(MessageText(Msg::LogSitemapRead), {Count(taken), Count(document.locations.size())}));
     FlushLog();
 }
 
@@ -114,7 +114,7 @@ bool TSiteWalker::FetchSitemap(const std::string &address, std::string &text, bo
     if (!answered || response.code / 100 != 2) {
         const std::string why = answered ? std::to_string(response.code)
                                          : std::string(HttpErrorName(response.error)) + " : " + response.errorMessage;
-        LogSummary(address + FormatText(MessageText(546), {why}));
+        LogSummary(address + FormatText(MessageText(Msg::LogSitemapUnavailable), {why}));
         return false;
     }
     cut = response.bodyOverLimit;

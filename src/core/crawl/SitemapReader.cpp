@@ -1,6 +1,6 @@
-#include "crawl/SitemapReader.h"
+#include "core/crawl/SitemapReader.h"
 
-#include "text/HtmlEntities.h"
+#include "core/text/HtmlEntities.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "crawl/Srcset.h"
+#include "core/crawl/Srcset.h"
 
 namespace skiffmark {
 

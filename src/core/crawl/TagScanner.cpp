@@ -10,10 +10,10 @@
 // once over any stretch of the text and remembered, never once per opening;
 // a tag is looked up among the kept ones by reading each of its bytes once
 // (KeptTags.h).
-#include "crawl/TagScanner.h"
+#include "core/crawl/TagScanner.h"
 
-#include "crawl/KeptTags.h"
-#include "text/StringUtil.h"
+#include "core/crawl/KeptTags.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <cstdint>

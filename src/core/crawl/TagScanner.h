@@ -8,7 +8,7 @@
 // or memory.
 #pragma once
 
-#include "platform/Clock.h"
+#include "core/platform/Clock.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "crawl/TransferWatch.h"
+#include "core/crawl/TransferWatch.h"
 
 #include <algorithm>
 

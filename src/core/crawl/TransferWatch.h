@@ -6,7 +6,7 @@
 // has waited 15 minutes for it. Silence alone is the read time-out's business.
 #pragma once
 
-#include "platform/Clock.h"
+#include "core/platform/Clock.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "crawl/URI.h"
+#include "core/crawl/URI.h"
 
-#include "crawl/HostName.h"
-#include "regex/CollectMatches.h"
-#include "regex/Regex.h"
-#include "rules/RuleLists.h"
-#include "text/StringUtil.h"
+#include "core/crawl/HostName.h"
+#include "core/regex/CollectMatches.h"
+#include "core/regex/Regex.h"
+#include "core/rules/RuleLists.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "crawl/URIScheme.h"
+#include "core/crawl/URIScheme.h"
 
-#include "crawl/URI.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
-#include "text/StringUtil.h"
+#include "core/crawl/URI.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 

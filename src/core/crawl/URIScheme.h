@@ -3,7 +3,7 @@
 // accepted protocols and types; plus the cells the exports show.
 #pragma once
 
-#include "crawl/URI.h"
+#include "core/crawl/URI.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,9 +2,9 @@
 // runs on the GUI thread: the walker reaches them through GuiSync().
 #pragma once
 
-#include "crawl/SiteWalkerCapabilities.h"
-#include "results/FoundItems.h"
-#include "results/LinkStatus.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
+#include "core/results/FoundItems.h"
+#include "core/results/LinkStatus.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "export/BrokenLinks.h"
+#include "core/export/BrokenLinks.h"
 
-#include "results/ResultStore.h"
+#include "core/results/ResultStore.h"
 
 #include <string>
 #include <unordered_map>

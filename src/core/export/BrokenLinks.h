@@ -3,7 +3,7 @@
 // "Broken links".
 #pragma once
 
-#include "export/XmlExport.h"
+#include "core/export/XmlExport.h"
 
 #include <cstddef>
 #include <vector>

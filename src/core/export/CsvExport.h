@@ -4,7 +4,7 @@
 // Written record by record: memory does not grow with the rows.
 #pragma once
 
-#include "export/XmlExport.h"
+#include "core/export/XmlExport.h"
 
 #include <string>
 #include <string_view>

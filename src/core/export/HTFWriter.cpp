@@ -1,8 +1,8 @@
-#include "export/HTFWriter.h"
+#include "core/export/HTFWriter.h"
 
-#include "text/Cp1252.h"
-#include "text/HtmlEntities.h"
-#include "text/StringUtil.h"
+#include "core/text/Cp1252.h"
+#include "core/text/HtmlEntities.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <cstddef>

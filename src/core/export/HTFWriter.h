@@ -1,7 +1,7 @@
 // Writes records through a hybrid text template into one text.
 #pragma once
 
-#include "config/HTFSpec.h"
+#include "core/config/HTFSpec.h"
 
 #include <string>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "export/Handoff.h"
+#include "core/export/Handoff.h"
 
-#include "export/JavaPattern.h"
-#include "export/TextExport.h"
-#include "i18n/Messages.h"
-#include "platform/AtomicFile.h"
-#include "platform/Version.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ManagedRegEx.h"
-#include "rules/ProtocolCatalogue.h"
-#include "text/StringUtil.h"
+#include "core/export/JavaPattern.h"
+#include "core/export/TextExport.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Version.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ManagedRegEx.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <filesystem>

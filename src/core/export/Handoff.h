@@ -7,7 +7,7 @@
 // accepted file types of the session.
 #pragma once
 
-#include "session/ZOLXManager.h"
+#include "core/session/ZOLXManager.h"
 
 #include <cstddef>
 #include <string>

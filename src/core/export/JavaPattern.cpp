@@ -1,9 +1,9 @@
 // Java's reading differs from PCRE2's in places; the scanner below lets
 // through only what reads the same in both (an allowed list, not a list of
 // known differences), for 8-bit ASCII patterns.
-#include "export/JavaPattern.h"
+#include "core/export/JavaPattern.h"
 
-#include "regex/Regex.h"
+#include "core/regex/Regex.h"
 
 #include <cctype>
 

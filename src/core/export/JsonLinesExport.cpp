@@ -1,10 +1,10 @@
-#include "export/JsonLinesExport.h"
+#include "core/export/JsonLinesExport.h"
 
-#include "export/ReportTables.h"
-#include "export/ResultRecord.h"
-#include "export/StatusFields.h"
-#include "results/ResultStore.h"
-#include "text/Cp1252.h"
+#include "core/export/ReportTables.h"
+#include "core/export/ResultRecord.h"
+#include "core/export/StatusFields.h"
+#include "core/results/ResultStore.h"
+#include "core/text/Cp1252.h"
 
 #include <nlohmann/json.hpp>
 

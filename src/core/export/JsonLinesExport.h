@@ -4,8 +4,8 @@
 // reads it. Written line by line: memory does not grow with the rows.
 #pragma once
 
-#include "export/XmlExport.h"
-#include "session/ZOLXManager.h"
+#include "core/export/XmlExport.h"
+#include "core/session/ZOLXManager.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include "export/ReportTables.h"
+#include "core/export/ReportTables.h"
 
-#include "export/StatusFields.h"
+#include "core/export/StatusFields.h"
 
-#include "crawl/URI.h"
-#include "crawl/URIScheme.h"
-#include "i18n/Messages.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
-#include "results/ResultStore.h"
+#include "core/crawl/URI.h"
+#include "core/crawl/URIScheme.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "core/results/ResultStore.h"
 
 #include <algorithm>
 
@@ -42,8 +42,8 @@ std::vector<int> TReportTable::Widths() const
 
 TSiteTable::TSiteTable(std::vector<std::vector<std::string>> rows) : m_rows(std::move(rows))
 {
-    m_header = {MessageText(3052), MessageText(3053), MessageText(3054), MessageText(3055), MessageText(3056),
-                MessageText(3057), MessageText(3058), MessageText(3059), MessageText(3142), MessageText(3060)};
+    m_header = {MessageText(Msg::WebSiteColumn), MessageText(Msg::Level), MessageText(Msg::Links), MessageText(Msg::Pages), MessageText(Msg::UrlsColumn),
+                MessageText(Msg::MinResponseTime), MessageText(Msg::AvgResponseTime), MessageText(Msg::MaxResponseTime), MessageText(Msg::ScannedPage), MessageText(Msg::Progress)};
 }
 
 std::vector<std::string> ItemCells(std::string_view item)
@@ -61,8 +61,8 @@ std::vector<std::string> ItemCells(std::string_view item)
 
 TResultTable::TResultTable(const TResultStore &results, TResultForm form) : m_results(results), m_form(form)
 {
-    m_header = {MessageText(3260), MessageText(3261), MessageText(3262), MessageText(3263),
-                MessageText(3256), MessageText(3257), MessageText(3258)};
+    m_header = {MessageText(Msg::UrlColumn), MessageText(Msg::TypeColumn), MessageText(Msg::ProtocolColumn), MessageText(Msg::HostColumn),
+                MessageText(Msg::DomainColumn), MessageText(Msg::TldColumn), MessageText(Msg::SourcesColumn)};
     if (m_form == TResultForm::Extended) {
         m_firstRowOfItem.reserve(results.Count() + 1);
         std::size_t rows = 0;

@@ -1,9 +1,9 @@
-#include "export/ResultRecord.h"
+#include "core/export/ResultRecord.h"
 
-#include "crawl/URI.h"
-#include "crawl/URIScheme.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
+#include "core/crawl/URI.h"
+#include "core/crawl/URIScheme.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
 
 namespace skiffmark {
 

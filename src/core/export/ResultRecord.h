@@ -3,7 +3,7 @@
 // captions), so that scripts can read them.
 #pragma once
 
-#include "results/LinkStatus.h"
+#include "core/results/LinkStatus.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "export/StatusFields.h"
+#include "core/export/StatusFields.h"
 
-#include "i18n/Messages.h"
+#include "core/i18n/Messages.h"
 
 namespace skiffmark {
 

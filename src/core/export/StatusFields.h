@@ -2,7 +2,7 @@
 // the ones each export had before, so that the readers of those keep working.
 #pragma once
 
-#include "results/LinkStatus.h"
+#include "core/results/LinkStatus.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "export/TextExport.h"
+#include "core/export/TextExport.h"
 
-#include "platform/AtomicFile.h"
-#include "text/StringUtil.h"
+#include "core/platform/AtomicFile.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark {
 

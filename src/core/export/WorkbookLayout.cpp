@@ -1,12 +1,12 @@
-#include "export/WorkbookLayout.h"
+#include "core/export/WorkbookLayout.h"
 
-#include "export/BrokenLinks.h"
-#include "export/ReportTables.h"
-#include "export/StatusFields.h"
-#include "export/XlsWriter.h"
-#include "i18n/Messages.h"
-#include "results/ResultStore.h"
-#include "rules/ProtocolCatalogue.h"
+#include "core/export/BrokenLinks.h"
+#include "core/export/ReportTables.h"
+#include "core/export/StatusFields.h"
+#include "core/export/XlsWriter.h"
+#include "core/i18n/Messages.h"
+#include "core/results/ResultStore.h"
+#include "core/rules/ProtocolCatalogue.h"
 
 #include <algorithm>
 #include <memory>
@@ -127,8 +127,8 @@ TWorkbookSheet DetailedResultSheet(const std::string &name, const TResultStore &
 TWorkbookSheet BrokenLinksSheet(const TResultStore &results)
 {
     TWorkbookSheet sheet;
-    sheet.name = WorkbookSheetName(MessageText(6307));
-    sheet.header = {MessageText(3260), MessageText(6300), MessageText(6301), MessageText(6308)};
+    sheet.name = WorkbookSheetName(MessageText(Msg::BrokenLinksSheet));
+    sheet.header = {MessageText(Msg::UrlColumn), MessageText(Msg::Status), MessageText(Msg::StatusCode), MessageText(Msg::FoundOnHeader)};
     sheet.textColumn = -1;
     sheet.firstPageColumn = 3;
     sheet.pageColumns = 1;
@@ -209,7 +209,7 @@ std::vector<TWorkbookSheet> SiteWorkbook(const TReportTable &sites, const TSheet
 std::vector<TWorkbookSheet> SimpleResultWorkbook(const TResultStore &results, const TSheetLimits &limits)
 {
     TWorkbookSheet sheet;
-    sheet.name = WorkbookSheetName(MessageText(3113));
+    sheet.name = WorkbookSheetName(MessageText(Msg::UrlsTitle));
     sheet.firstColumn = 0;
     sheet.firstDataRow = 0;
     sheet.textColumn = -1;
@@ -233,7 +233,7 @@ std::vector<TWorkbookSheet> ResultReportWorkbook(const TResultStore &results, in
         return sheets;
     const bool extended = report == 3 || report == 5;
     auto table = std::make_shared<const TResultTable>(results, extended ? TResultForm::Extended : TResultForm::Detailed);
-    const std::string name = MessageText(3113);
+    const std::string name = MessageText(Msg::UrlsTitle);
     const std::size_t columns = report == 0 ? 1 : (report == 1 || report == 4) ? 6 : 0;
     const int pageColumn = extended ? static_cast<int>(kItemColumns) : -1;
     if (report == 2) {
@@ -251,7 +251,7 @@ std::vector<TWorkbookSheet> ResultReportWorkbook(const TResultStore &results, in
         return sheets;
     }
     // The whole table on "all", then one sheet per protocol without the protocol column.
-    TWorkbookSheet all = TableSheet(MessageText(827), table, {}, -1, columns, statusOf);
+    TWorkbookSheet all = TableSheet(MessageText(Msg::All), table, {}, -1, columns, statusOf);
     all.firstPageColumn = pageColumn;
     all.pageColumns = pageColumns;
     AppendSplit(sheets, all, limits);

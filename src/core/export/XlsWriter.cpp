@@ -3,9 +3,9 @@
 // nothing has to be held for the whole workbook; only a text too long for one
 // record goes to the shared string table (SST), whose strings may go on in
 // CONTINUE records, and is held from the measuring to the writing.
-#include "export/XlsWriter.h"
+#include "core/export/XlsWriter.h"
 
-#include "platform/AtomicFile.h"
+#include "core/platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "export/XlsxWriter.h"
+#include "core/export/XlsxWriter.h"
 
-#include "export/ReportTables.h"
-#include "platform/AtomicFile.h"
-#include "text/Cp1252.h"
-#include "text/StringUtil.h"
+#include "core/export/ReportTables.h"
+#include "core/platform/AtomicFile.h"
+#include "core/text/Cp1252.h"
+#include "core/text/StringUtil.h"
 
 #include <xlsxwriter.h>
 

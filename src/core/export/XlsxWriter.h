@@ -4,7 +4,7 @@
 // hyperlinks of the sheet, at most kXlsxMaxLinksPerSheet of them).
 #pragma once
 
-#include "export/WorkbookLayout.h"
+#include "core/export/WorkbookLayout.h"
 
 #include <cstddef>
 #include <functional>

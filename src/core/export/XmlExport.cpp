@@ -1,10 +1,10 @@
-#include "export/XmlExport.h"
+#include "core/export/XmlExport.h"
 
-#include "export/ReportTables.h"
-#include "export/StatusFields.h"
-#include "export/XlsWriter.h"
-#include "text/StringUtil.h"
-#include "results/ResultStore.h"
+#include "core/export/ReportTables.h"
+#include "core/export/StatusFields.h"
+#include "core/export/XlsWriter.h"
+#include "core/text/StringUtil.h"
+#include "core/results/ResultStore.h"
 
 namespace skiffmark {
 

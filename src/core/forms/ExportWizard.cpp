@@ -1,7 +1,7 @@
-#include "forms/ExportWizard.h"
+#include "core/forms/ExportWizard.h"
 
-#include "config/HTFSpec.h"
-#include "i18n/Messages.h"
+#include "core/config/HTFSpec.h"
+#include "core/i18n/Messages.h"
 
 namespace skiffmark {
 

@@ -1,9 +1,9 @@
-#include "forms/OptionsForm.h"
+#include "core/forms/OptionsForm.h"
 
-#include "config/OptionRanges.h"
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "rules/ProtocolCatalogue.h"
+#include "core/config/OptionRanges.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/ProtocolCatalogue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -81,9 +81,9 @@ TOptionsFormValues::TOptionsFormValues(const TOptions &options, std::uint32_t sy
     for (const auto &parameter : options.Parameters())
         m_values[parameter->ValueName()] = parameter->Value();
     // The secret never enters the working copy: only whether there is one.
-    m_hasStoredPassword = !options.String("ProxyPassword").empty();
+    m_hasStoredPassword = !options.String(Opt::ProxyPassword).empty();
     m_values.erase("ProxyPassword");
-    m_portText = std::to_string(Integer("ProxyPort"));
+    m_portText = std::to_string(Integer(Opt::ProxyPort));
     Normalise();
 }
 
@@ -156,13 +156,13 @@ void TOptionsFormValues::Set(const std::string &option, TOptionValue value)
     }
     m_values[option] = std::move(value);
     m_changed.insert(option);
-    if (option == "SiteSlow" && !Boolean("SiteSlow") && Boolean("SiteSlowAdapt"))
+    if (option == "SiteSlow" && !Boolean(Opt::SiteSlow) && Boolean(Opt::SiteSlowAdapt))
         Set("SiteSlowAdapt", false);
 }
 
 bool TOptionsFormValues::ProcessorChecked(int cpu) const
 {
-    return cpu >= 0 && cpu < 16 && (static_cast<std::uint32_t>(Integer("AffinityMask")) >> cpu & 1U) != 0;
+    return cpu >= 0 && cpu < 16 && (static_cast<std::uint32_t>(Integer(Opt::AffinityMask)) >> cpu & 1U) != 0;
 }
 
 bool TOptionsFormValues::ProcessorEnabled(int cpu) const
@@ -174,14 +174,14 @@ void TOptionsFormValues::SetProcessor(int cpu, bool checked)
 {
     if (cpu < 0 || cpu >= 16)
         return;
-    auto mask = static_cast<std::uint32_t>(Integer("AffinityMask"));
+    auto mask = static_cast<std::uint32_t>(Integer(Opt::AffinityMask));
     mask = checked ? (mask | 1U << cpu) : (mask & ~(1U << cpu));
     Set("AffinityMask", static_cast<std::int32_t>(mask));
 }
 
 int TOptionsFormValues::AdaptiveChoice() const
 {
-    return AdaptiveIndex(Boolean("AgentAdaptativeUse"), Integer("AgentAdaptativeFactor"));
+    return AdaptiveIndex(Boolean(Opt::AgentAdaptativeUse), Integer(Opt::AgentAdaptativeFactor));
 }
 
 void TOptionsFormValues::SetAdaptiveChoice(int index)
@@ -210,12 +210,12 @@ void TOptionsFormValues::SetPassword(const std::string &password)
 
 std::vector<bool> TOptionsFormValues::CheckedProtocols() const
 {
-    return CheckedItems(m_protocols, String("AcceptedPrototypes"));
+    return CheckedItems(m_protocols, String(Opt::AcceptedPrototypes));
 }
 
 std::vector<bool> TOptionsFormValues::CheckedTypes() const
 {
-    return CheckedItems(m_types, String("AcceptedTypes"));
+    return CheckedItems(m_types, String(Opt::AcceptedTypes));
 }
 
 void TOptionsFormValues::SetProtocols(const std::vector<bool> &checked)
@@ -232,21 +232,21 @@ bool TOptionsFormValues::Enabled(const TOptionControl &control) const
 {
     const std::string &option = control.option;
     if (IsProxyDetail(option))
-        return Boolean("ProxyUse");
+        return Boolean(Opt::ProxyUse);
     if (option == "AgentHumanMaxWait")
-        return Boolean("AgentHumanBehaviour");
+        return Boolean(Opt::AgentHumanBehaviour);
     if (option == "SiteSlowAdapt")
-        return Boolean("SiteSlow");
+        return Boolean(Opt::SiteSlow);
     if (option == "SiteSlowAdaptMaxFactor")
-        return Boolean("SiteSlow") && Boolean("SiteSlowAdapt");
+        return Boolean(Opt::SiteSlow) && Boolean(Opt::SiteSlowAdapt);
     if (option == "ScannerMaxSize")
-        return Boolean("ScannerLimitSize");
+        return Boolean(Opt::ScannerLimitSize);
     if (option == "AgentMaxRedirects")
-        return Boolean("AgentHandleRedirects");
+        return Boolean(Opt::AgentHandleRedirects);
     if (option == "AntiPoisonerLimit")
-        return Boolean("AntiPoisonerUse");
+        return Boolean(Opt::AntiPoisonerUse);
     if (option == "ResetNotifications" || option == "AlertOnDataFormat")
-        return Boolean("CheckForAlert");
+        return Boolean(Opt::CheckForAlert);
     if (option == "AlertOnAffinity")
         return m_systemMask > 1;
     if (option == "AgentHandleSSL")
@@ -256,22 +256,22 @@ bool TOptionsFormValues::Enabled(const TOptionControl &control) const
 
 TApplyResult TOptionsFormValues::Apply(TOptions &options)
 {
-    if (Boolean("ProxyUse") && !ValidProxyHost(String("ProxyServer")))
+    if (Boolean(Opt::ProxyUse) && !ValidProxyHost(String(Opt::ProxyServer)))
         return TApplyResult::BadProxyHost;
-    if (!ValidRobotsToken(String("RobotsAgentToken")))
+    if (!ValidRobotsToken(String(Opt::RobotsAgentToken)))
         return TApplyResult::BadRobotsToken;
     for (const auto &[option, value] : m_values)
         options.SetParameter(option, value);
     if (m_newPassword) {
-        options.SetParameter("ProxyPassword", *m_newPassword);
+        options.SetParameter(Opt::ProxyPassword, *m_newPassword);
         m_hasStoredPassword = true;
     }
     // Also after a reset, which changes the language without the list.
-    const bool languageChanged = Integer("Language") != CurrentLanguage();
+    const bool languageChanged = Integer(Opt::Language) != CurrentLanguage();
     m_changed.clear();
     m_newPassword.reset();
     if (languageChanged) {
-        SetLanguage(options.Integer("Language"));
+        SetLanguage(options.Integer(Opt::Language));
         ApplyLanguageToSchemes();
         // The lists show captions of the new language.
         m_protocols = ProtocolItems();

@@ -4,10 +4,10 @@
 // writes what the user changed in one transaction.
 #pragma once
 
-#include "config/OptionControls.h"
-#include "config/OptionKeys.h"
-#include "config/OptionParameter.h"
-#include "forms/SiteForm.h"
+#include "core/config/OptionControls.h"
+#include "core/config/OptionKeys.h"
+#include "core/config/OptionParameter.h"
+#include "core/forms/SiteForm.h"
 
 #include <cstdint>
 #include <map>

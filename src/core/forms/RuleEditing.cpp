@@ -1,6 +1,6 @@
-#include "forms/RuleEditing.h"
+#include "core/forms/RuleEditing.h"
 
-#include "regex/Regex.h"
+#include "core/regex/Regex.h"
 
 #include <cctype>
 

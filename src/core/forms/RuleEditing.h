@@ -4,7 +4,7 @@
 // expression, and the tester, which matches as the walkers do.
 #pragma once
 
-#include "rules/ManagedRegEx.h"
+#include "core/rules/ManagedRegEx.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "forms/SiteForm.h"
+#include "core/forms/SiteForm.h"
 
-#include "config/OptionRanges.h"
-#include "config/Options.h"
-#include "text/StringUtil.h"
+#include "core/config/OptionRanges.h"
+#include "core/config/Options.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -148,8 +148,8 @@ void SetFieldValue(TSiteWalkerCapabilities &s, TSiteField field, int value)
 
 TSiteFormLimits TSiteFormLimits::FromOptions(const TOptions &options)
 {
-    return {options.Integer("WalkerAllowedDepthSite"), options.Integer("WalkerAllowedMaxSite"),
-            options.Integer("WalkerAllowedDepthPage"), options.Integer("WalkerAllowedMaxPage")};
+    return {options.Integer(Opt::WalkerAllowedDepthSite), options.Integer(Opt::WalkerAllowedMaxSite),
+            options.Integer(Opt::WalkerAllowedDepthPage), options.Integer(Opt::WalkerAllowedMaxPage)};
 }
 
 int TSiteFormLimits::MaximumOf(TSiteField field) const

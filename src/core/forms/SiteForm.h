@@ -5,8 +5,8 @@
 // written only when the user changes it).
 #pragma once
 
-#include "config/CheckItems.h"
-#include "crawl/SiteWalkerCapabilities.h"
+#include "core/config/CheckItems.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
 
 #include <optional>
 #include <string>

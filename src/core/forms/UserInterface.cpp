@@ -1,4 +1,4 @@
-#include "forms/UserInterface.h"
+#include "core/forms/UserInterface.h"
 
 #include <thread>
 

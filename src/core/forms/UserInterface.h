@@ -3,8 +3,8 @@
 // the headless program from its command line, the tests with scripts.
 #pragma once
 
-#include "crawl/SiteWalkerCapabilities.h"
-#include "forms/TaskDialog.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
+#include "core/forms/TaskDialog.h"
 
 #include <optional>
 #include <string>

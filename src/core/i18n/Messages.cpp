@@ -2,9 +2,9 @@
 // (and "<id> TAB name TAB <Name>" lines for the build, skipped here);
 // markers in braces stand for the catalogue-wide words and are joined in at
 // lookup time.
-#include "i18n/Messages.h"
+#include "core/i18n/Messages.h"
 
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <atomic>

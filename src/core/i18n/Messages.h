@@ -4,7 +4,7 @@
 // compiled into the program. Safe to call from any thread.
 #pragma once
 
-#include "i18n/MessageIds.h"
+#include "core/i18n/MessageIds.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // the same result however fast the machine runs.
 #pragma once
 
-#include "platform/StopSignal.h"
+#include "core/platform/StopSignal.h"
 
 #include <chrono>
 

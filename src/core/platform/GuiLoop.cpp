@@ -1,4 +1,4 @@
-#include "platform/GuiLoop.h"
+#include "core/platform/GuiLoop.h"
 
 namespace skiffmark {
 

@@ -1,6 +1,6 @@
 // SQLite-backed hive. Keys and values ignore letter case (COLLATE NOCASE) but
 // keep the spelling they were created with, as the registry does.
-#include "platform/Hive.h"
+#include "core/platform/Hive.h"
 
 #include <sqlite3.h>
 

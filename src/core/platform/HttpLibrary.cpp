@@ -1,4 +1,4 @@
-#include "platform/HttpLibrary.h"
+#include "core/platform/HttpLibrary.h"
 
 #include <curl/curl.h>
 

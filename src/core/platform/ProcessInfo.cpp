@@ -1,4 +1,4 @@
-#include "platform/ProcessInfo.h"
+#include "core/platform/ProcessInfo.h"
 
 #include <cstdlib>
 #include <fstream>

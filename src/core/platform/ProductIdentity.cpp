@@ -1,6 +1,6 @@
-#include "platform/ProductIdentity.h"
+#include "core/platform/ProductIdentity.h"
 
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark {
 

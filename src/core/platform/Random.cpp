@@ -1,4 +1,4 @@
-#include "platform/Random.h"
+#include "core/platform/Random.h"
 
 #include <chrono>
 #include <mutex>

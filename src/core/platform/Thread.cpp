@@ -1,4 +1,4 @@
-#include "platform/Thread.h"
+#include "core/platform/Thread.h"
 
 #include <cerrno>
 #include <cstring>

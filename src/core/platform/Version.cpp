@@ -1,6 +1,6 @@
-#include "platform/Version.h"
+#include "core/platform/Version.h"
 
-#include "i18n/Messages.h"
+#include "core/i18n/Messages.h"
 
 namespace skiffmark {
 

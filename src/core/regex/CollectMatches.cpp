@@ -3,9 +3,9 @@
 // the de-duplication only needs "is it inside any earlier string". Groups lying
 // within their own match are inside it by construction; the rest is answered by
 // an index of 4-byte grams over the kept strings, sampled by window minimisers.
-#include "regex/CollectMatches.h"
+#include "core/regex/CollectMatches.h"
 
-#include "regex/Regex.h"
+#include "core/regex/Regex.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Every distinct match and sub-match of a pattern in a text.
 #pragma once
 
-#include "platform/Clock.h"
+#include "core/platform/Clock.h"
 
 #include <string>
 #include <string_view>

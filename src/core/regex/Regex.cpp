@@ -1,7 +1,7 @@
 // PCRE2 behind the rule syntax. Compiled patterns are cached for the whole
 // process; match contexts and JIT stacks are per thread.
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "regex/Regex.h"
+#include "core/regex/Regex.h"
 
 #include <pcre2.h>
 

@@ -6,7 +6,7 @@
 // for rule matching, off for collecting matches).
 #pragma once
 
-#include "platform/Errors.h"
+#include "core/platform/Errors.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "results/LinkStatus.h"
+#include "core/results/LinkStatus.h"
 
-#include "i18n/Messages.h"
+#include "core/i18n/Messages.h"
 
 #include <cctype>
 #include <string>

@@ -1,7 +1,7 @@
-#include "results/ResultFilter.h"
+#include "core/results/ResultFilter.h"
 
-#include "regex/Regex.h"
-#include "text/StringUtil.h"
+#include "core/regex/Regex.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 // at come or go as it does.
 #pragma once
 
-#include "results/ResultStore.h"
+#include "core/results/ResultStore.h"
 
 #include <cstdint>
 #include <memory>

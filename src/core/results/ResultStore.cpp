@@ -1,6 +1,6 @@
-#include "results/ResultStore.h"
+#include "core/results/ResultStore.h"
 
-#include "text/TextHash.h"
+#include "core/text/TextHash.h"
 
 namespace skiffmark {
 

@@ -16,11 +16,11 @@
 // bytes a row up to the last row told, plus the final addresses of redirects.
 #pragma once
 
-#include "results/ChunkedVector.h"
-#include "results/FoundItems.h"
-#include "results/HashIndex.h"
-#include "results/LinkStatus.h"
-#include "results/TextArena.h"
+#include "core/results/ChunkedVector.h"
+#include "core/results/FoundItems.h"
+#include "core/results/HashIndex.h"
+#include "core/results/LinkStatus.h"
+#include "core/results/TextArena.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "results/ResultView.h"
+#include "core/results/ResultView.h"
 
-#include "regex/Regex.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
+#include "core/regex/Regex.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
 
 #include <algorithm>
 #include <numeric>

@@ -6,8 +6,8 @@
 // its place without sorting again what is already in order.
 #pragma once
 
-#include "results/ResultFilter.h"
-#include "results/ResultStore.h"
+#include "core/results/ResultFilter.h"
+#include "core/results/ResultStore.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "rules/ExtensionManager.h"
+#include "core/rules/ExtensionManager.h"
 
-#include "i18n/Messages.h"
-#include "platform/Hive.h"
-#include "text/StringUtil.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Hive.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <atomic>
@@ -213,7 +213,7 @@ int TExtensionManager::ClassifyExtension(std::string_view extension, std::string
 
 std::vector<TTypeChoice> TExtensionManager::TypeChoices() const
 {
-    std::vector<TTypeChoice> choices = {{MessageText(2236), "dir"}, {MessageText(2235), "unknown"}};
+    std::vector<TTypeChoice> choices = {{MessageText(Msg::UntypedOrDirectory), "dir"}, {MessageText(Msg::UnknownType), "unknown"}};
     for (int index = 0; index < CategoryCount(); ++index)
         choices.push_back({CategoryLabel(index), CategoryName(index)});
     return choices;

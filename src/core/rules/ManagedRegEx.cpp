@@ -1,9 +1,9 @@
-#include "rules/ManagedRegEx.h"
+#include "core/rules/ManagedRegEx.h"
 
-#include "i18n/Messages.h"
-#include "platform/Hive.h"
-#include "regex/Regex.h"
-#include "text/StringUtil.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Hive.h"
+#include "core/regex/Regex.h"
+#include "core/text/StringUtil.h"
 
 #include <mutex>
 

@@ -2,7 +2,7 @@
 // text columns, with the matching, row operations and hive storage of lists.
 #pragma once
 
-#include "platform/Errors.h"
+#include "core/platform/Errors.h"
 
 #include <array>
 #include <cstddef>

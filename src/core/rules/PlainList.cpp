@@ -1,7 +1,7 @@
-#include "rules/PlainList.h"
+#include "core/rules/PlainList.h"
 
-#include "rules/ManagedRegEx.h"
-#include "text/StringUtil.h"
+#include "core/rules/ManagedRegEx.h"
+#include "core/text/StringUtil.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
-#include "rules/ProtocolCatalogue.h"
+#include "core/rules/ProtocolCatalogue.h"
 
-#include "i18n/Messages.h"
-#include "regex/Regex.h"
-#include "text/StringUtil.h"
+#include "core/i18n/Messages.h"
+#include "core/regex/Regex.h"
+#include "core/text/StringUtil.h"
 
 #include <array>
 #include <atomic>
@@ -91,7 +91,7 @@ std::string SchemeDescription(int row)
     if (!ValidRow(row))
         return {};
     if (row == kSchemeUnknown)
-        return g_languageApplied.load() ? MessageText(2227) : "<->";
+        return g_languageApplied.load() ? MessageText(Msg::UnknownProtocol) : "<->";
     if (row <= kLastProtocolRow)
         return kProtocols[static_cast<std::size_t>(row)].description;
     return "-";

@@ -3,8 +3,8 @@
 // line; read back by finding elements, without an XML parser.
 #pragma once
 
-#include "config/OptionParameter.h"
-#include "crawl/SiteWalkerCapabilities.h"
+#include "core/config/OptionParameter.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "text/Cp1252.h"
+#include "core/text/Cp1252.h"
 
-#include "text/HtmlEntities.h"
+#include "core/text/HtmlEntities.h"
 
 #include <cstdint>
 

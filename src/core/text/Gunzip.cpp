@@ -1,4 +1,4 @@
-#include "text/Gunzip.h"
+#include "core/text/Gunzip.h"
 
 #include <zlib.h>
 

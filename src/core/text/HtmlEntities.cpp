@@ -1,4 +1,4 @@
-#include "text/HtmlEntities.h"
+#include "core/text/HtmlEntities.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 #include <charconv>

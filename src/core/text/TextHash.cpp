@@ -1,4 +1,4 @@
-#include "text/TextHash.h"
+#include "core/text/TextHash.h"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include "update/Sha256.h"
+#include "core/update/Sha256.h"
 
 #include <openssl/evp.h>
 

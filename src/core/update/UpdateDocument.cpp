@@ -1,4 +1,4 @@
-#include "update/UpdateDocument.h"
+#include "core/update/UpdateDocument.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
-#include "update/UpdateJobs.h"
+#include "core/update/UpdateJobs.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Thread.h"
-#include "update/Sha256.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Thread.h"
+#include "core/update/Sha256.h"
 
 #include <algorithm>
 #include <cstdio>

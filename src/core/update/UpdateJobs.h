@@ -6,8 +6,8 @@
 // reads once the progress has passed 100. None of them touches a window.
 #pragma once
 
-#include "update/UpdateDocument.h"
-#include "update/UpdateSettings.h"
+#include "core/update/UpdateDocument.h"
+#include "core/update/UpdateSettings.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "update/UpdateSettings.h"
+#include "core/update/UpdateSettings.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "platform/ProcessInfo.h"
-#include "platform/Version.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/ProcessInfo.h"
+#include "core/platform/Version.h"
 
 #include <cstdlib>
 #include <filesystem>

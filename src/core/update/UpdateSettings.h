@@ -3,8 +3,8 @@
 // and the limits that keep a hostile server from filling memory.
 #pragma once
 
-#include "crawl/HttpClient.h"
-#include "crawl/SiteWalkerProxyOptions.h"
+#include "core/crawl/HttpClient.h"
+#include "core/crawl/SiteWalkerProxyOptions.h"
 
 #include <chrono>
 #include <cstddef>

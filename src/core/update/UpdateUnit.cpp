@@ -1,11 +1,11 @@
-#include "update/UpdateUnit.h"
+#include "core/update/UpdateUnit.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "platform/Version.h"
-#include "forms/UserInterface.h"
-#include "text/Format.h"
-#include "update/Installer.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Version.h"
+#include "core/forms/UserInterface.h"
+#include "core/text/Format.h"
+#include "core/update/Installer.h"
 
 #include <algorithm>
 #include <iostream>
@@ -32,19 +32,19 @@ std::string UpdateFailureDetails(const TUpdateFailure &failure)
     case TKind::Status:
         return WithStatus(failure.status >= 300 && failure.status < 400 ? 6171 : 6170, failure);
     case TKind::TooLarge:
-        return FormatText(MessageText(6172), {failure.limit});
+        return FormatText(MessageText(Msg::UpdateCauseAnswerTooLarge), {failure.limit});
     case TKind::Connection:
-        return FormatText(MessageText(6173), {failure.detail});
+        return FormatText(MessageText(Msg::UpdateCauseNoAnswer), {failure.detail});
     case TKind::DigestDiffers:
-        return FormatText(MessageText(6174), {failure.detail});
+        return FormatText(MessageText(Msg::UpdateCauseInstallerMismatch), {failure.detail});
     case TKind::CannotWrite:
-        return FormatText(MessageText(6175), {failure.detail});
+        return FormatText(MessageText(Msg::UpdateCauseInstallerNotWritten), {failure.detail});
     case TKind::UnsafeRelease:
-        return MessageText(6176);
+        return MessageText(Msg::UpdateCauseInstallerUnnamed);
     case TKind::Unexpected:
         break;
     }
-    return FormatText(MessageText(6177), {failure.detail});
+    return FormatText(MessageText(Msg::UpdateCauseOther), {failure.detail});
 }
 
 TUpdateUnit::TUpdateUnit(TOptions &options, TUserInterface &ui, TUpdateHost &host,
@@ -113,7 +113,7 @@ void TUpdateUnit::CheckForUpdate(bool interactive)
     bool completed = true;
     if (interactive) {
         TProgressDialog progress;
-        progress.dialog = UpdateDialog(5000, MessageText(5001));
+        progress.dialog = UpdateDialog(5000, MessageText(Msg::UpdateSearchingContent));
         progress.dialog.cancelOnly = true;
         progress.progress = [checker] { return checker->Progress(); };
         completed = m_ui.ShowProgressDialog(progress).button == kAnswerOK;
@@ -128,7 +128,7 @@ void TUpdateUnit::CheckForUpdate(bool interactive)
     } else if (checker->Found()) {
         Offer(checker->Reading(), settings);
     } else if (interactive) {
-        TTaskDialog dialog = UpdateDialog(3071, MessageText(3070));
+        TTaskDialog dialog = UpdateDialog(3071, MessageText(Msg::UpToDate));
         dialog.alertCode = "UPD002";
         m_ui.ShowTaskDialog(dialog);
     }
@@ -138,9 +138,9 @@ void TUpdateUnit::CheckForUpdate(bool interactive)
 
 void TUpdateUnit::Offer(const TUpdateReading &reading, const TUpdateSettings &settings)
 {
-    TTaskDialog offer = UpdateDialog(5002, FormatText(MessageText(5003), {reading.release.name}));
-    offer.footer = MessageText(5007);
-    offer.commandButtons = {MessageText(5004), MessageText(5005), MessageText(5006)};
+    TTaskDialog offer = UpdateDialog(5002, FormatText(MessageText(Msg::UpdateAvailableContent), {reading.release.name}));
+    offer.footer = MessageText(Msg::UpdateRecommended);
+    offer.commandButtons = {MessageText(Msg::DownloadAndInstall), MessageText(Msg::DownloadOnly), MessageText(Msg::DoNothing)};
     const int choice = m_ui.ShowTaskDialog(offer).button;
     if (choice != kFirstCommandButton && choice != kFirstCommandButton + 1)
         return;
@@ -150,7 +150,7 @@ void TUpdateUnit::Offer(const TUpdateReading &reading, const TUpdateSettings &se
                                                           installNow ? kInstallSuffix : kDownloadOnlySuffix);
     Launch(downloader);
     TProgressDialog progress;
-    progress.dialog = UpdateDialog(5008, MessageText(5009));
+    progress.dialog = UpdateDialog(5008, MessageText(Msg::UpdateDownloadingContent));
     progress.dialog.cancelOnly = true;
     progress.progress = [downloader] { return downloader->Progress(); };
     if (m_ui.ShowProgressDialog(progress).button != kAnswerOK) {
@@ -197,22 +197,22 @@ TUpdateUnit::TCloseDecision TUpdateUnit::OnCloseRequest()
 {
     if (!m_downloaded || !m_installNow)
         return TCloseDecision::Proceed;
-    const int seconds = std::clamp(m_options.Integer("AutoUpdateRT"), 5, 30);
+    const int seconds = std::clamp(m_options.Integer(Opt::AutoUpdateRT), 5, 30);
     auto waiter = std::make_shared<TUpdateWaiter>(m_settings(), seconds);
     Launch(waiter);
     TProgressDialog countdown;
-    countdown.dialog = UpdateDialog(5010, MessageText(5011));
+    countdown.dialog = UpdateDialog(5010, MessageText(Msg::UpdateRestartContent));
     countdown.dialog.cancelOnly = true;
-    countdown.dialog.footer = FormatText(MessageText(5012), {static_cast<std::int64_t>(seconds)});
+    countdown.dialog.footer = FormatText(MessageText(Msg::RestartCountdown), {static_cast<std::int64_t>(seconds)});
     countdown.progress = [waiter] { return waiter->Progress(); };
     countdown.footer = [waiter] {
-        return FormatText(MessageText(5012), {static_cast<std::int64_t>(waiter->SecondsLeft())});
+        return FormatText(MessageText(Msg::RestartCountdown), {static_cast<std::int64_t>(waiter->SecondsLeft())});
     };
     if (m_ui.ShowProgressDialog(countdown).button == kAnswerOK)
         return StartInstaller() ? TCloseDecision::Close : TCloseDecision::Refuse;
 
     waiter->Cancel();
-    TTaskDialog aborted = UpdateDialog(5013, MessageText(5014));
+    TTaskDialog aborted = UpdateDialog(5013, MessageText(Msg::UpdateAbortedContent));
     aborted.icon = TDialogIcon::Warning;
     m_ui.ShowTaskDialog(aborted);
     m_downloaded = false;
@@ -232,7 +232,7 @@ void TUpdateUnit::RunPostInstallation(std::function<void()> upgrade)
     auto updater = std::make_shared<TUpdateUpdater>(m_settings(), std::move(upgrade));
     Launch(updater);
     TProgressDialog setup;
-    setup.dialog = UpdateDialog(5015, MessageText(5016));
+    setup.dialog = UpdateDialog(5015, MessageText(Msg::UpdateSetupContent));
     setup.dialog.cancelOnly = true;
     setup.progress = [updater] { return updater->Progress(); };
     m_ui.ShowProgressDialog(setup);
@@ -240,7 +240,7 @@ void TUpdateUnit::RunPostInstallation(std::function<void()> upgrade)
     while (updater->Progress() < 100)
         m_host.LetEventsRun();
 
-    TTaskDialog welcome = UpdateDialog(606, FormatText(MessageText(605), {FullVersion()}));
+    TTaskDialog welcome = UpdateDialog(606, FormatText(MessageText(Msg::UpdatedAndOperational), {FullVersion()}));
     m_ui.ShowTaskDialog(welcome);
     m_host.ShowWhatsNew();
     m_host.SetRibbonEnabled(true);

@@ -6,8 +6,8 @@
 // interface.
 #pragma once
 
-#include "forms/UserInterface.h"
-#include "update/UpdateJobs.h"
+#include "core/forms/UserInterface.h"
+#include "core/update/UpdateJobs.h"
 
 #include <functional>
 #include <memory>

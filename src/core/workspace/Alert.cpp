@@ -1,14 +1,14 @@
-#include "workspace/Alert.h"
+#include "core/workspace/Alert.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
 
 namespace skiffmark {
 
 TDialogAnswer ShowCheckedDialog(TUserInterface &ui, TOptions &options, TTaskDialog dialog, const char *guardingOption,
                                 int verificationMessage, int onlyAfterAnswer)
 {
-    const bool checkForAlert = options.Boolean("CheckForAlert");
+    const bool checkForAlert = options.Boolean(Opt::CheckForAlert);
     if (checkForAlert)
         dialog.verificationText = MessageText(verificationMessage);
     const TDialogAnswer answer = ui.ShowTaskDialog(dialog);

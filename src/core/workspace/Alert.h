@@ -2,7 +2,7 @@
 // carry a box to stop showing them, and the option then follows the box.
 #pragma once
 
-#include "forms/UserInterface.h"
+#include "core/forms/UserInterface.h"
 
 namespace skiffmark {
 

@@ -1,6 +1,6 @@
-#include "workspace/ChooserFolder.h"
+#include "core/workspace/ChooserFolder.h"
 
-#include "config/Options.h"
+#include "core/config/Options.h"
 
 #include <filesystem>
 
@@ -8,7 +8,7 @@ namespace skiffmark {
 
 std::string FileChooserFolder(const TOptions &options)
 {
-    return options.String("FavoriteDir");
+    return options.String(Opt::FavoriteDir);
 }
 
 void RememberFolderOf(TOptions &options, const std::string &path)
@@ -16,7 +16,7 @@ void RememberFolderOf(TOptions &options, const std::string &path)
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty() || folder.back() != '/')
         folder += '/';
-    options.SetParameter("FavoriteDir", folder);
+    options.SetParameter(Opt::FavoriteDir, folder);
 }
 
 } // namespace skiffmark

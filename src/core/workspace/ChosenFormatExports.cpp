@@ -1,10 +1,10 @@
 // The window's export commands that offer several formats in one chooser.
-#include "workspace/Exporter.h"
+#include "core/workspace/Exporter.h"
 
-#include "i18n/Messages.h"
-#include "text/StringUtil.h"
-#include "workspace/ChooserFolder.h"
-#include "workspace/Workspace.h"
+#include "core/i18n/Messages.h"
+#include "core/text/StringUtil.h"
+#include "core/workspace/ChooserFolder.h"
+#include "core/workspace/Workspace.h"
 
 namespace skiffmark {
 

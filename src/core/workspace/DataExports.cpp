@@ -1,9 +1,9 @@
 // Exports for other programs to read: CSV and JSON Lines of the site list and
 // of the results, streamed record by record.
-#include "workspace/Exporter.h"
+#include "core/workspace/Exporter.h"
 
-#include "export/JsonLinesExport.h"
-#include "workspace/Workspace.h"
+#include "core/export/JsonLinesExport.h"
+#include "core/workspace/Workspace.h"
 
 namespace skiffmark {
 

@@ -1,23 +1,23 @@
 // Exports of the site list and of the results (text, clipboard, XML, text
 // templates, the items the result view shows; workbooks, CSV, JSON Lines and
 // the hand-off have files of their own), and the import of sites.
-#include "workspace/Exporter.h"
+#include "core/workspace/Exporter.h"
 
-#include "config/Options.h"
-#include "export/BrokenLinks.h"
-#include "export/HTFWriter.h"
-#include "export/ReportTables.h"
-#include "export/StatusFields.h"
-#include "export/TextExport.h"
-#include "export/XmlExport.h"
-#include "i18n/Messages.h"
-#include "platform/AtomicFile.h"
-#include "text/Format.h"
-#include "workspace/Alert.h"
-#include "workspace/ChooserFolder.h"
-#include "workspace/FileErrorText.h"
-#include "workspace/ImportText.h"
-#include "workspace/Workspace.h"
+#include "core/config/Options.h"
+#include "core/export/BrokenLinks.h"
+#include "core/export/HTFWriter.h"
+#include "core/export/ReportTables.h"
+#include "core/export/StatusFields.h"
+#include "core/export/TextExport.h"
+#include "core/export/XmlExport.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/AtomicFile.h"
+#include "core/text/Format.h"
+#include "core/workspace/Alert.h"
+#include "core/workspace/ChooserFolder.h"
+#include "core/workspace/FileErrorText.h"
+#include "core/workspace/ImportText.h"
+#include "core/workspace/Workspace.h"
 
 #include <filesystem>
 #include <functional>
@@ -160,8 +160,8 @@ std::optional<std::string> TExporter::ChooseExportFolder(int title)
 void TExporter::ShowExportError(const std::string &path, const TExportResult &result)
 {
     TTaskDialog dialog;
-    dialog.title = MessageText(5044);
-    dialog.instruction = MessageText(5037);
+    dialog.title = MessageText(Msg::Exporting);
+    dialog.instruction = MessageText(Msg::UnableToSaveFile);
     dialog.content = FileNotWrittenText(path, result.errorNumber) +
                      MessageText(result.code == kExportCannotWrite ? 5034 : 5043);
     dialog.icon = TDialogIcon::Error;
@@ -248,9 +248,9 @@ bool TExporter::CopyLinesToClipboard(std::size_t count, const std::function<std:
         return false;
     TTaskDialog dialog;
     dialog.alertCode = "INF010";
-    dialog.title = MessageText(3192);
-    dialog.instruction = MessageText(5076);
-    dialog.content = MessageText(5077);
+    dialog.title = MessageText(Msg::Clipboard);
+    dialog.instruction = MessageText(Msg::ExportedData);
+    dialog.content = MessageText(Msg::ExportedToClipboard);
     ShowAlert(m_ui, m_options, dialog, "AlertOnPastedDatas", 65);
     return true;
 }
@@ -322,7 +322,7 @@ std::optional<std::string> TExporter::ChooseTemplateFile(const THTFSpec &layout)
     TFileChoice choice;
     choice.save = true;
     choice.askBeforeOverwrite = true;
-    choice.title = FormatText(MessageText(74), {CurrentLanguage() == kLanguageFrench ? layout.FrenchName : layout.EnglishName});
+    choice.title = FormatText(MessageText(Msg::ExportSitesTo), {CurrentLanguage() == kLanguageFrench ? layout.FrenchName : layout.EnglishName});
     choice.initialFolder = FileChooserFolder(m_options);
     auto path = m_ui.ChooseFile(choice);
     if (path)
@@ -399,7 +399,7 @@ bool TExporter::ImportSitesFromText(const std::string &path)
         TFileChoice choice;
         choice.filter = MessageText(kTextFilter);
         choice.mustExist = true;
-        choice.title = MessageText(66);
+        choice.title = MessageText(Msg::ImportSitesFromText);
         choice.initialFolder = FileChooserFolder(m_options);
         const auto picked = m_ui.ChooseFile(choice);
         if (!picked)
@@ -409,8 +409,8 @@ bool TExporter::ImportSitesFromText(const std::string &path)
     }
     auto importError = [&](int code) {
         TTaskDialog dialog;
-        dialog.title = MessageText(67);
-        dialog.instruction = MessageText(5033);
+        dialog.title = MessageText(Msg::ImportingSites);
+        dialog.instruction = MessageText(Msg::UnableToReadFile);
         dialog.content = MessageText(code == 2 || code == 3 ? 5038 : 5043);
         dialog.icon = TDialogIcon::Error;
         m_ui.ShowTaskDialog(dialog);
@@ -438,7 +438,7 @@ bool TExporter::ImportSitesFromText(const std::string &path)
     }
     if (!content.empty() && content.back() != '\n' && content.back() != '\r')
         text.push_back('\t');
-    m_workspace.SiteList().BulkAddSites(MessageText(67), text, '\t');
+    m_workspace.SiteList().BulkAddSites(MessageText(Msg::ImportingSites), text, '\t');
     m_workspace.Status().RefreshMainWindow();
     return true;
 }

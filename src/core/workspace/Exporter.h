@@ -2,13 +2,13 @@
 // the result view shows, the hand-off, and the import of sites from text.
 #pragma once
 
-#include "export/CsvExport.h"
-#include "export/Handoff.h"
-#include "config/HTFSpec.h"
-#include "export/ReportTables.h"
-#include "export/TextExport.h"
-#include "export/WorkbookLayout.h"
-#include "export/XmlExport.h"
+#include "core/export/CsvExport.h"
+#include "core/export/Handoff.h"
+#include "core/config/HTFSpec.h"
+#include "core/export/ReportTables.h"
+#include "core/export/TextExport.h"
+#include "core/export/WorkbookLayout.h"
+#include "core/export/XmlExport.h"
 
 #include <cstddef>
 #include <functional>

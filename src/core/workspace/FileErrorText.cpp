@@ -1,7 +1,7 @@
-#include "workspace/FileErrorText.h"
+#include "core/workspace/FileErrorText.h"
 
-#include "i18n/Messages.h"
-#include "text/Format.h"
+#include "core/i18n/Messages.h"
+#include "core/text/Format.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,24 +12,24 @@ std::string FileErrorText(int errorNumber)
 {
     switch (errorNumber) {
     case 0:
-        return MessageText(6107);
+        return MessageText(Msg::FileCauseUnknown);
     case ENOENT:
     case ENOTDIR:
-        return MessageText(6101);
+        return MessageText(Msg::FileCauseNoFolder);
     case EACCES:
     case EPERM:
-        return MessageText(6102);
+        return MessageText(Msg::FileCausePermissionDenied);
     case EROFS:
-        return MessageText(6103);
+        return MessageText(Msg::FileCauseReadOnly);
     case ENOSPC:
     case EDQUOT:
-        return MessageText(6104);
+        return MessageText(Msg::FileCauseDiskFull);
     case EISDIR:
-        return MessageText(6105);
+        return MessageText(Msg::FileCauseIsFolder);
     case ELOOP:
-        return MessageText(6106);
+        return MessageText(Msg::FileCauseLinkLoop);
     case EEXIST:
-        return MessageText(6211);
+        return MessageText(Msg::FileNameTaken);
     default:
         return std::strerror(errorNumber);
     }
@@ -37,7 +37,7 @@ std::string FileErrorText(int errorNumber)
 
 std::string FileNotWrittenText(const std::string &path, int errorNumber)
 {
-    return FormatText(MessageText(6100), {path, FileErrorText(errorNumber)});
+    return FormatText(MessageText(Msg::FileNotWritten), {path, FileErrorText(errorNumber)});
 }
 
 } // namespace skiffmark

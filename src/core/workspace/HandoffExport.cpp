@@ -1,14 +1,14 @@
 // "Seeds and URL filters": the session handed to a distributed crawler.
-#include "workspace/Exporter.h"
+#include "core/workspace/Exporter.h"
 
-#include "config/Options.h"
-#include "export/Handoff.h"
-#include "i18n/Messages.h"
-#include "rules/ExtensionManager.h"
-#include "rules/RuleLists.h"
-#include "text/Format.h"
-#include "workspace/RunOptions.h"
-#include "workspace/Workspace.h"
+#include "core/config/Options.h"
+#include "core/export/Handoff.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/RuleLists.h"
+#include "core/text/Format.h"
+#include "core/workspace/RunOptions.h"
+#include "core/workspace/Workspace.h"
 
 #include <filesystem>
 
@@ -29,7 +29,7 @@ THandoffSession TExporter::HandoffSession() const
         for (auto &site : session.sites)
             m_workspace.m_runOptions->ApplyToSite(site.settings);
     }
-    session.urlFilterMode = m_options.Integer("FinderURLIEMode");
+    session.urlFilterMode = m_options.Integer(Opt::FinderURLIEMode);
     session.urlInclusion = &RuleList(TRuleListId::URLInclusionList);
     session.urlExclusion = &RuleList(TRuleListId::URLExclusionList);
     session.catalogue = ExtensionManager();
@@ -58,11 +58,11 @@ bool TExporter::ExportHandoff(const std::string &directory)
         return false;
     }
     std::vector<std::string> lines;
-    lines.push_back(FormatText(MessageText(6209), {*target, static_cast<std::int64_t>(summary.seeds),
+    lines.push_back(FormatText(MessageText(Msg::HandoffWritten), {*target, static_cast<std::int64_t>(summary.seeds),
                                                    static_cast<std::int64_t>(summary.rulesWritten),
                                                    static_cast<std::int64_t>(summary.rulesSkipped.size())}));
     for (const auto &rule : summary.rulesSkipped)
-        lines.push_back(FormatText(MessageText(6210), {rule.name, rule.expression, rule.reason}));
+        lines.push_back(FormatText(MessageText(Msg::RuleOnlyComment), {rule.name, rule.expression, rule.reason}));
     m_workspace.AppendLog(lines);
     return true;
 }

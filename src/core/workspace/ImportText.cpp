@@ -1,6 +1,6 @@
-#include "workspace/ImportText.h"
+#include "core/workspace/ImportText.h"
 
-#include "text/Cp1252.h"
+#include "core/text/Cp1252.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // The checks of collected links: which new results are checked, by whom and
 // with which settings; the outcomes written into the results; "Check again".
-#include "workspace/Workspace.h"
+#include "core/workspace/Workspace.h"
 
-#include "config/Options.h"
-#include "crawl/LinkChecker.h"
-#include "crawl/URI.h"
-#include "text/StringUtil.h"
+#include "core/config/Options.h"
+#include "core/crawl/LinkChecker.h"
+#include "core/crawl/URI.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 
@@ -83,7 +83,7 @@ TLinkChecker &TWorkspace::LinkChecker()
 {
     if (!m_linkChecker) {
         TLinkCheckerSettings settings;
-        settings.maxThreads = std::max(1, m_options.Integer("ThreadsMax"));
+        settings.maxThreads = std::max(1, m_options.Integer(Opt::ThreadsMax));
         settings.perHost = 2;
         settings.proxy = TSiteWalkerProxyOptions::Create(m_options);
         settings.clock = &m_runController.Clock();

@@ -1,6 +1,6 @@
-#include "workspace/OpenableAddress.h"
+#include "core/workspace/OpenableAddress.h"
 
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark {
 

@@ -1,18 +1,18 @@
 // Run control: the start checks, the thread manager's tick, the dispatch of
 // walkers within the thread budget, the stop sequence and the wait for the
 // walker threads.
-#include "workspace/RunController.h"
+#include "core/workspace/RunController.h"
 
-#include "config/Options.h"
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
-#include "i18n/Messages.h"
-#include "platform/ProcessInfo.h"
-#include "text/Format.h"
-#include "workspace/Alert.h"
-#include "workspace/RunOptions.h"
-#include "workspace/ThreadWait.h"
-#include "workspace/Workspace.h"
+#include "core/config/Options.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/ProcessInfo.h"
+#include "core/text/Format.h"
+#include "core/workspace/Alert.h"
+#include "core/workspace/RunOptions.h"
+#include "core/workspace/ThreadWait.h"
+#include "core/workspace/Workspace.h"
 
 #include <algorithm>
 
@@ -84,7 +84,7 @@ TSiteRow *TRunController::NextWaitingSite() const
 
 void TRunController::LogRunBanner(int message)
 {
-    const int verbose = m_options.Integer("LoggingVerbose");
+    const int verbose = m_options.Integer(Opt::LoggingVerbose);
     if (verbose != 1 && verbose != 2)
         return;
     const std::string stars(76, '*');
@@ -103,7 +103,7 @@ bool TRunController::ExecuteRun()
     m_runStart = m_clock->Now();
     m_runEnd.reset();
     m_threadManagerEnabled = true;
-    m_threadBudget = m_options.Integer("ThreadsMax");
+    m_threadBudget = m_options.Integer(Opt::ThreadsMax);
     m_pressure = 0;
     LogRunBanner(3137);
     m_workspace.Status().RefreshMainWindow();
@@ -126,25 +126,25 @@ bool TRunController::AcceptRunWarnings()
     const TWarning warnings[] = {
         {"AlertOnAffinity", "INF004", "processors", 3215,
          [&] {
-             return m_options.Boolean("AlertOnAffinity") &&
-                    static_cast<std::uint32_t>(m_options.Integer("AffinityMask")) == masks.process;
+             return m_options.Boolean(Opt::AlertOnAffinity) &&
+                    static_cast<std::uint32_t>(m_options.Integer(Opt::AffinityMask)) == masks.process;
          },
-         [] { return MessageText(3144); }},
+         [] { return MessageText(Msg::AffinityWarning); }},
         {"AlertOnThreads", "INF005", "threads", 3147,
-         [&] { return m_options.Boolean("AlertOnThreads") && masks.process == 1 && m_options.Integer("ThreadsMax") > 10; },
-         [&] { return FormatText(MessageText(3276), {std::int64_t{m_options.Integer("ThreadsMax")}}); }},
+         [&] { return m_options.Boolean(Opt::AlertOnThreads) && masks.process == 1 && m_options.Integer(Opt::ThreadsMax) > 10; },
+         [&] { return FormatText(MessageText(Msg::ThreadsAboveRecommended), {std::int64_t{m_options.Integer(Opt::ThreadsMax)}}); }},
         {"AlertOnThreads", "INF005", "threads", 3147,
          [&] {
-             return m_options.Boolean("AlertOnThreads") &&
-                    m_options.Integer("ThreadsMax") > m_options.Integer("AlertOnThreadsMax");
+             return m_options.Boolean(Opt::AlertOnThreads) &&
+                    m_options.Integer(Opt::ThreadsMax) > m_options.Integer(Opt::AlertOnThreadsMax);
          },
-         [&] { return FormatText(MessageText(3146), {std::int64_t{m_options.Integer("ThreadsMax")}}); }},
+         [&] { return FormatText(MessageText(Msg::ThreadsWarning), {std::int64_t{m_options.Integer(Opt::ThreadsMax)}}); }},
     };
     for (const auto &warning : warnings) {
         while (warning.applies()) {
             TTaskDialog dialog;
             dialog.alertCode = warning.code;
-            dialog.title = MessageText(3145);
+            dialog.title = MessageText(Msg::ProcessorsAndThreads);
             dialog.instruction = MessageText(warning.instruction);
             dialog.content = warning.content();
             dialog.icon = TDialogIcon::Warning;
@@ -208,9 +208,9 @@ void TRunController::DispatchWalkers()
             break;
         TSiteWalkerStart start;
         start.proxy = TSiteWalkerProxyOptions::Create(m_options);
-        start.logLevel = m_options.Integer("LoggingVerbose");
-        start.booster = m_options.Boolean("ThreadsBooster");
-        start.affinityMask = static_cast<std::uint32_t>(m_options.Integer("AffinityMask"));
+        start.logLevel = m_options.Integer(Opt::LoggingVerbose);
+        start.booster = m_options.Boolean(Opt::ThreadsBooster);
+        start.affinityMask = static_cast<std::uint32_t>(m_options.Integer(Opt::AffinityMask));
         start.agentFactory = m_workspace.m_agentFactory;
         std::string error;
         // The walker copies the site's settings as it is made: it gets this
@@ -240,7 +240,7 @@ void TRunController::CancelWaitingSites()
 
 void TRunController::StopWalkers()
 {
-    const bool force = m_options.Boolean("ThreadsForce");
+    const bool force = m_options.Boolean(Opt::ThreadsForce);
     for (auto &row : m_workspace.SiteList().Rows()) {
         TSiteItem &site = *row->site;
         auto walker = site.Walker();
@@ -293,9 +293,9 @@ void TRunController::StopRun(bool fromUser, bool showEndDialog)
         return;
     if (fromUser && !m_workspace.m_flags.AutoStop) {
         TTaskDialog dialog;
-        dialog.title = MessageText(3148);
-        dialog.instruction = MessageText(5055);
-        dialog.content = MessageText(3089);
+        dialog.title = MessageText(Msg::Controls);
+        dialog.instruction = MessageText(Msg::StopExecution);
+        dialog.content = MessageText(Msg::ConfirmStopExecution);
         dialog.icon = TDialogIcon::Question;
         dialog.yesNo = true;
         if (m_ui.ShowTaskDialog(dialog).button != kAnswerYes)
@@ -315,9 +315,9 @@ void TRunController::StopRun(bool fromUser, bool showEndDialog)
         for (const auto &row : sites.Rows())
             pages += row->site->PagesVisited;
         TTaskDialog dialog;
-        dialog.title = MessageText(3091);
-        dialog.instruction = MessageText(3079);
-        dialog.content = FormatText(MessageText(3090), {static_cast<std::int64_t>(sites.RowCount()), pages,
+        dialog.title = MessageText(Msg::ProductTitle);
+        dialog.instruction = MessageText(Msg::OperationCompleted);
+        dialog.content = FormatText(MessageText(Msg::WalkSummary), {static_cast<std::int64_t>(sites.RowCount()), pages,
                                                        static_cast<std::int64_t>(m_workspace.Results().Count())});
         m_ui.ShowTaskDialog(dialog);
     }

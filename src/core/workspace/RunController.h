@@ -3,7 +3,7 @@
 // wait for the walker threads to end.
 #pragma once
 
-#include "platform/Clock.h"
+#include "core/platform/Clock.h"
 
 #include <chrono>
 #include <functional>

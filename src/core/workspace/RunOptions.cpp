@@ -1,10 +1,10 @@
-#include "workspace/RunOptions.h"
+#include "core/workspace/RunOptions.h"
 
-#include "config/Options.h"
-#include "crawl/SiteWalkerCapabilities.h"
-#include "i18n/Messages.h"
-#include "session/ZOLXManager.h"
-#include "text/StringUtil.h"
+#include "core/config/Options.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
+#include "core/i18n/Messages.h"
+#include "core/session/ZOLXManager.h"
+#include "core/text/StringUtil.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // the sites of a saved session and its general settings keep their own values.
 #pragma once
 
-#include "config/OptionParameter.h"
-#include "config/OptionRanges.h"
+#include "core/config/OptionParameter.h"
+#include "core/config/OptionRanges.h"
 
 #include <string>
 #include <string_view>

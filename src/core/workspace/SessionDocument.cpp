@@ -1,16 +1,16 @@
 // The life of a session: reset, open, add, save, the general-settings
 // questions, the load errors and the recent sessions.
-#include "workspace/SessionDocument.h"
+#include "core/workspace/SessionDocument.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "text/Format.h"
-#include "text/StringUtil.h"
-#include "workspace/Alert.h"
-#include "workspace/ChooserFolder.h"
-#include "workspace/FileErrorText.h"
-#include "workspace/RunOptions.h"
-#include "workspace/Workspace.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/text/Format.h"
+#include "core/text/StringUtil.h"
+#include "core/workspace/Alert.h"
+#include "core/workspace/ChooserFolder.h"
+#include "core/workspace/FileErrorText.h"
+#include "core/workspace/RunOptions.h"
+#include "core/workspace/Workspace.h"
 
 #include <filesystem>
 
@@ -23,7 +23,7 @@ constexpr const char *kSessionExtension = ".zolx";
 TTaskDialog SessionDialog(int instruction, int content, TDialogIcon icon)
 {
     TTaskDialog dialog;
-    dialog.title = MessageText(5026);
+    dialog.title = MessageText(Msg::SessionManager);
     dialog.instruction = MessageText(instruction);
     dialog.content = MessageText(content);
     dialog.icon = icon;
@@ -66,9 +66,9 @@ void TSessionDocument::NewSession()
 std::optional<std::string> TSessionDocument::ChooseSessionToOpen()
 {
     TFileChoice choice;
-    choice.filter = MessageText(57);
+    choice.filter = MessageText(Msg::SessionFileFilter);
     choice.mustExist = true;
-    choice.title = MessageText(58);
+    choice.title = MessageText(Msg::OpenSessionFile);
     choice.initialFolder = FileChooserFolder(m_options);
     auto path = m_ui.ChooseFile(choice);
     if (path)
@@ -92,27 +92,27 @@ void TSessionDocument::AddSession()
 
 bool TSessionDocument::AskOpenSettings()
 {
-    const int mode = m_options.Integer("OpenWarningMode");
+    const int mode = m_options.Integer(Opt::OpenWarningMode);
     if (mode == 1)
         return true;
     if (mode != 0)
         return false;
     TTaskDialog dialog = SessionDialog(5029, 5030, TDialogIcon::Question);
     dialog.alertCode = "INF001";
-    dialog.commandButtons = {MessageText(5031), MessageText(5032)};
+    dialog.commandButtons = {MessageText(Msg::LoadSitesAndSettings), MessageText(Msg::LoadSitesOnly)};
     return m_ui.ShowTaskDialog(dialog).button == kFirstCommandButton;
 }
 
 bool TSessionDocument::AskSaveSettings()
 {
-    const int mode = m_options.Integer("SaveWarningMode");
+    const int mode = m_options.Integer(Opt::SaveWarningMode);
     if (mode == 1)
         return true;
     if (mode != 0)
         return false;
     TTaskDialog dialog = SessionDialog(5039, 5040, TDialogIcon::Question);
     dialog.alertCode = "INF002";
-    dialog.commandButtons = {MessageText(5041), MessageText(5042)};
+    dialog.commandButtons = {MessageText(Msg::SaveSitesAndSettings), MessageText(Msg::SaveSitesOnly)};
     return m_ui.ShowTaskDialog(dialog).button == kFirstCommandButton;
 }
 
@@ -145,14 +145,14 @@ bool TSessionDocument::ReadSessionInto(const std::string &givenPath, bool fresh)
                             });
     });
     const int code = manager.ErrorCode();
-    const bool accepted = code == kZOLXOk || (code == kZOLXRepaired && m_options.Boolean("TryToCorrectZOLX"));
+    const bool accepted = code == kZOLXOk || (code == kZOLXRepaired && m_options.Boolean(Opt::TryToCorrectZOLX));
     if (!accepted) {
         if (fresh)
             ResetSession();
         ShowLoadError(code);
         return false;
     }
-    if (fresh || m_options.Boolean("AddToMRU"))
+    if (fresh || m_options.Boolean(Opt::AddToMRU))
         m_options.RecentSessions().Remember(path);
     if (fresh) {
         m_sessionFileName = path;
@@ -212,10 +212,10 @@ void TSessionDocument::SaveSession()
 void TSessionDocument::SaveSessionAs()
 {
     TFileChoice choice;
-    choice.filter = MessageText(57);
+    choice.filter = MessageText(Msg::SessionFileFilter);
     choice.save = true;
     choice.askBeforeOverwrite = true;
-    choice.title = MessageText(58);
+    choice.title = MessageText(Msg::OpenSessionFile);
     choice.initialFolder = FileChooserFolder(m_options);
     auto path = m_ui.ChooseFile(choice);
     if (!path)
@@ -235,10 +235,10 @@ void TSessionDocument::OpenRecentSession(int index)
     if (!std::filesystem::exists(path)) {
         TTaskDialog dialog;
         dialog.alertCode = "ZOL006";
-        dialog.title = MessageText(5026);
-        dialog.instruction = MessageText(5027);
+        dialog.title = MessageText(Msg::SessionManager);
+        dialog.instruction = MessageText(Msg::FileNotFound);
         dialog.content =
-            FormatText(MessageText(5028), {path.filename().string(), path.parent_path().string()});
+            FormatText(MessageText(Msg::SessionFileNotFound), {path.filename().string(), path.parent_path().string()});
         dialog.icon = TDialogIcon::Error;
         m_ui.ShowTaskDialog(dialog);
         return;
@@ -249,7 +249,7 @@ void TSessionDocument::OpenRecentSession(int index)
 
 void TSessionDocument::OpenLastSessionAtStartUp()
 {
-    if (m_options.Boolean("AutoOpenSession") && m_options.RecentSessions().Count() > 0)
+    if (m_options.Boolean(Opt::AutoOpenSession) && m_options.RecentSessions().Count() > 0)
         OpenRecentSession(0);
 }
 

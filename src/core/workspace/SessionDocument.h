@@ -3,7 +3,7 @@
 // before a session that holds something is closed.
 #pragma once
 
-#include "session/ZOLXManager.h"
+#include "core/session/ZOLXManager.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "workspace/SessionLog.h"
+#include "core/workspace/SessionLog.h"
 
 namespace skiffmark {
 

@@ -1,20 +1,20 @@
 // The site list: rows made and removed, edited through the site dialog, the
 // filter, the selection and the site clipboard.
-#include "workspace/SiteList.h"
+#include "core/workspace/SiteList.h"
 
-#include "config/Options.h"
-#include "forms/SiteForm.h"
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
-#include "crawl/URI.h"
-#include "i18n/Messages.h"
-#include "rules/RuleLists.h"
-#include "text/Format.h"
-#include "text/StringUtil.h"
-#include "workspace/Alert.h"
-#include "workspace/OpenableAddress.h"
-#include "workspace/RunOptions.h"
-#include "workspace/Workspace.h"
+#include "core/config/Options.h"
+#include "core/forms/SiteForm.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/crawl/URI.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/RuleLists.h"
+#include "core/text/Format.h"
+#include "core/text/StringUtil.h"
+#include "core/workspace/Alert.h"
+#include "core/workspace/OpenableAddress.h"
+#include "core/workspace/RunOptions.h"
+#include "core/workspace/Workspace.h"
 
 #include <algorithm>
 
@@ -59,8 +59,8 @@ void TSiteList::ShowURLError(const char *code, int message, const std::string &u
 {
     TTaskDialog dialog;
     dialog.alertCode = code;
-    dialog.title = MessageText(5062);
-    dialog.instruction = MessageText(3096);
+    dialog.title = MessageText(Msg::SiteManager);
+    dialog.instruction = MessageText(Msg::UrlError);
     dialog.content = FormatText(MessageText(message), {url});
     dialog.icon = TDialogIcon::Error;
     m_ui.ShowTaskDialog(dialog);
@@ -169,7 +169,7 @@ void TSiteList::AddSite()
     const int position = InsertionPositionFromSelection();
     TSiteDialog dialog;
     dialog.mode = TSiteDialogMode::Add;
-    dialog.caption = MessageText(3011);
+    dialog.caption = MessageText(Msg::AddSite);
     dialog.url = "http://";
     dialog.settings = TSiteWalkerCapabilities::Create(m_options);
     while (m_ui.EditSiteSettings(dialog)) {
@@ -192,10 +192,10 @@ void TSiteList::EditSite()
     ClampSiteToLimits(*(*selected)->site);
     TSiteDialog dialog;
     dialog.mode = TSiteDialogMode::Edit;
-    dialog.caption = MessageText(3032);
+    dialog.caption = MessageText(Msg::EditSite);
     dialog.readOnly = m_workspace.m_flags.Running || m_workspace.m_flags.RunEnded;
     if (dialog.readOnly)
-        dialog.caption += MessageText(413);
+        dialog.caption += MessageText(Msg::ReadOnlyMark);
     dialog.url = (*selected)->site->URL;
     dialog.settings = (*selected)->site->Capabilities.Clone();
     while (m_ui.EditSiteSettings(dialog) && !dialog.readOnly) {
@@ -233,11 +233,11 @@ void TSiteList::EditSelectedSites()
         }
     }
     dialog.mode = TSiteDialogMode::Edit;
-    dialog.caption = MessageText(3032);
+    dialog.caption = MessageText(Msg::EditSite);
     dialog.readOnly = m_workspace.m_flags.Running || m_workspace.m_flags.RunEnded;
     if (dialog.readOnly)
-        dialog.caption += MessageText(413);
-    dialog.url = MessageText(3066);
+        dialog.caption += MessageText(Msg::ReadOnlyMark);
+    dialog.url = MessageText(Msg::MultipleSelection);
     dialog.settings = dialog.group.front();
     // The addresses stay; only the settings change, so no row is rebuilt.
     if (!m_ui.EditSiteSettings(dialog) || dialog.readOnly || dialog.group.size() != sites.size())
@@ -269,7 +269,7 @@ void TSiteList::DeleteSite()
     if (selected == 0)
         return;
     TTaskDialog dialog;
-    dialog.title = MessageText(3201);
+    dialog.title = MessageText(Msg::SitesManagement);
     dialog.instruction = MessageText(selected == 1 ? 5045 : 5053);
     // Says how many sites go, and that those the filter hides stay.
     dialog.content = CountedContent(selected == 1 ? 5052 : 5054, selected, selected == 1 ? 0 : 6150, 6151);
@@ -325,9 +325,9 @@ void TSiteList::PasteSite()
     });
     if (error != kZOLXOk && error != kZOLXRepaired) {
         TTaskDialog dialog;
-        dialog.title = MessageText(3192);
-        dialog.instruction = MessageText(5046);
-        dialog.content = MessageText(5047);
+        dialog.title = MessageText(Msg::Clipboard);
+        dialog.instruction = MessageText(Msg::UnableToPaste);
+        dialog.content = MessageText(Msg::ClipboardNotRecognised);
         dialog.icon = TDialogIcon::Warning;
         ShowAlert(m_ui, m_options, dialog, "AlertOnDataFormat", 62);
     }
@@ -342,8 +342,8 @@ void TSiteList::ReinjectSite()
             return;
     } else {
         TTaskDialog dialog;
-        dialog.title = MessageText(5026);
-        dialog.instruction = MessageText(5024);
+        dialog.title = MessageText(Msg::SessionManager);
+        dialog.instruction = MessageText(Msg::ClosingCurrentSession);
         dialog.content = CountedContent(5025, ShownRowCount(), 6152, 6153);
         dialog.icon = TDialogIcon::Question;
         dialog.yesNo = true;
@@ -356,7 +356,7 @@ void TSiteList::ReinjectSite()
             text += row->cells[0] + "\t";
     }
     m_workspace.Session().ResetSession();
-    BulkAddSites(MessageText(3023), text, '\t');
+    BulkAddSites(MessageText(Msg::Reinject), text, '\t');
     m_workspace.Status().RefreshMainWindow();
 }
 
@@ -377,7 +377,7 @@ bool TSiteList::BulkAddSites(const std::string &title, const std::string &text, 
         }
         ++line;
         if (collected.empty()) {
-            m_refusedLines.push_back({line, collected, std::string(), MessageText(6113)});
+            m_refusedLines.push_back({line, collected, std::string(), MessageText(Msg::EmptyLine)});
         } else {
             m_lastRefusal = {};
             if (!InsertSite(false, true, false, -1, 0, dialog.settings.Clone(), collected))
@@ -386,14 +386,14 @@ bool TSiteList::BulkAddSites(const std::string &title, const std::string &text, 
         collected.clear();
     }
     if (!collected.empty())
-        m_refusedLines.push_back({line + 1, collected, std::string(), MessageText(6114)});
+        m_refusedLines.push_back({line + 1, collected, std::string(), MessageText(Msg::NoLastLineEnd)});
     const bool complete = m_refusedLines.empty();
     if (!complete) {
         TTaskDialog notice;
         notice.alertCode = "IXP004";
-        notice.title = MessageText(67);
-        notice.instruction = MessageText(5060);
-        notice.content = MessageText(5061);
+        notice.title = MessageText(Msg::ImportingSites);
+        notice.instruction = MessageText(Msg::FilePartlyImported);
+        notice.content = MessageText(Msg::FileHadBadLines);
         notice.icon = TDialogIcon::Warning;
         ShowAlert(m_ui, m_options, notice, "AlertOnIncompleteImport", 62);
     }

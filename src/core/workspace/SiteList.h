@@ -2,9 +2,9 @@
 // selection and the site clipboard.
 #pragma once
 
-#include "forms/UserInterface.h"
-#include "session/ZOLXManager.h"
-#include "workspace/SiteRow.h"
+#include "core/forms/UserInterface.h"
+#include "core/session/ZOLXManager.h"
+#include "core/workspace/SiteRow.h"
 
 #include <cstdint>
 #include <memory>

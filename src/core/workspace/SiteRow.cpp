@@ -1,6 +1,6 @@
-#include "workspace/SiteRow.h"
+#include "core/workspace/SiteRow.h"
 
-#include "crawl/SiteStatus.h"
+#include "core/crawl/SiteStatus.h"
 
 #include <atomic>
 
@@ -35,6 +35,14 @@ void TSiteRow::ShowSite(const TSiteRowCells &newCells, int imageIndex)
 TSiteRowCells NewSiteRowCells(const std::string &caption, int level)
 {
     return {caption, std::to_string(level), "?", "? / ?", "?", "-", "-", "-", "-", SiteStatusText(kStatusQueued)};
+}
+
+std::vector<std::string> SiteStatusTexts()
+{
+    std::vector<std::string> texts;
+    for (int code = kStatusQueued; code <= kStatusWaitingForHost; ++code)
+        texts.push_back(SiteStatusText(code));
+    return texts;
 }
 
 } // namespace skiffmark

@@ -1,10 +1,12 @@
 // One row of the site list: the site record it owns and what the row shows.
 #pragma once
 
-#include "crawl/SiteItem.h"
+#include "core/crawl/SiteItem.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace skiffmark {
 
@@ -32,5 +34,9 @@ public:
 
 // The cells of a row that was just added: nothing known yet.
 TSiteRowCells NewSiteRowCells(const std::string &caption, int level);
+
+// Every text the status cell can show, in the current language, so that a
+// view can size the column for the longest.
+std::vector<std::string> SiteStatusTexts();
 
 } // namespace skiffmark

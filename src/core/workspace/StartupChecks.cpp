@@ -1,11 +1,11 @@
-#include "workspace/StartupChecks.h"
+#include "core/workspace/StartupChecks.h"
 
-#include "config/MRUList.h"
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "platform/Version.h"
-#include "forms/UserInterface.h"
-#include "workspace/Workspace.h"
+#include "core/config/MRUList.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Version.h"
+#include "core/forms/UserInterface.h"
+#include "core/workspace/Workspace.h"
 
 namespace skiffmark {
 
@@ -19,12 +19,12 @@ TStartupPlan PlanStartupChecks(const TOptions &options, const TStartupFacts &fac
 {
     TStartupPlan plan;
     plan.resolutionWarning = facts.screenWidth < kRecommendedScreenWidth;
-    plan.monoProcessorWarning = options.Boolean("AlertOnMonoProcessor");
+    plan.monoProcessorWarning = options.Boolean(Opt::AlertOnMonoProcessor);
     plan.tlsError = !facts.tlsAvailable;
-    const bool sameVersion = options.String("Version") == FullVersion();
-    plan.silentUpdateCheck = sameVersion && options.Boolean("AutoUpdate");
+    const bool sameVersion = options.String(Opt::Version) == FullVersion();
+    plan.silentUpdateCheck = sameVersion && options.Boolean(Opt::AutoUpdate);
     plan.firstStartOfVersion = !sameVersion;
-    plan.openLastSession = options.Boolean("AutoOpenSession") && hasRecentSession;
+    plan.openLastSession = options.Boolean(Opt::AutoOpenSession) && hasRecentSession;
     return plan;
 }
 
@@ -35,30 +35,30 @@ TStartupPlan RunStartupChecks(TWorkspace &workspace, TOptions &options, TUserInt
     SetScreenSize(facts.screenWidth, facts.screenHeight);
     if (plan.resolutionWarning) {
         TTaskDialog dialog;
-        dialog.title = MessageText(5063);
-        dialog.instruction = MessageText(5071);
-        dialog.content = MessageText(5072);
+        dialog.title = MessageText(Msg::Warning);
+        dialog.instruction = MessageText(Msg::ScreenResolution);
+        dialog.content = MessageText(Msg::LowResolutionWarning);
         ui.ShowTaskDialog(dialog);
     }
     if (plan.monoProcessorWarning) {
         TTaskDialog dialog;
-        dialog.title = MessageText(3145);
-        dialog.instruction = MessageText(5069);
-        dialog.content = MessageText(5070);
+        dialog.title = MessageText(Msg::ProcessorsAndThreads);
+        dialog.instruction = MessageText(Msg::SingleProcessorComputer);
+        dialog.content = MessageText(Msg::MonoProcessorWarning);
         dialog.icon = TDialogIcon::Warning;
-        const bool asks = options.Boolean("CheckForAlert");
+        const bool asks = options.Boolean(Opt::CheckForAlert);
         if (asks)
-            dialog.verificationText = MessageText(62);
+            dialog.verificationText = MessageText(Msg::DontShowAlertAgain);
         const TDialogAnswer answer = ui.ShowTaskDialog(dialog);
         if (asks)
-            options.SetParameter("AlertOnMonoProcessor", !answer.verificationChecked);
+            options.SetParameter(Opt::AlertOnMonoProcessor, !answer.verificationChecked);
     }
     if (plan.tlsError) {
-        options.SetParameter("AgentHandleSSL", false);
+        options.SetParameter(Opt::AgentHandleSSL, false);
         TTaskDialog dialog;
-        dialog.title = MessageText(3100);
-        dialog.instruction = MessageText(3099);
-        dialog.content = MessageText(3098);
+        dialog.title = MessageText(Msg::SslSupport);
+        dialog.instruction = MessageText(Msg::InitializationError);
+        dialog.content = MessageText(Msg::SslLoadError);
         dialog.icon = TDialogIcon::Error;
         ui.ShowTaskDialog(dialog);
     }

@@ -1,9 +1,9 @@
-#include "workspace/Statistics.h"
+#include "core/workspace/Statistics.h"
 
-#include "crawl/SiteItem.h"
-#include "crawl/SiteStatus.h"
-#include "i18n/Messages.h"
-#include "text/StringUtil.h"
+#include "core/crawl/SiteItem.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/i18n/Messages.h"
+#include "core/text/StringUtil.h"
 
 #include <cstdio>
 

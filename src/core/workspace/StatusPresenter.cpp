@@ -1,13 +1,13 @@
 // The refresh of the main window's state: command states, statistics, the
 // status bar and the caption; the busy state of long operations.
-#include "workspace/StatusPresenter.h"
+#include "core/workspace/StatusPresenter.h"
 
-#include "crawl/SiteStatus.h"
-#include "i18n/Messages.h"
-#include "platform/Version.h"
-#include "text/Format.h"
-#include "text/StringUtil.h"
-#include "workspace/Workspace.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Version.h"
+#include "core/text/Format.h"
+#include "core/text/StringUtil.h"
+#include "core/workspace/Workspace.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -55,7 +55,7 @@ void TStatusPresenter::EndUpdateCheck()
     m_workspace.m_flags.CheckingUpdate = false;
     m_workspace.m_ribbonEnabled = true;
     m_statusBar = TStatusBar();
-    m_statusBar.state = MessageText(3202);
+    m_statusBar.state = MessageText(Msg::Ready);
     if (m_statusBarListener)
         m_statusBarListener(m_statusBar);
     RefreshMainWindow();
@@ -132,8 +132,8 @@ std::string TStatusPresenter::RunningStateText() const
     const auto waiting = std::count_if(rows.begin(), rows.end(),
                                        [](const auto &row) { return row->site->Status == kStatusWaitingForHost; });
     if (waiting == 0)
-        return MessageText(3082);
-    return FormatText(MessageText(3084), {static_cast<std::int64_t>(waiting)});
+        return MessageText(Msg::Walking);
+    return FormatText(MessageText(Msg::WalkingHostsWaiting), {static_cast<std::int64_t>(waiting)});
 }
 
 bool TStatusPresenter::FillStatusBar()
@@ -144,10 +144,10 @@ bool TStatusPresenter::FillStatusBar()
                       f.CopyingSites || f.CuttingSites;
     if (f.SessionReset && !f.Running && !f.Stopping && !f.RunEnded && !busy) {
         bar = TStatusBar();
-        bar.state = MessageText(3202);
+        bar.state = MessageText(Msg::Ready);
         return true;
     }
-    auto count = [this] { return std::to_string(m_workspace.Results().Count()) + MessageText(3081); };
+    auto count = [this] { return std::to_string(m_workspace.Results().Count()) + MessageText(Msg::UrlsFound); };
     if (f.Running) {
         bar.time = ElapsedRunText();
         bar.count = count();
@@ -177,7 +177,7 @@ bool TStatusPresenter::FillStatusBar()
         bar.time = ElapsedRunText();
         bar.count = count();
         bar.timeEnabled = bar.countEnabled = bar.stateEnabled = true;
-        bar.state = FormatText(MessageText(3080), {std::to_string(m_workspace.RunController().StopProgress()) + "%"});
+        bar.state = FormatText(MessageText(Msg::TerminatingThreads), {std::to_string(m_workspace.RunController().StopProgress()) + "%"});
         bar.progressVisible = true;
         bar.progress = m_workspace.RunController().StopProgress();
         return true;
@@ -188,7 +188,7 @@ bool TStatusPresenter::FillStatusBar()
         bar.count = count();
         bar.progressVisible = false;
         bar.timeEnabled = bar.countEnabled = false;
-        bar.state = MessageText(3083);
+        bar.state = MessageText(Msg::RunTerminated);
         bar.stateEnabled = false;
     }
     ShowLinkCheckProgress(bar);
@@ -202,7 +202,7 @@ void TStatusPresenter::ShowLinkCheckProgress(TStatusBar &bar) const
         return;
     // The walks done, the checks go on: their share answered so far.
     const std::size_t checked = m_workspace.Results().CheckedItems();
-    bar.state = FormatText(MessageText(6287), {static_cast<std::int64_t>(pending)});
+    bar.state = FormatText(MessageText(Msg::CheckingLinks), {static_cast<std::int64_t>(pending)});
     bar.stateEnabled = true;
     bar.progressVisible = true;
     bar.progress = static_cast<int>(checked * 100 / (checked + pending));

@@ -3,8 +3,8 @@
 // operations (the update check's too) and the pacing of refreshes.
 #pragma once
 
-#include "forms/CommandAvailability.h"
-#include "workspace/Statistics.h"
+#include "core/forms/CommandAvailability.h"
+#include "core/workspace/Statistics.h"
 
 #include <chrono>
 #include <functional>

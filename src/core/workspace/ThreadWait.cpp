@@ -1,4 +1,4 @@
-#include "workspace/ThreadWait.h"
+#include "core/workspace/ThreadWait.h"
 
 namespace skiffmark {
 

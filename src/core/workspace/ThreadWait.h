@@ -2,7 +2,7 @@
 // update jobs): it serves their calls while it waits.
 #pragma once
 
-#include "platform/GuiLoop.h"
+#include "core/platform/GuiLoop.h"
 
 #include <chrono>
 #include <functional>

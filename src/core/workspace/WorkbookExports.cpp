@@ -1,13 +1,13 @@
 // Workbook exports of the site list and of the results, as .xls or .xlsx:
 // one layout (WorkbookLayout) for both formats, each sheet split at its
 // format's row limit.
-#include "workspace/Exporter.h"
+#include "core/workspace/Exporter.h"
 
-#include "export/XlsWriter.h"
-#include "export/XlsxWriter.h"
-#include "i18n/Messages.h"
-#include "text/Format.h"
-#include "workspace/Workspace.h"
+#include "core/export/XlsWriter.h"
+#include "core/export/XlsxWriter.h"
+#include "core/i18n/Messages.h"
+#include "core/text/Format.h"
+#include "core/workspace/Workspace.h"
 
 namespace skiffmark {
 
@@ -60,9 +60,9 @@ bool TExporter::WriteWorkbook(const std::string &target, TWorkbookFormat format,
     });
     // Once per workbook, however many cells lost their end or their link.
     if (ok && written.cellsCut > 0)
-        m_workspace.AppendLog({FormatText(MessageText(6108), {static_cast<std::int64_t>(written.cellsCut), target})});
+        m_workspace.AppendLog({FormatText(MessageText(Msg::CellsTruncated), {static_cast<std::int64_t>(written.cellsCut), target})});
     if (ok && written.plainAddresses > 0)
-        m_workspace.AppendLog({FormatText(MessageText(6208), {static_cast<std::int64_t>(written.plainAddresses), target})});
+        m_workspace.AppendLog({FormatText(MessageText(Msg::AddressesAsPlainText), {static_cast<std::int64_t>(written.plainAddresses), target})});
     return ok;
 }
 

@@ -1,17 +1,17 @@
 // The wiring of the workspace's rooms, and the walkers' entries: sites they
 // report, results, log, and what the results lead to (their pages, their
 // explanation).
-#include "workspace/Workspace.h"
+#include "core/workspace/Workspace.h"
 
-#include "config/Options.h"
-#include "crawl/LinkChecker.h"
-#include "crawl/LinkSource.h"
-#include "crawl/LinkVerdict.h"
-#include "crawl/SiteWalker.h"
-#include "i18n/Messages.h"
-#include "text/Format.h"
-#include "workspace/OpenableAddress.h"
-#include "workspace/RunOptions.h"
+#include "core/config/Options.h"
+#include "core/crawl/LinkChecker.h"
+#include "core/crawl/LinkSource.h"
+#include "core/crawl/LinkVerdict.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
+#include "core/text/Format.h"
+#include "core/workspace/OpenableAddress.h"
+#include "core/workspace/RunOptions.h"
 
 namespace skiffmark {
 
@@ -110,17 +110,17 @@ void TWorkspace::ExplainResult(std::size_t row)
     const std::string item(m_results.Item(row));
     const TLinkExplanation explanation = ExplainLink(TSiteWalkerCapabilities::Create(m_options), page, item);
     TTaskDialog dialog;
-    dialog.title = MessageText(6038);
+    dialog.title = MessageText(Msg::WhyThisAddress);
     dialog.instruction = item;
     // A dialog's content writes its line breaks as a backslash and an n.
     std::string text = ExplanationText(explanation);
     const std::string_view source = LinkSourceName(static_cast<TLinkSource>(m_results.LinkSource(row)));
     if (!source.empty())
-        text += "\n" + FormatText(MessageText(6260), {std::string(source)});
+        text += "\n" + FormatText(MessageText(Msg::FoundIn), {std::string(source)});
     if (const auto refusal = m_robotsRefusals.find(item); refusal != m_robotsRefusals.end())
         text += "\n\n" + refusal->second;
     std::string content;
-    for (const char c : text + "\n\n" + MessageText(6049))
+    for (const char c : text + "\n\n" + MessageText(Msg::VerdictCurrentOptions))
         content += c == '\n' ? std::string("\\n") : std::string(1, c);
     dialog.content = content;
     m_ui.ShowTaskDialog(dialog);

@@ -7,17 +7,17 @@
 // there.
 #pragma once
 
-#include "crawl/HttpClient.h"
-#include "crawl/WalkerHost.h"
-#include "platform/GuiLoop.h"
-#include "results/ResultStore.h"
-#include "forms/UserInterface.h"
-#include "workspace/Exporter.h"
-#include "workspace/RunController.h"
-#include "workspace/SessionDocument.h"
-#include "workspace/SessionLog.h"
-#include "workspace/SiteList.h"
-#include "workspace/StatusPresenter.h"
+#include "core/crawl/HttpClient.h"
+#include "core/crawl/WalkerHost.h"
+#include "core/platform/GuiLoop.h"
+#include "core/results/ResultStore.h"
+#include "core/forms/UserInterface.h"
+#include "core/workspace/Exporter.h"
+#include "core/workspace/RunController.h"
+#include "core/workspace/SessionDocument.h"
+#include "core/workspace/SessionLog.h"
+#include "core/workspace/SiteList.h"
+#include "core/workspace/StatusPresenter.h"
 
 #include <functional>
 #include <memory>

@@ -1,16 +1,16 @@
-#include "app/AboutBox.h"
+#include "gui/app/AboutBox.h"
 
-#include "app/Brand.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "platform/Hive.h"
-#include "platform/HttpLibrary.h"
-#include "platform/ProductIdentity.h"
-#include "platform/Version.h"
-#include "regex/Regex.h"
-#include "rules/ProtocolCatalogue.h"
-#include "text/Format.h"
-#include "widgets/TaskDialog.h"
+#include "gui/app/Brand.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/platform/Hive.h"
+#include "core/platform/HttpLibrary.h"
+#include "core/platform/ProductIdentity.h"
+#include "core/platform/Version.h"
+#include "core/regex/Regex.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "core/text/Format.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -124,12 +124,12 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 
 void TAboutBox::Relabel()
 {
-    setWindowTitle(DialogText(FormatText(MessageText(100), {DisplayName()})));
+    setWindowTitle(DialogText(FormatText(MessageText(Msg::AboutTitle), {DisplayName()})));
     const std::string robot = std::string(kRobotName) + " " + kRobotCopyright;
-    m_credits->setText(DialogText(FormatText(MessageText(101), {robot})));
-    m_components->setHeaderLabels({DialogText(MessageText(106)), QStringLiteral("Version")});
-    m_system->setText(DialogText(MessageText(105)));
-    m_ok->setText(DialogText(MessageText(1)));
+    m_credits->setText(DialogText(FormatText(MessageText(Msg::AboutComponents), {robot})));
+    m_components->setHeaderLabels({DialogText(MessageText(Msg::Component)), QStringLiteral("Version")});
+    m_system->setText(DialogText(MessageText(Msg::SystemInfos)));
+    m_ok->setText(DialogText(MessageText(Msg::OK)));
 }
 
 void TAboutBox::ShowSystemFacts()
@@ -146,8 +146,8 @@ void TAboutBox::ShowSystemFacts()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         facts += line(6189, QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height()));
     facts += line(6190, QSysInfo::machineHostName());
-    QMessageBox box(QMessageBox::Information, DialogText(MessageText(105)), facts, QMessageBox::Ok, this);
-    box.button(QMessageBox::Ok)->setText(DialogText(MessageText(1)));
+    QMessageBox box(QMessageBox::Information, DialogText(MessageText(Msg::SystemInfos)), facts, QMessageBox::Ok, this);
+    box.button(QMessageBox::Ok)->setText(DialogText(MessageText(Msg::OK)));
     box.exec();
 }
 

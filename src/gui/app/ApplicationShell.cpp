@@ -1,17 +1,17 @@
-#include "app/ApplicationShell.h"
+#include "gui/app/ApplicationShell.h"
 
-#include "app/AboutBox.h"
-#include "app/SplashScreen.h"
-#include "app/WhatsNewBox.h"
-#include "i18n/Messages.h"
-#include "main/MainWindow.h"
-#include "platform/HttpLibrary.h"
-#include "platform/Version.h"
-#include "rules/RuleLists.h"
-#include "config/StartupLists.h"
-#include "text/Format.h"
-#include "widgets/TaskDialog.h"
-#include "workspace/StartupChecks.h"
+#include "gui/app/AboutBox.h"
+#include "gui/app/SplashScreen.h"
+#include "gui/app/WhatsNewBox.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/MainWindow.h"
+#include "core/platform/HttpLibrary.h"
+#include "core/platform/Version.h"
+#include "core/rules/RuleLists.h"
+#include "core/config/StartupLists.h"
+#include "core/text/Format.h"
+#include "gui/widgets/TaskDialog.h"
+#include "core/workspace/StartupChecks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -98,8 +98,8 @@ bool TApplicationShell::StartUp()
     }
     if (m_hive->Problem() != THiveProblem::None) {
         TTaskDialog dialog;
-        dialog.title = MessageText(5063);
-        dialog.instruction = MessageText(5063);
+        dialog.title = MessageText(Msg::Warning);
+        dialog.instruction = MessageText(Msg::Warning);
         dialog.content = m_hive->ProblemText();
         dialog.icon = TDialogIcon::Warning;
         m_window->UserInterface().ShowTaskDialog(dialog);
@@ -149,7 +149,7 @@ void TApplicationShell::RunStartupChecks()
 
 void TApplicationShell::ShowWhatsNew()
 {
-    TWhatsNewBox box(m_options->Boolean("GroupedViews"), m_window.get());
+    TWhatsNewBox box(m_options->Boolean(Opt::GroupedViews), m_window.get());
     box.exec();
 }
 

@@ -2,9 +2,9 @@
 // the main window is on screen, the help pages, and the orderly shutdown.
 #pragma once
 
-#include "config/Options.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
+#include "core/config/Options.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
 
 #include <QObject>
 #include <QString>

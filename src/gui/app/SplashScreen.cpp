@@ -1,9 +1,9 @@
-#include "app/SplashScreen.h"
+#include "gui/app/SplashScreen.h"
 
-#include "app/Brand.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "platform/Version.h"
+#include "gui/app/Brand.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/platform/Version.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "app/WhatsNewBox.h"
+#include "gui/app/WhatsNewBox.h"
 
-#include "app/Brand.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "platform/Version.h"
-#include "text/Format.h"
-#include "widgets/TaskDialog.h"
+#include "gui/app/Brand.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/platform/Version.h"
+#include "core/text/Format.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -98,8 +98,8 @@ TWhatsNewBox::TWhatsNewBox(bool grouped, QWidget *parent) : QDialog(parent), m_g
 
 void TWhatsNewBox::Relabel()
 {
-    setWindowTitle(DialogText(MessageText(703)));
-    m_ok->setText(DialogText(MessageText(1)));
+    setWindowTitle(DialogText(MessageText(Msg::WhatsNew)));
+    m_ok->setText(DialogText(MessageText(Msg::OK)));
     QFile file(QStringLiteral(":/app/WhatsNew.txt"));
     QString list;
     if (file.open(QIODevice::ReadOnly))

@@ -1,6 +1,6 @@
 // The desktop application: skiffmark [--no-splash] [--hive FILE] [FILE.zolx]
-#include "app/ApplicationShell.h"
-#include "main/MainWindow.h"
+#include "gui/app/ApplicationShell.h"
+#include "gui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

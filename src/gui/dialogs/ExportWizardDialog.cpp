@@ -1,10 +1,10 @@
-#include "dialogs/ExportWizardDialog.h"
+#include "gui/dialogs/ExportWizardDialog.h"
 
-#include "config/HTFSpec.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "widgets/ColorScheme.h"
-#include "widgets/TaskDialog.h"
+#include "core/config/HTFSpec.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "gui/widgets/ColorScheme.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -148,12 +148,12 @@ QWidget *TExportWizardDialog::MakePage(int label, QTreeWidget *&list, QToolButto
 void TExportWizardDialog::Relabel()
 {
     setWindowTitle(Text(m_state.Caption()));
-    m_reportLabel->setText(Text(807));
-    m_templateLabel->setText(Text(806));
-    m_relist->setToolTip(Text(808));
-    m_previous->setText(Text(6));
-    m_next->setText(Text(7));
-    m_cancel->setText(Text(2));
+    m_reportLabel->setText(Text(Msg::ReportTemplatesLabel));
+    m_templateLabel->setText(Text(Msg::FormatModelsLabel));
+    m_relist->setToolTip(Text(Msg::ManageFormats));
+    m_previous->setText(Text(Msg::Previous));
+    m_next->setText(Text(Msg::Next));
+    m_cancel->setText(Text(Msg::Cancel));
     FillList(m_reportList, m_state.ReportRows(), TExportWizardState::ReportGroups(),
              {QStringLiteral("export-text"), QStringLiteral("export-xls"), QStringLiteral("export")});
     FillList(m_templateList, m_state.TemplateRows(), TExportWizardState::TemplateGroups(),

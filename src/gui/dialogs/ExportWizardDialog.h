@@ -2,7 +2,7 @@
 // Its decisions are TExportWizardState's; this window shows them.
 #pragma once
 
-#include "forms/ExportWizard.h"
+#include "core/forms/ExportWizard.h"
 
 #include <QDialog>
 

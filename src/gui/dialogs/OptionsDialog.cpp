@@ -1,16 +1,16 @@
-#include "dialogs/OptionsDialog.h"
+#include "gui/dialogs/OptionsDialog.h"
 
-#include "app/Brand.h"
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "platform/DateTime.h"
-#include "platform/HttpLibrary.h"
-#include "platform/ProductIdentity.h"
-#include "platform/Version.h"
-#include "forms/UserInterface.h"
-#include "widgets/ColorScheme.h"
-#include "widgets/TaskDialog.h"
+#include "gui/app/Brand.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/platform/DateTime.h"
+#include "core/platform/HttpLibrary.h"
+#include "core/platform/ProductIdentity.h"
+#include "core/platform/Version.h"
+#include "core/forms/UserInterface.h"
+#include "gui/widgets/ColorScheme.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -529,12 +529,12 @@ QWidget *TOptionsDialog::BlinkFrame(TBlinkTarget target) const
 
 void TOptionsDialog::Relabel()
 {
-    setWindowTitle(Text(2120));
-    m_ok->setText(Text(1));
-    m_close->setText(Text(3));
-    m_apply->setText(Text(4));
-    m_reset->setText(Text(5));
-    m_helpButton->setToolTip(Text(3047));
+    setWindowTitle(Text(Msg::Options));
+    m_ok->setText(Text(Msg::OK));
+    m_close->setText(Text(Msg::Close));
+    m_apply->setText(Text(Msg::Apply));
+    m_reset->setText(Text(Msg::ResetOptionsButton));
+    m_helpButton->setToolTip(Text(Msg::OnlineHelp));
     const int panels[] = {2003, 2000, 2004};
     for (int index = 0; index < 3; ++index)
         m_panels->setItemText(index, Button(panels[index]));
@@ -583,9 +583,9 @@ void TOptionsDialog::Relabel()
         }
         if (auto *note = qobject_cast<QLabel *>(widget); note && control.kind == TOptionControlKind::Note) {
             if (control.option == "Version")
-                note->setText(Text(2005) + QLatin1Char(' ') + QString::fromStdString(FullVersion()));
+                note->setText(Text(Msg::NowExecuting) + QLatin1Char(' ') + QString::fromStdString(FullVersion()));
             else
-                note->setText(Text(2009) + QString::fromLatin1(kRobotName) + QStringLiteral(" v") +
+                note->setText(Text(Msg::CrawlerUsedBy) + QString::fromLatin1(kRobotName) + QStringLiteral(" v") +
                               QString::fromStdString(RobotVersion()));
         }
     }
@@ -631,7 +631,7 @@ void TOptionsDialog::Load()
         case TOptionControlKind::Password: {
             auto *edit = static_cast<QLineEdit *>(widget);
             edit->clear();
-            edit->setPlaceholderText(m_values->HasStoredPassword() ? Text(6028) : QString());
+            edit->setPlaceholderText(m_values->HasStoredPassword() ? Text(Msg::StoredPasswordUnchanged) : QString());
             break;
         }
         case TOptionControlKind::Processors:
@@ -669,7 +669,7 @@ void TOptionsDialog::Changed(const std::string &option)
     if (option == "SiteSlow") {
         // Unchecking slow sites unchecks their adaptation.
         const QSignalBlocker quiet(Control("SiteSlowAdapt"));
-        static_cast<QCheckBox *>(Control("SiteSlowAdapt"))->setChecked(m_values->Boolean("SiteSlowAdapt"));
+        static_cast<QCheckBox *>(Control("SiteSlowAdapt"))->setChecked(m_values->Boolean(Opt::SiteSlowAdapt));
     }
     ApplyEnabling();
 }
@@ -700,11 +700,11 @@ void TOptionsDialog::CheckPortText()
     edit->setText(QString::fromStdString(m_values->PortText()));
     // The message says what a port may be: a number, and within its range.
     TTaskDialog dialog;
-    dialog.title = MessageText(2002);
-    dialog.instruction = MessageText(2002);
+    dialog.title = MessageText(Msg::ProxyPortTitle);
+    dialog.instruction = MessageText(Msg::ProxyPortTitle);
     dialog.content = PortTextProblem(text) == TPortTextProblem::NotANumber
-                         ? MessageText(2001) + "\\n" + MessageText(6157)
-                         : MessageText(6157);
+                         ? MessageText(Msg::NumberExpected) + "\\n" + MessageText(Msg::PortRange)
+                         : MessageText(Msg::PortRange);
     dialog.icon = TDialogIcon::Warning;
     m_ui.ShowTaskDialog(dialog);
 }
@@ -725,14 +725,14 @@ bool TOptionsDialog::ApplyChanges()
     const TApplyResult result = m_values->Apply(m_options);
     if (result == TApplyResult::BadProxyHost) {
         ShowPage(5);
-        Tell(2120, 6026, 6027, TDialogIcon::Warning);
+        Tell(Msg::Options, Msg::ProxyAddressInvalid, Msg::ProxyAddressHint, TDialogIcon::Warning);
         if (QWidget *host = Control("ProxyServer"))
             host->setFocus();
         return false;
     }
     if (result == TApplyResult::BadRobotsToken) {
         ShowPage(8);
-        Tell(2120, 6240, 6241, TDialogIcon::Warning);
+        Tell(Msg::Options, Msg::RobotsTokenInvalid, Msg::RobotsTokenHint, TDialogIcon::Warning);
         if (QWidget *token = Control("RobotsAgentToken"))
             token->setFocus();
         return false;
@@ -745,20 +745,20 @@ bool TOptionsDialog::ApplyChanges()
     if (m_applied)
         m_applied();
     if (result == TApplyResult::NotSaved)
-        Tell(2120, 6024, 6025, TDialogIcon::Error);
+        Tell(Msg::Options, Msg::OptionsNotSaved, Msg::OptionsNotSavedDetails, TDialogIcon::Error);
     return true;
 }
 
 void TOptionsDialog::ResetOptions()
 {
     TTaskDialog question;
-    question.title = MessageText(2120);
-    question.instruction = MessageText(5);
-    question.content = MessageText(5048);
+    question.title = MessageText(Msg::Options);
+    question.instruction = MessageText(Msg::ResetOptionsButton);
+    question.content = MessageText(Msg::ConfirmResetOptions);
     question.icon = TDialogIcon::Question;
     question.yesNo = true;
     TTaskDialogWindow confirmation(question, this);
-    confirmation.SetExpandedText(Text(5049));
+    confirmation.SetExpandedText(Text(Msg::ResetOptionsDetails));
     confirmation.exec();
     if (confirmation.Answer().button != kAnswerYes)
         return;
@@ -767,7 +767,7 @@ void TOptionsDialog::ResetOptions()
     Load();
     if (!ApplyChanges())
         return;
-    Tell(2120, 5050, 5051, TDialogIcon::Information);
+    Tell(Msg::Options, Msg::ResetOptionsTitle, Msg::OptionsReset, TDialogIcon::Information);
 }
 
 void TOptionsDialog::ShowPage(int tag)

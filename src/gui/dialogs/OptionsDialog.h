@@ -3,8 +3,8 @@
 // of TOptionsFormValues, which decides the enabling and writes on Apply.
 #pragma once
 
-#include "forms/OptionsForm.h"
-#include "forms/UserInterface.h"
+#include "core/forms/OptionsForm.h"
+#include "core/forms/UserInterface.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "dialogs/SiteSettingsDialog.h"
+#include "gui/dialogs/SiteSettingsDialog.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "platform/HttpLibrary.h"
-#include "text/Format.h"
-#include "widgets/TaskDialog.h"
-#include "workspace/Alert.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/platform/HttpLibrary.h"
+#include "core/text/Format.h"
+#include "gui/widgets/TaskDialog.h"
+#include "core/workspace/Alert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,7 +94,7 @@ TSiteSettingsDialog::TSiteSettingsDialog(TOptions &options, TUserInterface &ui, 
       m_ui(ui),
       m_mode(ModeOf(request)),
       m_group(!request.group.empty()),
-      m_startUrl(request.mode == TSiteDialogMode::MultiSite || m_group ? MessageText(3066) : request.url),
+      m_startUrl(request.mode == TSiteDialogMode::MultiSite || m_group ? MessageText(Msg::MultipleSelection) : request.url),
       m_caption(request.caption),
       m_limits(TSiteFormLimits::FromOptions(options)),
       m_values(std::make_unique<TSiteFormValues>(SitesOf(request, m_limits), ProtocolItems(), FileTypeItems()))
@@ -374,15 +374,15 @@ QLabel *TSiteSettingsDialog::TrackLabel(TSiteField field) const
 void TSiteSettingsDialog::Relabel()
 {
     setWindowTitle(QString::fromStdString(m_caption));
-    m_pages->setTabText(0, Button(405));
-    m_pages->setTabText(1, Button(412));
-    m_pages->setTabText(2, Button(400));
-    m_pages->setTabText(3, Button(2370));
-    m_urlLabel->setText(Button(406));
+    m_pages->setTabText(0, Button(Msg::SiteSettingsMiscTab));
+    m_pages->setTabText(1, Button(Msg::CollectingTab));
+    m_pages->setTabText(2, Button(Msg::AdvancedTab));
+    m_pages->setTabText(3, Button(Msg::PolitenessTab));
+    m_urlLabel->setText(Button(Msg::UrlLabel));
     for (const auto &[message, section] : m_sections)
         static_cast<QGroupBox *>(section)->setTitle(Button(message) + QLatin1Char(' '));
-    m_protocolLabel->setText(Text(2224));
-    m_typeLabel->setText(Text(2226));
+    m_protocolLabel->setText(Text(Msg::AcceptedProtocolsLabel));
+    m_typeLabel->setText(Text(Msg::AcceptedTypesLabel));
     for (const TSiteFieldControl &control : SiteFormFields()) {
         if (control.kind == TSiteFieldKind::Check)
             CheckBox(control.field)->setText(Button(control.label));
@@ -391,10 +391,10 @@ void TSiteSettingsDialog::Relabel()
         else if (control.kind == TSiteFieldKind::Choice)
             RelabelChoice(control);
     }
-    m_robotsTokenLabel->setText(Button(2375));
-    m_ok->setText(Text(1));
-    m_cancel->setText(Text(2));
-    m_helpButton->setText(Text(3047));
+    m_robotsTokenLabel->setText(Button(Msg::RobotsTokenLabel));
+    m_ok->setText(Text(Msg::OK));
+    m_cancel->setText(Text(Msg::Cancel));
+    m_helpButton->setText(Text(Msg::OnlineHelp));
     m_picture->setPixmap(CommandIcon(ModePicture(m_mode, m_group)).pixmap(48, 48));
 }
 
@@ -486,12 +486,12 @@ void TSiteSettingsDialog::ApplyEnabling()
 
 void TSiteSettingsDialog::ShowMultiSiteNotice()
 {
-    if (m_mode != TSiteFormMode::MultiSite || !m_options.Boolean("AlertOnMultiSite"))
+    if (m_mode != TSiteFormMode::MultiSite || !m_options.Boolean(Opt::AlertOnMultiSite))
         return;
     TTaskDialog notice;
     notice.title = m_caption;
-    notice.instruction = MessageText(3068);
-    notice.content = MessageText(3067);
+    notice.instruction = MessageText(Msg::MultiSiteSettings);
+    notice.content = MessageText(Msg::MultiSiteSettingsHint);
     notice.icon = TDialogIcon::Information;
     ShowAlert(m_ui, m_options, notice, "AlertOnMultiSite", 68);
 }
@@ -508,8 +508,8 @@ void TSiteSettingsDialog::accept()
         m_pages->setCurrentIndex(3);
         TTaskDialog warning;
         warning.title = m_caption;
-        warning.instruction = MessageText(6240);
-        warning.content = MessageText(6241);
+        warning.instruction = MessageText(Msg::RobotsTokenInvalid);
+        warning.content = MessageText(Msg::RobotsTokenHint);
         warning.icon = TDialogIcon::Warning;
         m_ui.ShowTaskDialog(warning);
         m_robotsToken->setFocus();

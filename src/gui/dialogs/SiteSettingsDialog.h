@@ -3,8 +3,8 @@
 // this window shows the values and forwards what the user changes.
 #pragma once
 
-#include "forms/SiteForm.h"
-#include "forms/UserInterface.h"
+#include "core/forms/SiteForm.h"
+#include "core/forms/UserInterface.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "main/CommandActions.h"
+#include "gui/main/CommandActions.h"
 
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "forms/CommandAvailability.h"
-#include "widgets/TaskDialog.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/forms/CommandAvailability.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 // The main window's commands as actions, made and kept from the command table.
 #pragma once
 
-#include "main/MainCommands.h"
+#include "gui/main/MainCommands.h"
 
 #include <functional>
 

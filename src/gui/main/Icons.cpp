@@ -1,4 +1,4 @@
-#include "main/Icons.h"
+#include "gui/main/Icons.h"
 
 #include <QHash>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "main/ListKeys.h"
+#include "gui/main/ListKeys.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "main/LogModel.h"
+#include "gui/main/LogModel.h"
 
-#include "workspace/SessionLog.h"
+#include "core/workspace/SessionLog.h"
 
 namespace skiffmark {
 

@@ -1,17 +1,17 @@
-#include "main/MainCommands.h"
+#include "gui/main/MainCommands.h"
 
-#include "config/MRUList.h"
-#include "config/Options.h"
-#include "forms/OptionsForm.h"
-#include "i18n/Messages.h"
-#include "main/MainDialogs.h"
-#include "main/MainRibbon.h"
-#include "main/ResultPane.h"
-#include "main/SitePane.h"
-#include "platform/QtUserInterface.h"
-#include "update/UpdateUnit.h"
-#include "forms/CommandAvailability.h"
-#include "workspace/Workspace.h"
+#include "core/config/MRUList.h"
+#include "core/config/Options.h"
+#include "core/forms/OptionsForm.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/MainDialogs.h"
+#include "gui/main/MainRibbon.h"
+#include "gui/main/ResultPane.h"
+#include "gui/main/SitePane.h"
+#include "gui/platform/QtUserInterface.h"
+#include "core/update/UpdateUnit.h"
+#include "core/forms/CommandAvailability.h"
+#include "core/workspace/Workspace.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -117,14 +117,14 @@ void ViewList(TCommandTarget &target, TWorkspace &) { ShowSiteStyle(target, 3, T
 void LogPanel(TCommandTarget &target, TWorkspace &)
 {
     const bool shown = target.Action(TCommand::LogPanel).isChecked();
-    target.options.SetParameter("LoggingShowBox", shown);
+    target.options.SetParameter(Opt::LoggingShowBox, shown);
     target.logView.setVisible(shown);
 }
 
 void ResultPanel(TCommandTarget &target, TWorkspace &)
 {
     const bool shown = target.Action(TCommand::ResultPanel).isChecked();
-    target.options.SetParameter("ResultShowBox", shown);
+    target.options.SetParameter(Opt::ResultShowBox, shown);
     target.results.Pager()->setVisible(shown);
 }
 
@@ -147,7 +147,7 @@ void PurgeRecent(TCommandTarget &target, TWorkspace &)
 }
 
 void Options(TCommandTarget &target, TWorkspace &) { target.dialogs.OpenOptions({}); }
-void Help(TCommandTarget &target, TWorkspace &) { target.dialogs.ShowHelp(3218, QStringLiteral("CTRL_MainForm")); }
+void Help(TCommandTarget &target, TWorkspace &) { target.dialogs.ShowHelp(Msg::HelpUserGuide, QStringLiteral("CTRL_MainForm")); }
 
 // The product's pages, whose addresses are in the catalogue.
 void OpenProductPage(TCommandTarget &target, int message)
@@ -180,64 +180,64 @@ constexpr TCheck kNone = TCheck::None;
 
 // id, caption, hint, icon, ribbon group, button, key, state, also ready, check, after, handler
 constexpr TCommandRow kCommands[] = {
-    {C::NewSession, 3016, 3072, "new-session", G::Session, kLarge, QKeySequence::New, &S::NewSession, nullptr, kNone, kRefresh, NewSession},
-    {C::OpenSession, 3012, 3073, "open-session", G::Session, kLarge, QKeySequence::Open, &S::OpenSession, nullptr, kNone, kRefresh, OpenSession},
-    {C::SaveSession, 3013, 3075, "save-session", G::Session, kLarge, QKeySequence::Save, &S::SaveSession, nullptr, kNone, kRefresh, SaveSession},
-    {C::AddSession, 3242, 3243, "add-session", G::Session, kSmall, {}, &S::AddSession, nullptr, kNone, kRefresh, AddSession},
-    {C::SaveSessionAs, 3203, 3204, "save-session-as", G::Session, kSmall, {}, &S::SaveSessionAs, nullptr, kNone, kRefresh, SaveSessionAs},
-    {C::AddSite, 3011, 0, "add-site", G::Sites, kLarge, {}, &S::AddSite, nullptr, kNone, kRefresh, AddSite},
-    {C::EditSite, 3032, 0, "edit-site", G::Sites, kSmall, {}, &S::EditSite, nullptr, kNone, kRefresh, EditSite},
-    {C::DeleteSite, 3031, 0, "delete-site", G::Sites, kSmall, QKeySequence::Delete, &S::DeleteSite, nullptr, kNone, kRefresh, DeleteSite},
-    {C::BulkAdd, 6009, 0, "bulk-add", G::Sites, kSmall, {}, &S::AddSite, nullptr, kNone, kRefresh, BulkAdd},
-    {C::CutSite, 3022, 0, "cut", G::Sites, kSmall, QKeySequence::Cut, &S::CutSite, nullptr, kNone, kRefresh, CutSite},
-    {C::CopySite, 3024, 3227, "copy", G::Sites, kSmall, QKeySequence::Copy, &S::CopySite, nullptr, kNone, kRefresh, CopySite},
-    {C::PasteSite, 231, 0, "paste", G::Sites, kSmall, QKeySequence::Paste, &S::PasteSite, nullptr, kNone, kRefresh, PasteSite},
-    {C::ReinjectSite, 3023, 0, "reinject", G::Sites, kSmall, {}, &S::ReinjectSite, nullptr, kNone, kRefresh, ReinjectSite},
-    {C::Explore, 3033, 3200, "explore-site", G::Sites, kSmall, {}, &S::Explore, nullptr, kNone, kRefresh, Explore},
-    {C::ExplorePage, 3143, 0, "explore-page", G::Sites, kSmall, {}, &S::ExplorePage, nullptr, kNone, kRefresh, ExplorePage},
-    {C::SelectAll, 6001, 0, "select-all", G::Selection, kSmall, QKeySequence::SelectAll, &S::SelectAll, nullptr, kNone, kRefresh, SelectAll},
-    {C::SelectNone, 6002, 0, "select-none", G::Selection, kSmall, {}, &S::SelectNone, nullptr, kNone, kRefresh, SelectNone},
-    {C::SelectInvert, 6003, 0, "select-invert", G::Selection, kSmall, {}, &S::SelectInvert, nullptr, kNone, kRefresh, SelectInvert},
-    {C::Execute, 3017, 3205, "execute", G::Execution, kLarge, Qt::CTRL | Qt::Key_E, &S::Execute, nullptr, kNone, kRefresh, Execute},
-    {C::Stop, 3019, 3206, "stop", G::Execution, kLarge, Qt::CTRL | Qt::Key_H, &S::Stop, nullptr, kNone, kRefresh, Stop},
-    {C::Options, 2120, 0, "options", G::Options, kLarge, {}, &S::Options, nullptr, kNone, kNothing, Options},
-    {C::ViewReport, 6004, 0, "view-report", G::SiteStyles, kLarge, {}, &S::Display, nullptr, TCheck::SiteStyle, kRefresh, ViewReport},
-    {C::ViewTiles, 6005, 0, "view-tiles", G::SiteStyles, kSmall, {}, &S::Display, nullptr, TCheck::SiteStyle, kRefresh, ViewTiles},
-    {C::ViewIcons, 6006, 0, "view-icons", G::SiteStyles, kSmall, {}, &S::Display, nullptr, TCheck::SiteStyle, kRefresh, ViewIcons},
-    {C::ViewList, 6007, 0, "view-list", G::SiteStyles, kSmall, {}, &S::Display, nullptr, TCheck::SiteStyle, kRefresh, ViewList},
-    {C::LogPanel, 3025, 0, "log-panel", G::Panels, kLarge, {}, &S::Display, nullptr, TCheck::Toggle, kRefresh, LogPanel},
-    {C::ResultPanel, 6008, 0, "result-panel", G::Panels, kLarge, {}, &S::Display, nullptr, TCheck::Toggle, kRefresh, ResultPanel},
-    {C::RefreshHigh, 3026, 0, "speed-high", G::RefreshRate, kSmall, {}, &S::RefreshRates, nullptr, TCheck::RefreshRate, kRefresh, RefreshHigh},
-    {C::RefreshMedium, 3027, 0, "speed-medium", G::RefreshRate, kSmall, {}, &S::RefreshRates, nullptr, TCheck::RefreshRate, kRefresh, RefreshMedium},
-    {C::RefreshLow, 3028, 0, "speed-low", G::RefreshRate, kSmall, {}, &S::RefreshRates, nullptr, TCheck::RefreshRate, kRefresh, RefreshLow},
-    {C::CheckAgain, 6282, 6283, "reinject", G::Results, kLarge, {}, &S::Display, SelectionCheckable, kNone, kNothing, CheckAgain},
-    {C::ExportSitesText, 3015, 3030, "export-text", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesText},
-    {C::ExportSitesClipboard, 3226, 3227, "export-clipboard", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesClipboard},
-    {C::ExportSitesXls, 3234, 3235, "export-xls", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesXls},
-    {C::ExportSitesXml, 3240, 3241, "export-xml", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesXml},
-    {C::ExportSitesTemplate, 3244, 3245, "export-template", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesTemplate},
-    {C::ExportSitesData, 6221, 6222, "export-data", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesData},
-    {C::ExportHandoff, 6224, 6225, "export-handoff", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportHandoff},
-    {C::ExportResultsText, 3015, 3014, "export-text", G::ExportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsText},
-    {C::ExportResultsClipboard, 3226, 3225, "export-clipboard", G::ExportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsClipboard},
-    {C::ExportResultsXls, 3234, 3264, "export-xls", G::ExportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsXls},
-    {C::ExportShownResults, 6013, 0, "filter", G::ExportResults, kSmall, {}, &S::ResultExportMenu, ResultsShown, kNone, kRefresh, ExportShownResults},
-    {C::ExportResultsData, 6221, 6223, "export-data", G::ExportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsData},
-    {C::ExportResultsReport, 3234, 3248, "export-xls", G::ReportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsReport},
-    {C::ExportResultsXml, 3240, 3249, "export-xml", G::ReportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsXml},
-    {C::ExportResultsTemplate, 3244, 3250, "export-template", G::ReportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsTemplate},
-    {C::ImportSites, 3216, 3076, "import", G::Import, kLarge, {}, &S::SiteImportMenu, nullptr, kNone, kRefresh, ImportSites},
-    {C::Help, 3047, 3077, "help", G::Resources, kLarge, QKeySequence::HelpContents, &S::HelpLinks, nullptr, kNone, kNothing, Help},
-    {C::Support, 3048, 3164, "support", G::Resources, kSmall, {}, &S::HelpLinks, nullptr, kNone, kNothing, Support},
-    {C::WebSite, 3156, 3163, "website", G::Resources, kSmall, {}, &S::HelpLinks, nullptr, kNone, kNothing, WebSite},
-    {C::Licence, 3050, 3162, "licence", G::Resources, kSmall, {}, &S::HelpLinks, nullptr, kNone, kNothing, Licence},
-    {C::Update, 3049, 3157, "update", G::Product, kLarge, {}, &S::Update, nullptr, kNone, kNothing, Update},
-    {C::WhatsNew, 3051, 3158, "whats-new", G::Product, kLarge, {}, &S::WhatsNew, nullptr, kNone, kNothing, WhatsNew},
-    {C::About, 3021, 3159, "about", G::Product, kLarge, {}, &S::About, nullptr, kNone, kNothing, About},
-    {C::Quit, 3029, 3207, "quit", G::None, kSmall, QKeySequence::Quit, &S::Close, nullptr, kNone, kNothing, Quit},
-    {C::WhyResult, 6038, 0, "help", G::None, kSmall, {}, nullptr, ResultsShown, kNone, kNothing, WhyResult},
-    {C::Filter, 6010, 6017, "filter", G::None, kSmall, QKeySequence::Find, &S::Display, nullptr, kNone, kNothing, Filter},
-    {C::PurgeRecent, 3003, 0, "recent", G::None, kSmall, {}, &S::OpenSession, nullptr, kNone, kRefresh, PurgeRecent},
+    {C::NewSession, Msg::NewSession, Msg::NewSessionHint, "new-session", G::Session, kLarge, QKeySequence::New, &S::NewSession, nullptr, kNone, kRefresh, NewSession},
+    {C::OpenSession, Msg::OpenSession, Msg::OpenSessionHint, "open-session", G::Session, kLarge, QKeySequence::Open, &S::OpenSession, nullptr, kNone, kRefresh, OpenSession},
+    {C::SaveSession, Msg::SaveSession, Msg::SaveSessionHint, "save-session", G::Session, kLarge, QKeySequence::Save, &S::SaveSession, nullptr, kNone, kRefresh, SaveSession},
+    {C::AddSession, Msg::AddASession, Msg::AddSessionHint, "add-session", G::Session, kSmall, {}, &S::AddSession, nullptr, kNone, kRefresh, AddSession},
+    {C::SaveSessionAs, Msg::SaveSessionAs, Msg::SaveSessionAsHint, "save-session-as", G::Session, kSmall, {}, &S::SaveSessionAs, nullptr, kNone, kRefresh, SaveSessionAs},
+    {C::AddSite, Msg::AddSite, 0, "add-site", G::Sites, kLarge, {}, &S::AddSite, nullptr, kNone, kRefresh, AddSite},
+    {C::EditSite, Msg::EditSite, 0, "edit-site", G::Sites, kSmall, {}, &S::EditSite, nullptr, kNone, kRefresh, EditSite},
+    {C::DeleteSite, Msg::DeleteSite, 0, "delete-site", G::Sites, kSmall, QKeySequence::Delete, &S::DeleteSite, nullptr, kNone, kRefresh, DeleteSite},
+    {C::BulkAdd, Msg::AddSites, 0, "bulk-add", G::Sites, kSmall, {}, &S::AddSite, nullptr, kNone, kRefresh, BulkAdd},
+    {C::CutSite, Msg::Cut, 0, "cut", G::Sites, kSmall, QKeySequence::Cut, &S::CutSite, nullptr, kNone, kRefresh, CutSite},
+    {C::CopySite, Msg::Copy, Msg::CopySiteHint, "copy", G::Sites, kSmall, QKeySequence::Copy, &S::CopySite, nullptr, kNone, kRefresh, CopySite},
+    {C::PasteSite, Msg::Paste, 0, "paste", G::Sites, kSmall, QKeySequence::Paste, &S::PasteSite, nullptr, kNone, kRefresh, PasteSite},
+    {C::ReinjectSite, Msg::Reinject, 0, "reinject", G::Sites, kSmall, {}, &S::ReinjectSite, nullptr, kNone, kRefresh, ReinjectSite},
+    {C::Explore, Msg::ExploreSite, Msg::ExploreHint, "explore-site", G::Sites, kSmall, {}, &S::Explore, nullptr, kNone, kRefresh, Explore},
+    {C::ExplorePage, Msg::ExploreActualPage, 0, "explore-page", G::Sites, kSmall, {}, &S::ExplorePage, nullptr, kNone, kRefresh, ExplorePage},
+    {C::SelectAll, Msg::SelectAll, 0, "select-all", G::Selection, kSmall, QKeySequence::SelectAll, &S::SelectAll, nullptr, kNone, kRefresh, SelectAll},
+    {C::SelectNone, Msg::SelectNone, 0, "select-none", G::Selection, kSmall, {}, &S::SelectNone, nullptr, kNone, kRefresh, SelectNone},
+    {C::SelectInvert, Msg::InvertSelection, 0, "select-invert", G::Selection, kSmall, {}, &S::SelectInvert, nullptr, kNone, kRefresh, SelectInvert},
+    {C::Execute, Msg::Execute, Msg::ExecuteHint, "execute", G::Execution, kLarge, Qt::CTRL | Qt::Key_E, &S::Execute, nullptr, kNone, kRefresh, Execute},
+    {C::Stop, Msg::Stop, Msg::StopHint, "stop", G::Execution, kLarge, Qt::CTRL | Qt::Key_H, &S::Stop, nullptr, kNone, kRefresh, Stop},
+    {C::Options, Msg::Options, 0, "options", G::Options, kLarge, {}, &S::Options, nullptr, kNone, kNothing, Options},
+    {C::ViewReport, Msg::Details, 0, "view-report", G::SiteStyles, kLarge, {}, &S::Display, nullptr, TCheck::SiteStyle, kRefresh, ViewReport},
+    {C::ViewTiles, Msg::Tiles, 0, "view-tiles", G::SiteStyles, kSmall, {}, &S::Display, nullptr, TCheck::SiteStyle, kRefresh, ViewTiles},
+    {C::ViewIcons, Msg::SmallIcons, 0, "view-icons", G::SiteStyles, kSmall, {}, &S::Display, nullptr, TCheck::SiteStyle, kRefresh, ViewIcons},
+    {C::ViewList, Msg::List, 0, "view-list", G::SiteStyles, kSmall, {}, &S::Display, nullptr, TCheck::SiteStyle, kRefresh, ViewList},
+    {C::LogPanel, Msg::LoggingPanel, 0, "log-panel", G::Panels, kLarge, {}, &S::Display, nullptr, TCheck::Toggle, kRefresh, LogPanel},
+    {C::ResultPanel, Msg::ResultPanel, 0, "result-panel", G::Panels, kLarge, {}, &S::Display, nullptr, TCheck::Toggle, kRefresh, ResultPanel},
+    {C::RefreshHigh, Msg::HighSpeed, 0, "speed-high", G::RefreshRate, kSmall, {}, &S::RefreshRates, nullptr, TCheck::RefreshRate, kRefresh, RefreshHigh},
+    {C::RefreshMedium, Msg::MediumSpeed, 0, "speed-medium", G::RefreshRate, kSmall, {}, &S::RefreshRates, nullptr, TCheck::RefreshRate, kRefresh, RefreshMedium},
+    {C::RefreshLow, Msg::LowSpeed, 0, "speed-low", G::RefreshRate, kSmall, {}, &S::RefreshRates, nullptr, TCheck::RefreshRate, kRefresh, RefreshLow},
+    {C::CheckAgain, Msg::CheckAgain, Msg::CheckAgainHint, "reinject", G::Results, kLarge, {}, &S::Display, SelectionCheckable, kNone, kNothing, CheckAgain},
+    {C::ExportSitesText, Msg::TextFormat, Msg::ExportSitesTextHint, "export-text", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesText},
+    {C::ExportSitesClipboard, Msg::ExportSitesClipboard, Msg::CopySiteHint, "export-clipboard", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesClipboard},
+    {C::ExportSitesXls, Msg::ExcelWorkbook, Msg::ExportSitesXlsHint, "export-xls", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesXls},
+    {C::ExportSitesXml, Msg::XMLFile, Msg::ExportSitesXmlHint, "export-xml", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesXml},
+    {C::ExportSitesTemplate, Msg::HybridTextFile, Msg::ExportSitesTemplateHint, "export-template", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesTemplate},
+    {C::ExportSitesData, Msg::CSVJSONLines, Msg::ExportSitesDataHint, "export-data", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportSitesData},
+    {C::ExportHandoff, Msg::HandOff, Msg::ExportHandoffHint, "export-handoff", G::ExportSites, kSmall, {}, &S::SiteExportMenu, nullptr, kNone, kRefresh, ExportHandoff},
+    {C::ExportResultsText, Msg::TextFormat, Msg::ExportResultsTextHint, "export-text", G::ExportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsText},
+    {C::ExportResultsClipboard, Msg::ExportSitesClipboard, Msg::ExportResultsClipboardHint, "export-clipboard", G::ExportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsClipboard},
+    {C::ExportResultsXls, Msg::ExcelWorkbook, Msg::ExportResultsXlsHint, "export-xls", G::ExportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsXls},
+    {C::ExportShownResults, Msg::ExportShown, 0, "filter", G::ExportResults, kSmall, {}, &S::ResultExportMenu, ResultsShown, kNone, kRefresh, ExportShownResults},
+    {C::ExportResultsData, Msg::CSVJSONLines, Msg::ExportResultsDataHint, "export-data", G::ExportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsData},
+    {C::ExportResultsReport, Msg::ExcelWorkbook, Msg::ExportResultsReportHint, "export-xls", G::ReportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsReport},
+    {C::ExportResultsXml, Msg::XMLFile, Msg::ExportResultsXmlHint, "export-xml", G::ReportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsXml},
+    {C::ExportResultsTemplate, Msg::HybridTextFile, Msg::ExportResultsTemplateHint, "export-template", G::ReportResults, kSmall, {}, &S::ResultExportMenu, nullptr, kNone, kRefresh, ExportResultsTemplate},
+    {C::ImportSites, Msg::ImportSites, Msg::ImportSitesHint, "import", G::Import, kLarge, {}, &S::SiteImportMenu, nullptr, kNone, kRefresh, ImportSites},
+    {C::Help, Msg::OnlineHelp, Msg::HelpHint, "help", G::Resources, kLarge, QKeySequence::HelpContents, &S::HelpLinks, nullptr, kNone, kNothing, Help},
+    {C::Support, Msg::OrvendelSupport, Msg::SupportHint, "support", G::Resources, kSmall, {}, &S::HelpLinks, nullptr, kNone, kNothing, Support},
+    {C::WebSite, Msg::OrvendelWebsite, Msg::WebSiteHint, "website", G::Resources, kSmall, {}, &S::HelpLinks, nullptr, kNone, kNothing, WebSite},
+    {C::Licence, Msg::LicenceAgreement, Msg::LicenceHint, "licence", G::Resources, kSmall, {}, &S::HelpLinks, nullptr, kNone, kNothing, Licence},
+    {C::Update, Msg::OnlineUpdate, Msg::UpdateHint, "update", G::Product, kLarge, {}, &S::Update, nullptr, kNone, kNothing, Update},
+    {C::WhatsNew, Msg::WhatsNewCommand, Msg::WhatsNewHint, "whats-new", G::Product, kLarge, {}, &S::WhatsNew, nullptr, kNone, kNothing, WhatsNew},
+    {C::About, Msg::About, Msg::AboutHint, "about", G::Product, kLarge, {}, &S::About, nullptr, kNone, kNothing, About},
+    {C::Quit, Msg::Quit, Msg::QuitHint, "quit", G::None, kSmall, QKeySequence::Quit, &S::Close, nullptr, kNone, kNothing, Quit},
+    {C::WhyResult, Msg::WhyThisAddress, 0, "help", G::None, kSmall, {}, nullptr, ResultsShown, kNone, kNothing, WhyResult},
+    {C::Filter, Msg::Filter, Msg::FilterHint, "filter", G::None, kSmall, QKeySequence::Find, &S::Display, nullptr, kNone, kNothing, Filter},
+    {C::PurgeRecent, Msg::PurgeRecentSessionsList, 0, "recent", G::None, kSmall, {}, &S::OpenSession, nullptr, kNone, kRefresh, PurgeRecent},
 };
 
 constexpr bool RowsInOrder()

@@ -1,15 +1,15 @@
-#include "main/MainDialogs.h"
+#include "gui/main/MainDialogs.h"
 
-#include "config/Options.h"
-#include "dialogs/ExportWizardDialog.h"
-#include "dialogs/OptionsDialog.h"
-#include "dialogs/SiteSettingsDialog.h"
-#include "i18n/Messages.h"
-#include "platform/QtUserInterface.h"
-#include "rules/RuleListWindow.h"
-#include "rules/RuleLists.h"
-#include "workspace/Workspace.h"
-#include "widgets/TaskDialog.h"
+#include "core/config/Options.h"
+#include "gui/dialogs/ExportWizardDialog.h"
+#include "gui/dialogs/OptionsDialog.h"
+#include "gui/dialogs/SiteSettingsDialog.h"
+#include "core/i18n/Messages.h"
+#include "gui/platform/QtUserInterface.h"
+#include "gui/rules/RuleListWindow.h"
+#include "core/rules/RuleLists.h"
+#include "core/workspace/Workspace.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -69,15 +69,15 @@ void TMainDialogs::ShowWhatsNew()
 void TMainDialogs::BulkAddSites()
 {
     QDialog dialog(&m_window);
-    dialog.setWindowTitle(Text(6009));
+    dialog.setWindowTitle(Text(Msg::AddSites));
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(Text(6018), &dialog));
+    layout->addWidget(new QLabel(Text(Msg::OneAddressPerLine), &dialog));
     auto *text = new QPlainTextEdit(&dialog);
     text->setMinimumSize(480, 260);
     layout->addWidget(text);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(Text(1));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text(2));
+    buttons->button(QDialogButtonBox::Ok)->setText(Text(Msg::OK));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text(Msg::Cancel));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -92,13 +92,13 @@ void TMainDialogs::BulkAddSites()
             lines += address.toStdString() + "\n";
     }
     if (!lines.empty())
-        m_workspace.SiteList().BulkAddSites(Text(6009).toStdString(), lines, '\n');
+        m_workspace.SiteList().BulkAddSites(Text(Msg::AddSites).toStdString(), lines, '\n');
 }
 
 bool TMainDialogs::RunSiteSettingsDialog(TSiteDialog &request)
 {
     TSiteSettingsDialog dialog(m_options, m_ui, request, &m_window);
-    dialog.SetHelpHandler([this] { ShowHelp(3230, QStringLiteral("CTRL_SiteForm")); });
+    dialog.SetHelpHandler([this] { ShowHelp(Msg::HelpEditing, QStringLiteral("CTRL_SiteForm")); });
     dialog.ShowMultiSiteNotice();
     const bool accepted = dialog.exec() == QDialog::Accepted;
     dialog.Finish(accepted, request);
@@ -110,7 +110,7 @@ void TMainDialogs::OpenOptions(const TOptionsOpening &opening)
     // One dialog for the life of the window: it keeps the page shown last.
     if (!m_optionsDialog) {
         m_optionsDialog = new TOptionsDialog(m_options, m_ui, &m_window);
-        m_optionsDialog->SetHelpHandler([this] { ShowHelp(3231, QStringLiteral("CTRL_OptionForm")); });
+        m_optionsDialog->SetHelpHandler([this] { ShowHelp(Msg::HelpOptions, QStringLiteral("CTRL_OptionForm")); });
         m_optionsDialog->SetCommandHandler([this](const std::string &command) {
             if (command == "About")
                 m_run(TCommand::About);
@@ -145,8 +145,8 @@ void TMainDialogs::OpenRuleList(int list)
 
 bool TMainDialogs::RunExportWizard(TExportWizardMode mode, int &report, int &layout)
 {
-    TExportWizardDialog wizard(mode, m_options.Templates(), m_options.Boolean("GroupedViews"), &m_window);
-    wizard.SetHelpHandler([this] { ShowHelp(3247, QStringLiteral("CTRL_ExportWizard")); });
+    TExportWizardDialog wizard(mode, m_options.Templates(), m_options.Boolean(Opt::GroupedViews), &m_window);
+    wizard.SetHelpHandler([this] { ShowHelp(Msg::HelpResults, QStringLiteral("CTRL_ExportWizard")); });
     if (wizard.exec() != QDialog::Accepted)
         return false;
     report = wizard.Report();

@@ -3,8 +3,8 @@
 // what the shell adds (the About and What's-new boxes, the help pages).
 #pragma once
 
-#include "main/MainCommands.h"
-#include "forms/ExportWizard.h"
+#include "gui/main/MainCommands.h"
+#include "core/forms/ExportWizard.h"
 
 #include <QString>
 

@@ -1,17 +1,17 @@
-#include "main/MainRibbon.h"
+#include "gui/main/MainRibbon.h"
 
-#include "config/MRUList.h"
-#include "config/Options.h"
-#include "forms/OptionsForm.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "main/MainDialogs.h"
-#include "platform/DateTime.h"
-#include "rules/RuleLists.h"
-#include "forms/CommandAvailability.h"
-#include "widgets/TaskDialog.h"
-#include "workspace/Workspace.h"
-#include "widgets/RibbonBar.h"
+#include "core/config/MRUList.h"
+#include "core/config/Options.h"
+#include "core/forms/OptionsForm.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "gui/main/MainDialogs.h"
+#include "core/platform/DateTime.h"
+#include "core/rules/RuleLists.h"
+#include "core/forms/CommandAvailability.h"
+#include "gui/widgets/TaskDialog.h"
+#include "core/workspace/Workspace.h"
+#include "gui/widgets/RibbonBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -214,12 +214,12 @@ void TMainRibbon::CreateApplicationMenu()
 
 void TMainRibbon::Relabel(int hintMode)
 {
-    m_rulesAction->setText(Text(6037));
+    m_rulesAction->setText(Text(Msg::Rules));
     for (int list = 0; list < static_cast<int>(m_ruleActions.size()); ++list)
         m_ruleActions[static_cast<std::size_t>(list)]->setText(
             Text(RuleListInfo(static_cast<TRuleListId>(list)).captionMessage));
     for (QAction *launcher : m_launchers)
-        launcher->setToolTip(Text(2120));
+        launcher->setToolTip(Text(Msg::Options));
     for (const auto &[tab, message] : m_tabLabels)
         m_ribbon->SetTabTitle(tab, Text(message));
     for (const auto &[group, message] : m_groupLabels)
@@ -228,9 +228,9 @@ void TMainRibbon::Relabel(int hintMode)
         mode.label->setText(Text(mode.labelMessage));
         FillModeList(mode);
     }
-    m_ribbon->ApplicationButton()->setToolTip(hintMode == 2 ? QString() : Text(3213) + QStringLiteral("\n") + Text(3214));
+    m_ribbon->ApplicationButton()->setToolTip(hintMode == 2 ? QString() : Text(Msg::ProductButton) + QStringLiteral("\n") + Text(Msg::ProductButtonTip));
     if (m_recentHeader)
-        m_recentHeader->setText(Text(3208));
+        m_recentHeader->setText(Text(Msg::RecentSessions));
 }
 
 void TMainRibbon::FillModeList(const TModeList &mode)
@@ -260,8 +260,8 @@ void TMainRibbon::RefreshRecentSessions()
 {
     m_recentSessions->clear();
     TMRUList &recent = m_options.RecentSessions();
-    const bool dated = m_options.Boolean("ShowDateSession");
-    const int format = m_options.Integer("FormatCompleteDate");
+    const bool dated = m_options.Boolean(Opt::ShowDateSession);
+    const int format = m_options.Integer(Opt::FormatCompleteDate);
     for (int i = 0; i < recent.Count(); ++i) {
         const TMRU &entry = recent.Entries()[static_cast<std::size_t>(i)];
         std::string caption = RecentSessionCaption(entry.path);

@@ -3,7 +3,7 @@
 // application menu with the recent sessions.
 #pragma once
 
-#include "main/MainCommands.h"
+#include "gui/main/MainCommands.h"
 
 #include <array>
 #include <utility>

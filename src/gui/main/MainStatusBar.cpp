@@ -1,8 +1,8 @@
-#include "main/MainStatusBar.h"
+#include "gui/main/MainStatusBar.h"
 
-#include "i18n/Messages.h"
-#include "workspace/Workspace.h"
-#include "widgets/TaskDialog.h"
+#include "core/i18n/Messages.h"
+#include "core/workspace/Workspace.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QLabel>
 #include <QMainWindow>

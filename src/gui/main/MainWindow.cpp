@@ -1,21 +1,21 @@
-#include "main/MainWindow.h"
+#include "gui/main/MainWindow.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "main/CommandActions.h"
-#include "main/Icons.h"
-#include "main/LogModel.h"
-#include "main/ListKeys.h"
-#include "main/MainDialogs.h"
-#include "main/MainRibbon.h"
-#include "main/MainStatusBar.h"
-#include "main/ResultModel.h"
-#include "main/ResultPane.h"
-#include "main/SiteListModel.h"
-#include "main/SitePane.h"
-#include "main/StatisticsModel.h"
-#include "widgets/ColorScheme.h"
-#include "widgets/TaskDialog.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/CommandActions.h"
+#include "gui/main/Icons.h"
+#include "gui/main/LogModel.h"
+#include "gui/main/ListKeys.h"
+#include "gui/main/MainDialogs.h"
+#include "gui/main/MainRibbon.h"
+#include "gui/main/MainStatusBar.h"
+#include "gui/main/ResultModel.h"
+#include "gui/main/ResultPane.h"
+#include "gui/main/SiteListModel.h"
+#include "gui/main/SitePane.h"
+#include "gui/main/StatisticsModel.h"
+#include "gui/widgets/ColorScheme.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -176,7 +176,7 @@ void TMainWindow::Relabel()
         if (switched)
             emit LanguageChanged();  // Qt's own dialogs follow too
     }
-    const int hintMode = m_options.Integer("HintMode");
+    const int hintMode = m_options.Integer(Opt::HintMode);
     RelabelCommandActions(m_actions, hintMode);
     m_ribbon->Relabel(hintMode);
     m_workspace->SiteList().RelabelRows();
@@ -188,19 +188,19 @@ void TMainWindow::Relabel()
 void TMainWindow::ApplyOptions()
 {
     // A stored scheme outside the three known ones is the first, and is written back so.
-    int scheme = m_options.Integer("ColorScheme");
+    int scheme = m_options.Integer(Opt::ColorScheme);
     if (scheme < 0 || scheme > 2) {
         scheme = 0;
-        m_options.SetParameter("ColorScheme", std::int32_t{0});
+        m_options.SetParameter(Opt::ColorScheme, std::int32_t{0});
     }
     ApplyColorScheme(scheme);
     // The log box follows the scheme, or is black with silver text.
-    if (m_options.Boolean("LoggingAdaptBox"))
+    if (m_options.Boolean(Opt::LoggingAdaptBox))
         m_logView->setStyleSheet(QString());
     else
         m_logView->setStyleSheet(QStringLiteral("QListView#LogBox { background: black; color: silver; }"));
-    const bool showLog = m_options.Boolean("LoggingShowBox");
-    const bool showResults = m_options.Boolean("ResultShowBox");
+    const bool showLog = m_options.Boolean(Opt::LoggingShowBox);
+    const bool showResults = m_options.Boolean(Opt::ResultShowBox);
     Action(TCommand::LogPanel)->setChecked(showLog);
     Action(TCommand::ResultPanel)->setChecked(showResults);
     m_logView->setVisible(showLog);

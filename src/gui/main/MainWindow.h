@@ -4,13 +4,13 @@
 // decision is the workspace's.
 #pragma once
 
-#include "platform/QtGuiSync.h"
-#include "platform/QtUserInterface.h"
-#include "forms/OptionsForm.h"
-#include "forms/ExportWizard.h"
-#include "update/UpdateUnit.h"
-#include "workspace/Workspace.h"
-#include "main/MainCommands.h"
+#include "gui/platform/QtGuiSync.h"
+#include "gui/platform/QtUserInterface.h"
+#include "core/forms/OptionsForm.h"
+#include "core/forms/ExportWizard.h"
+#include "core/update/UpdateUnit.h"
+#include "core/workspace/Workspace.h"
+#include "gui/main/MainCommands.h"
 
 #include <QMainWindow>
 

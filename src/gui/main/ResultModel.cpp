@@ -1,10 +1,10 @@
-#include "main/ResultModel.h"
+#include "gui/main/ResultModel.h"
 
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "results/ResultStore.h"
-#include "rules/ProtocolCatalogue.h"
-#include "widgets/ColorScheme.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/results/ResultStore.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "gui/widgets/ColorScheme.h"
 
 #include <QStringList>
 

@@ -6,8 +6,8 @@
 // order with the selection and current row kept on their items.
 #pragma once
 
-#include "results/LinkStatus.h"
-#include "results/ResultView.h"
+#include "core/results/LinkStatus.h"
+#include "core/results/ResultView.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,15 +1,15 @@
-#include "main/ResultPane.h"
+#include "gui/main/ResultPane.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "main/ListKeys.h"
-#include "main/ResultModel.h"
-#include "main/StatisticsModel.h"
-#include "platform/Hive.h"
-#include "text/Format.h"
-#include "workspace/Workspace.h"
-#include "widgets/TaskDialog.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "gui/main/ListKeys.h"
+#include "gui/main/ResultModel.h"
+#include "gui/main/StatisticsModel.h"
+#include "core/platform/Hive.h"
+#include "core/text/Format.h"
+#include "core/workspace/Workspace.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -174,8 +174,8 @@ QWidget *TResultPane::CreateFoundOnPane(QWidget *parent)
         if (!item)
             return;
         QMenu menu(m_window);
-        QAction *open = menu.addAction(CommandIcon(QStringLiteral("explore-page")), Text(6163));
-        QAction *copy = menu.addAction(CommandIcon(QStringLiteral("copy")), Text(3024));
+        QAction *open = menu.addAction(CommandIcon(QStringLiteral("explore-page")), Text(Msg::OpenInBrowser));
+        QAction *copy = menu.addAction(CommandIcon(QStringLiteral("copy")), Text(Msg::Copy));
         QAction *chosen = menu.exec(m_foundOn->viewport()->mapToGlobal(at));
         if (chosen == open)
             openPage(item);
@@ -220,12 +220,12 @@ void TResultPane::SetSelectionHandler(std::function<void()> selectionChanged)
 
 void TResultPane::Relabel()
 {
-    m_pager->setTabText(1, Text(3114));
-    m_filterBox->setPlaceholderText(Text(6010));
-    m_filterBox->setToolTip(Text(6017));
-    m_filterExpression->setText(Text(6011));
-    m_brokenLinks->setText(Text(6281));
-    m_brokenLinks->setToolTip(Text(6288));
+    m_pager->setTabText(1, Text(Msg::Statistics));
+    m_filterBox->setPlaceholderText(Text(Msg::Filter));
+    m_filterBox->setToolTip(Text(Msg::FilterHint));
+    m_filterExpression->setText(Text(Msg::Expression));
+    m_brokenLinks->setText(Text(Msg::BrokenLinks));
+    m_brokenLinks->setToolTip(Text(Msg::BrokenLinksTip));
     UpdateTabCaption();
     m_model.Relabel();
     FitColumns();
@@ -316,7 +316,7 @@ void TResultPane::SetFilter(const QString &text, bool expression)
     // An expression that does not compile filters nothing, and says where it stops.
     m_filterError->setVisible(!ok);
     m_filterError->setText(ok ? QString()
-                              : DialogText(FormatText(MessageText(6156), {static_cast<std::int64_t>(position)})));
+                              : DialogText(FormatText(MessageText(Msg::ExpressionInvalidAt), {static_cast<std::int64_t>(position)})));
     m_filterBox->setProperty("invalid", !ok);
     AdvanceFilter();
     ShowFoundOn();
@@ -350,10 +350,10 @@ int TResultPane::ShownCount() const
 
 QString TResultPane::TabCaption() const
 {
-    QString caption = Text(3113);
+    QString caption = Text(Msg::UrlsTitle);
     if (m_model.Filtered()) {
         caption += QStringLiteral(" (") +
-                   DialogText(FormatText(MessageText(6012), {static_cast<std::int64_t>(m_model.rowCount()),
+                   DialogText(FormatText(MessageText(Msg::ShownCount), {static_cast<std::int64_t>(m_model.rowCount()),
                                                              static_cast<std::int64_t>(m_workspace.Results().Count())})) +
                    QStringLiteral(")");
     }
@@ -416,8 +416,8 @@ void TResultPane::ShowFoundOn()
 void TResultPane::ShowFoundOnTitle()
 {
     m_foundOnTitle->setText(m_foundOnRow == kNoResultRow
-                                ? Text(6164)
-                                : DialogText(FormatText(MessageText(6162), {static_cast<std::int64_t>(m_foundOnCount)})));
+                                ? Text(Msg::FoundOnColumn)
+                                : DialogText(FormatText(MessageText(Msg::FoundOnPages), {static_cast<std::int64_t>(m_foundOnCount)})));
 }
 
 void TResultPane::ShowHeaderMenu(const QPoint &at)
@@ -435,7 +435,7 @@ void TResultPane::ShowHeaderMenu(const QPoint &at)
         });
     }
     menu.addSeparator();
-    QAction *found = menu.addAction(Text(6165));
+    QAction *found = menu.addAction(Text(Msg::OrderFound));
     found->setCheckable(true);
     found->setChecked(header->sortIndicatorSection() < 0 ||
                       header->sortIndicatorSection() >= TResultView::kColumnCount);

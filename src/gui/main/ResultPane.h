@@ -2,7 +2,7 @@
 // found on, and the statistics in two columns of sections.
 #pragma once
 
-#include "main/MainCommands.h"
+#include "gui/main/MainCommands.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "main/SiteListModel.h"
+#include "gui/main/SiteListModel.h"
 
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "workspace/Workspace.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/workspace/Workspace.h"
 
 namespace skiffmark {
 

@@ -1,10 +1,10 @@
-#include "main/SitePane.h"
+#include "gui/main/SitePane.h"
 
-#include "crawl/SiteStatus.h"
-#include "i18n/Messages.h"
-#include "main/SiteListModel.h"
-#include "workspace/Workspace.h"
-#include "widgets/TaskDialog.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/SiteListModel.h"
+#include "core/workspace/SiteRow.h"
+#include "core/workspace/Workspace.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -106,7 +106,7 @@ void TSitePane::ShowMenu(QAbstractItemView *view, const QPoint &at)
 
 void TSitePane::Relabel()
 {
-    m_filterBox->setPlaceholderText(DialogText(MessageText(6010)));
+    m_filterBox->setPlaceholderText(DialogText(MessageText(Msg::Filter)));
     m_model.Relabel();
     FitColumns();
 }
@@ -134,8 +134,8 @@ void TSitePane::FitColumns()
     for (int column = 1; column <= 7; ++column)
         m_report->setColumnWidth(column, std::max(caption(column), cells.horizontalAdvance(samples[column]) + 16));
     int status = caption(9);
-    for (int code = kStatusQueued; code <= kStatusWaitingForHost; ++code)
-        status = std::max(status, cells.horizontalAdvance(QString::fromStdString(SiteStatusText(code))) + 16);
+    for (const std::string &text : SiteStatusTexts())
+        status = std::max(status, cells.horizontalAdvance(QString::fromStdString(text)) + 16);
     m_report->setColumnWidth(9, status);
     m_report->setColumnWidth(8, std::max(caption(8), 220));
 }

@@ -2,7 +2,7 @@
 // one model and one selection, kept in step with the workspace's rows.
 #pragma once
 
-#include "main/MainCommands.h"
+#include "gui/main/MainCommands.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "main/StatisticsModel.h"
+#include "gui/main/StatisticsModel.h"
 
 #include <QFont>
 

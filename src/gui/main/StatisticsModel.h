@@ -2,7 +2,7 @@
 // value), headings in bold, rebuilt from the workspace at every refresh.
 #pragma once
 
-#include "workspace/Statistics.h"
+#include "core/workspace/Statistics.h"
 
 #include <QAbstractTableModel>
 

@@ -1,4 +1,4 @@
-#include "platform/QtGuiSync.h"
+#include "gui/platform/QtGuiSync.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // thread keeps Qt's event queue, and with it those calls, served.
 #pragma once
 
-#include "platform/GuiLoop.h"
+#include "core/platform/GuiLoop.h"
 
 #include <QObject>
 

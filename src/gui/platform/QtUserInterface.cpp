@@ -1,7 +1,7 @@
-#include "platform/QtUserInterface.h"
+#include "gui/platform/QtUserInterface.h"
 
-#include "i18n/Messages.h"
-#include "widgets/TaskDialog.h"
+#include "core/i18n/Messages.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // clipboard, the system's browser and the busy cursor, on Qt's widgets.
 #pragma once
 
-#include "forms/UserInterface.h"
+#include "core/forms/UserInterface.h"
 
 #include <QObject>
 #include <QPointer>

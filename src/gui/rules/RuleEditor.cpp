@@ -1,12 +1,12 @@
-#include "rules/RuleEditor.h"
+#include "gui/rules/RuleEditor.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "regex/Regex.h"
-#include "forms/RuleEditing.h"
-#include "text/Format.h"
-#include "widgets/TaskDialog.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/regex/Regex.h"
+#include "core/forms/RuleEditing.h"
+#include "core/text/Format.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -270,21 +270,21 @@ TRuleEditor::~TRuleEditor()
 
 void TRuleEditor::Relabel()
 {
-    m_pages->setTabText(0, MnemonicText(MessageText(234)));
-    m_pages->setTabText(1, MnemonicText(MessageText(235)));
-    m_nameLabel->setText(MnemonicText(MessageText(301)) + QStringLiteral(" :"));
-    m_enabled->setText(MnemonicText(MessageText(236)));
-    m_descriptionLabel->setText(Text(205));
-    m_authorLabel->setText(Text(208));
-    m_mailLabel->setText(Text(209));
-    m_webLabel->setText(Text(210));
-    m_mailButton->setToolTip(Text(211));
-    m_webButton->setToolTip(Text(212));
+    m_pages->setTabText(0, MnemonicText(MessageText(Msg::RuleEditorMiscTab)));
+    m_pages->setTabText(1, MnemonicText(MessageText(Msg::RuleEditorRuleTab)));
+    m_nameLabel->setText(MnemonicText(MessageText(Msg::RuleColumn)) + QStringLiteral(" :"));
+    m_enabled->setText(MnemonicText(MessageText(Msg::RuleEnabled)));
+    m_descriptionLabel->setText(Text(Msg::DescriptionLabel));
+    m_authorLabel->setText(Text(Msg::AuthorLabel));
+    m_mailLabel->setText(Text(Msg::EmailLabel));
+    m_webLabel->setText(Text(Msg::WebSiteLabel));
+    m_mailButton->setToolTip(Text(Msg::SendEmailToAuthor));
+    m_webButton->setToolTip(Text(Msg::GoToAuthorWebSite));
     if (auto *tester = findChild<QGroupBox *>(QStringLiteral("Tester")))
-        tester->setTitle(MnemonicText(MessageText(6029)));
-    m_testLabel->setText(Text(6030));
-    m_ok->setText(Text(1));
-    m_cancel->setText(Text(2));
+        tester->setTitle(MnemonicText(MessageText(Msg::TryIt)));
+    m_testLabel->setText(Text(Msg::TestTextLabel));
+    m_ok->setText(Text(Msg::OK));
+    m_cancel->setText(Text(Msg::Cancel));
 }
 
 void TRuleEditor::Load()
@@ -334,27 +334,27 @@ void TRuleEditor::RunTester()
     QString verdict;
     QString kind = QStringLiteral("plain");
     if (result.refusedAsEmpty) {
-        verdict = Text(201);
+        verdict = Text(Msg::EmptyRule);
         kind = QStringLiteral("error");
     } else if (!result.compiles) {
-        verdict = DialogText(FormatText(MessageText(6033), {result.message}));
+        verdict = DialogText(FormatText(MessageText(Msg::DoesNotCompile), {result.message}));
         kind = QStringLiteral("error");
     } else if (subject.empty()) {
         verdict.clear();
     } else if (result.gaveUp) {
-        verdict = DialogText(FormatText(MessageText(6034), {result.message}));
+        verdict = DialogText(FormatText(MessageText(Msg::EngineGaveUp), {result.message}));
         kind = QStringLiteral("warning");
     } else if (result.matches) {
-        verdict = Text(6031) + QLatin1Char('\n') + DialogText(FormatText(MessageText(6035), {result.matched}));
+        verdict = Text(Msg::Matches) + QLatin1Char('\n') + DialogText(FormatText(MessageText(Msg::WholeMatch), {result.matched}));
         for (std::size_t group = 0; group < result.groups.size(); ++group)
-            verdict += QLatin1Char('\n') + DialogText(FormatText(MessageText(6036),
+            verdict += QLatin1Char('\n') + DialogText(FormatText(MessageText(Msg::GroupMatch),
                                                                  {static_cast<std::int64_t>(group + 1), result.groups[group]}));
         kind = QStringLiteral("match");
     } else {
-        verdict = Text(6032);
+        verdict = Text(Msg::DoesNotMatch);
     }
     if (result.disabled && !verdict.isEmpty()) {
-        verdict += QLatin1Char('\n') + Text(6158);
+        verdict += QLatin1Char('\n') + Text(Msg::RuleDisabled);
         kind = QStringLiteral("warning");
     }
     if (m_verdict->property("verdict").toString() != kind) {

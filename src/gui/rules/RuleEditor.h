@@ -4,8 +4,8 @@
 // the rule's type.
 #pragma once
 
-#include "rules/ManagedRegEx.h"
-#include "session/ZOLXManager.h"
+#include "core/rules/ManagedRegEx.h"
+#include "core/session/ZOLXManager.h"
 
 #include <QDialog>
 #include <QSyntaxHighlighter>

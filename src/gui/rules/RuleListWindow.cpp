@@ -1,14 +1,14 @@
-#include "rules/RuleListWindow.h"
+#include "gui/rules/RuleListWindow.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "main/Icons.h"
-#include "forms/RuleEditing.h"
-#include "rules/RuleEditor.h"
-#include "text/Format.h"
-#include "widgets/RibbonBar.h"
-#include "widgets/TaskDialog.h"
-#include "workspace/Alert.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "gui/main/Icons.h"
+#include "core/forms/RuleEditing.h"
+#include "gui/rules/RuleEditor.h"
+#include "core/text/Format.h"
+#include "gui/widgets/RibbonBar.h"
+#include "gui/widgets/TaskDialog.h"
+#include "core/workspace/Alert.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -173,16 +173,16 @@ void TRuleListWindow::showEvent(QShowEvent *event)
 
 void TRuleListWindow::Relabel()
 {
-    setWindowTitle(Text(308) + m_caption);
-    m_ribbon->SetTabTitle(0, Text(6037));
-    m_management->SetTitle(Text(309));
-    m_quickEdit->SetTitle(Text(310));
-    const bool tips = m_options.Integer("HintMode") != 2;
+    setWindowTitle(Text(Msg::RuleManagerCaption) + m_caption);
+    m_ribbon->SetTabTitle(0, Text(Msg::Rules));
+    m_management->SetTitle(Text(Msg::RulesManagement));
+    m_quickEdit->SetTitle(Text(Msg::QuickEdit));
+    const bool tips = m_options.Integer(Opt::HintMode) != 2;
     for (int command = 0; command < static_cast<int>(TCommand::Count); ++command) {
         m_actions[command]->setText(MnemonicText(MessageText(kCommands[command].caption)));
         m_actions[command]->setToolTip(tips ? Text(kCommands[command].tip) : QString());
     }
-    m_model->setHorizontalHeaderLabels({Text(301), Text(302), Text(303)});
+    m_model->setHorizontalHeaderLabels({Text(Msg::RuleColumn), Text(Msg::ExpressionColumn), Text(Msg::DescriptionColumn)});
     static const int kStyleCaptions[] = {6005, 6006, 6007, 6004};
     for (int style = 0; style < 4; ++style)
         m_styleButtons[style]->setToolTip(Text(kStyleCaptions[style]));
@@ -205,7 +205,7 @@ void TRuleListWindow::Fill()
 void TRuleListWindow::FillRow(int row)
 {
     const TRuleRow cells = m_list->Row(row);
-    const bool french = m_options.Integer("Language") == kLanguageFrench;
+    const bool french = m_options.Integer(Opt::Language) == kLanguageFrench;
     auto *name = new QStandardItem(RuleIconPicture(RuleIcon(cells)),
                                    QString::fromStdString(cells[french ? kColumnNAF : kColumnNAE]));
     auto *expression = new QStandardItem(QString::fromStdString(OneLine(cells[kColumnRE])));
@@ -222,7 +222,7 @@ void TRuleListWindow::ShowCount()
 {
     QString text = QString::number(m_list->Count());
     if (ListIsFull(*m_list))
-        text += QStringLiteral(" \u2014 ") + DialogText(FormatText(MessageText(6050), {std::int64_t{TManagedRegEx::kMaxStoredRows}}));
+        text += QStringLiteral(" \u2014 ") + DialogText(FormatText(MessageText(Msg::RuleListFull), {std::int64_t{TManagedRegEx::kMaxStoredRows}}));
     m_statusText->setText(text);
 }
 
@@ -259,7 +259,7 @@ void TRuleListWindow::RefreshStates()
     toggle->setEnabled(states.activate);
     toggle->setChecked(states.togglePressed);
     toggle->setText(MnemonicText(MessageText(states.toggleCaption)));
-    toggle->setToolTip(m_options.Integer("HintMode") != 2 ? Text(states.toggleTip) : QString());
+    toggle->setToolTip(m_options.Integer(Opt::HintMode) != 2 ? Text(states.toggleTip) : QString());
 }
 
 void TRuleListWindow::SetViewStyle(int style)
@@ -285,7 +285,7 @@ void TRuleListWindow::NewRule()
 {
     if (!m_list || !RuleCommandStates(*m_list, -1).newRule)
         return;
-    const int row = m_list->AppendNewRule(CurrentLanguage(), m_options.Boolean("CreateDisabled"));
+    const int row = m_list->AppendNewRule(CurrentLanguage(), m_options.Boolean(Opt::CreateDisabled));
     m_model->setRowCount(m_list->Count());
     FillRow(row);
     // The user-rule icon until the editor has said otherwise.
@@ -299,7 +299,7 @@ void TRuleListWindow::CopyRule()
     const int selected = SelectedRow();
     if (!m_list || !RuleCommandStates(*m_list, selected).copy)
         return;
-    const int row = m_list->AppendCopyOfRule(selected, m_options.Boolean("DuplicateDisabled"));
+    const int row = m_list->AppendCopyOfRule(selected, m_options.Boolean(Opt::DuplicateDisabled));
     m_model->setRowCount(m_list->Count());
     FillRow(row);
     m_model->item(row, 0)->setIcon(RuleIconPicture(3));
@@ -328,9 +328,9 @@ void TRuleListWindow::DeleteRule()
     if (!m_list || !RuleCommandStates(*m_list, row).remove)
         return;
     TTaskDialog question;
-    question.title = MessageText(309);
-    question.instruction = MessageText(5056);
-    question.content = MessageText(5057);
+    question.title = MessageText(Msg::RulesManagement);
+    question.instruction = MessageText(Msg::RuleDeletion);
+    question.content = MessageText(Msg::ConfirmDeleteRule);
     question.icon = TDialogIcon::Question;
     question.yesNo = true;
     if (ShowAlert(m_ui, m_options, question, "AlertOnRuleDeletion", 63, kAnswerYes, kAnswerYes).button != kAnswerYes)

@@ -3,7 +3,7 @@
 // acts on the list at once; what may be done is RuleCommandStates'.
 #pragma once
 
-#include "rules/ManagedRegEx.h"
+#include "core/rules/ManagedRegEx.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "widgets/ColorScheme.h"
+#include "gui/widgets/ColorScheme.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "widgets/RibbonBar.h"
+#include "gui/widgets/RibbonBar.h"
 
 #include <QAction>
 #include <QActionEvent>

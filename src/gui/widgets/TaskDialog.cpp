@@ -1,6 +1,6 @@
-#include "widgets/TaskDialog.h"
+#include "gui/widgets/TaskDialog.h"
 
-#include "i18n/Messages.h"
+#include "core/i18n/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -201,7 +201,7 @@ void TTaskDialogWindow::SetExpandedText(const QString &text)
         m_detailsToggle->setArrowType(Qt::RightArrow);
         m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_detailsToggle->setAutoRaise(true);
-        m_detailsToggle->setText(DialogText(MessageText(5017)));
+        m_detailsToggle->setText(DialogText(MessageText(Msg::MoreInformation)));
         m_details = MakeLabel(text, "TaskDetails", this);
         m_details->setVisible(false);
         connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool shown) {

@@ -4,7 +4,7 @@
 // details, a footer, and a progress bar that can close the dialog by itself.
 #pragma once
 
-#include "forms/UserInterface.h"
+#include "core/forms/UserInterface.h"
 
 #include <QDialog>
 #include <QString>

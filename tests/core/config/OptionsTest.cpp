@@ -1,7 +1,7 @@
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "platform/DateTime.h"
-#include "platform/SecretStore.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/DateTime.h"
+#include "core/platform/SecretStore.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "config/MRHList.h"
-#include "config/MRUList.h"
-#include "i18n/Messages.h"
-#include "platform/DateTime.h"
+#include "core/config/MRHList.h"
+#include "core/config/MRUList.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/DateTime.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>

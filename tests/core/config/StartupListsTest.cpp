@@ -1,8 +1,8 @@
-#include "config/Options.h"
-#include "platform/SecretStore.h"
-#include "rules/ExtensionManager.h"
-#include "rules/RuleLists.h"
-#include "config/StartupLists.h"
+#include "core/config/Options.h"
+#include "core/platform/SecretStore.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/RuleLists.h"
+#include "core/config/StartupLists.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "crawl/CookieJar.h"
+#include "core/crawl/CookieJar.h"
 
 #include <gtest/gtest.h>
 

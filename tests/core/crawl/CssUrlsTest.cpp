@@ -1,5 +1,5 @@
 // The url() addresses of CSS texts, read as a browser's CSS reader reads them.
-#include "crawl/CssUrls.h"
+#include "core/crawl/CssUrls.h"
 
 #include <gtest/gtest.h>
 

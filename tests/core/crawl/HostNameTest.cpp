@@ -1,7 +1,7 @@
-#include "crawl/Frontier.h"
-#include "crawl/HostName.h"
-#include "crawl/SiteItem.h"
-#include "crawl/URI.h"
+#include "core/crawl/Frontier.h"
+#include "core/crawl/HostName.h"
+#include "core/crawl/SiteItem.h"
+#include "core/crawl/URI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A walk of the hostile web: it must end by itself, with bounded memory,
 // an error logged for every broken page and the site's final status.
-#include "crawl/CookieJar.h"
-#include "crawl/SiteStatus.h"
+#include "core/crawl/CookieJar.h"
+#include "core/crawl/SiteStatus.h"
 #include "support/HostileWeb.h"
 #include "support/WalkHarness.h"
 

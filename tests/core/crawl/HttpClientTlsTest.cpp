@@ -3,7 +3,7 @@
 // only through the certificates the settings name, https-only refuses a
 // plain address before anything is sent, and the body limit and the
 // progress reports hold over https.
-#include "crawl/HttpClient.h"
+#include "core/crawl/HttpClient.h"
 #include "support/TempHive.h"
 #include "support/TestCertificates.h"
 #include "support/TestSite.h"

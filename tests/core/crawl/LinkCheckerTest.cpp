@@ -1,7 +1,7 @@
 // The link checker against servers on 127.0.0.1: the status of each kind of
 // answer or failure, the two-at-once bound per host, the site's pacing on
 // the test's clock, and a stop in the middle of requests.
-#include "crawl/LinkChecker.h"
+#include "core/crawl/LinkChecker.h"
 #include "support/TempHive.h"
 #include "support/TestCertificates.h"
 #include "support/TestClocks.h"

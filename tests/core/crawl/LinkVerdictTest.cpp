@@ -1,6 +1,6 @@
-#include "crawl/LinkVerdict.h"
+#include "core/crawl/LinkVerdict.h"
 
-#include "i18n/Messages.h"
+#include "core/i18n/Messages.h"
 #include "support/WalkHarness.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +95,7 @@ TEST_F(LinkVerdictTest, ExplanationNamesTheRuleAndTheList)
     settings.AcceptedPrototypes = "https";
     const TLinkExplanation wrongProtocol = ExplainLink(settings, "http://site.example/", "a.pdf");
     EXPECT_FALSE(wrongProtocol.Collected());
-    EXPECT_NE(ExplanationText(wrongProtocol).find(MessageText(6042)), std::string::npos);
+    EXPECT_NE(ExplanationText(wrongProtocol).find(MessageText(Msg::VerdictRefusedBySettings)), std::string::npos);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // (the Debian package nghttp2-server) goes over HTTP/2, a server without
 // HTTP/2 is still read over HTTP/1.1, and every encoding the installed
 // libcurl decodes is offered and decoded.
-#include "crawl/HttpClient.h"
-#include "crawl/SiteWalker.h"
-#include "platform/HttpLibrary.h"
+#include "core/crawl/HttpClient.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/platform/HttpLibrary.h"
 #include "support/Gzip.h"
 #include "support/TempHive.h"
 #include "support/TestCertificates.h"

@@ -1,7 +1,7 @@
 // The analysis of one page's text, without a walk: what it reports for
 // pages that strain the tag search and the page rules.
-#include "crawl/PageAnalysis.h"
-#include "rules/RuleLists.h"
+#include "core/crawl/PageAnalysis.h"
+#include "core/rules/RuleLists.h"
 #include "support/TestClocks.h"
 #include "support/WalkHarness.h"
 

@@ -1,6 +1,6 @@
-#include "crawl/PageAttempt.h"
-#include "crawl/SiteCounters.h"
-#include "crawl/SiteStatus.h"
+#include "core/crawl/PageAttempt.h"
+#include "core/crawl/SiteCounters.h"
+#include "core/crawl/SiteStatus.h"
 
 #include <gtest/gtest.h>
 

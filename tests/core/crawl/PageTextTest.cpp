@@ -1,6 +1,6 @@
-#include "crawl/PageText.h"
-#include "text/HtmlEntities.h"
-#include "text/StringUtil.h"
+#include "core/crawl/PageText.h"
+#include "core/text/HtmlEntities.h"
+#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 

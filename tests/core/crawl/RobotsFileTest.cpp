@@ -1,4 +1,4 @@
-#include "crawl/RobotsFile.h"
+#include "core/crawl/RobotsFile.h"
 
 #include <gtest/gtest.h>
 

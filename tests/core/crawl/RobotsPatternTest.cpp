@@ -1,4 +1,4 @@
-#include "crawl/RobotsPattern.h"
+#include "core/crawl/RobotsPattern.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "crawl/RobotsPolicy.h"
+#include "core/crawl/RobotsPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "crawl/RobotsRules.h"
+#include "core/crawl/RobotsRules.h"
 
 #include <gtest/gtest.h>
 

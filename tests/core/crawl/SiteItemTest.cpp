@@ -1,10 +1,10 @@
-#include "config/Options.h"
-#include "crawl/SiteItem.h"
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalkerCapabilities.h"
-#include "crawl/SiteWalkerProxyOptions.h"
-#include "i18n/Messages.h"
-#include "platform/SecretStore.h"
+#include "core/config/Options.h"
+#include "core/crawl/SiteItem.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalkerCapabilities.h"
+#include "core/crawl/SiteWalkerProxyOptions.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/SecretStore.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>
@@ -132,8 +132,8 @@ protected:
 
 TEST_F(CapabilitiesTest, FilledFromTheStoreWithBothTimeOutsFromOneOption)
 {
-    m_options.SetParameter("AgentReadTimeOut", std::int32_t{7000});
-    m_options.SetParameter("AcceptedTypes", "bitmap|dir");
+    m_options.SetParameter(Opt::AgentReadTimeOut, std::int32_t{7000});
+    m_options.SetParameter(Opt::AcceptedTypes, "bitmap|dir");
     const auto capabilities = TSiteWalkerCapabilities::Create(m_options);
     EXPECT_EQ(capabilities.TimeOutRead, 7000);
     EXPECT_EQ(capabilities.TimeOutConnect, 7000);
@@ -147,10 +147,10 @@ TEST_F(CapabilitiesTest, FilledFromTheStoreWithBothTimeOutsFromOneOption)
 TEST_F(CapabilitiesTest, RefreshTakesSessionGroupChangesButKeepsThePerSiteGroup)
 {
     auto capabilities = TSiteWalkerCapabilities::Create(m_options);
-    m_options.SetParameter("AgentFurtiveMode", true);
-    m_options.SetParameter("SiteSlow", false);
-    m_options.SetParameter("WalkerDefaultMaxPage", std::int32_t{80});
-    m_options.SetParameter("AgentHandleSSL", false);
+    m_options.SetParameter(Opt::AgentFurtiveMode, true);
+    m_options.SetParameter(Opt::SiteSlow, false);
+    m_options.SetParameter(Opt::WalkerDefaultMaxPage, std::int32_t{80});
+    m_options.SetParameter(Opt::AgentHandleSSL, false);
     capabilities.RefreshAgentSettings(m_options);
     EXPECT_TRUE(capabilities.AgentFurtiveMode);
     EXPECT_FALSE(capabilities.SiteSlow);
@@ -161,15 +161,15 @@ TEST_F(CapabilitiesTest, RefreshTakesSessionGroupChangesButKeepsThePerSiteGroup)
 
 TEST_F(CapabilitiesTest, RedirectLimitKeepsTheLowEightBits)
 {
-    m_options.SetParameter("AgentMaxRedirects", std::int32_t{300});
+    m_options.SetParameter(Opt::AgentMaxRedirects, std::int32_t{300});
     EXPECT_EQ(TSiteWalkerCapabilities::Create(m_options).AgentMaxRedirects, 44);
 }
 
 TEST_F(CapabilitiesTest, ProxyOptionsComeFromTheStore)
 {
-    m_options.SetParameter("ProxyUse", true);
-    m_options.SetParameter("ProxyServer", "proxy.example");
-    m_options.SetParameter("ProxyPassword", "pw");
+    m_options.SetParameter(Opt::ProxyUse, true);
+    m_options.SetParameter(Opt::ProxyServer, "proxy.example");
+    m_options.SetParameter(Opt::ProxyPassword, "pw");
     const auto proxy = TSiteWalkerProxyOptions::Create(m_options);
     EXPECT_TRUE(proxy.ProxyUse);
     EXPECT_EQ(proxy.ProxyServer, "proxy.example");

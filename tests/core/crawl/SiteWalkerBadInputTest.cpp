@@ -1,7 +1,7 @@
 // Hostile and broken pages: every walk must end by itself, in bounded time,
 // with the error logged and the walk going on where it can.
-#include "crawl/SiteStatus.h"
-#include "i18n/Messages.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/i18n/Messages.h"
 #include "support/TestClocks.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"

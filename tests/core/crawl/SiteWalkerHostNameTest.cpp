@@ -2,8 +2,8 @@
 // out with the host's ASCII form, what is shown keeps the written form, and
 // both spellings are one site. libcurl takes any name under "localhost" for
 // 127.0.0.1, so these sites need no name server.
-#include "crawl/SiteStatus.h"
-#include "i18n/Messages.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/i18n/Messages.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"
 

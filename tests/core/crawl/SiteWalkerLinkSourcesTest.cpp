@@ -1,9 +1,9 @@
 // Walks of sites served on 127.0.0.1 whose pages carry their links in
 // srcset, <source>, <video poster>, <link href> and CSS url(): found, with
 // where they came from, only when the site asks for the modern link sources.
-#include "crawl/LinkSource.h"
-#include "crawl/SiteStatus.h"
-#include "i18n/Messages.h"
+#include "core/crawl/LinkSource.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/i18n/Messages.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"
 

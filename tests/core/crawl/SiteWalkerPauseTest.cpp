@@ -2,9 +2,9 @@
 // 503): as long as Retry-After says, backing off without it, ending the walk
 // when asked for too long, and a stop that ends the pause at once. The clock
 // moves on by each pause: no test waits for one.
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
-#include "i18n/Messages.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
 #include "support/TestClocks.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"

@@ -2,8 +2,8 @@
 // site, with and without retries, and what a redirect does to a retry. The
 // web is scripted, so that every failure the client can report happens on
 // the attempt the case says.
-#include "crawl/SiteStatus.h"
-#include "i18n/Messages.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/i18n/Messages.h"
 #include "support/ScriptedWeb.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"

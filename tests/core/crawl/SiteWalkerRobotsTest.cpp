@@ -1,8 +1,8 @@
 // Walks of sites served on 127.0.0.1 whose robots.txt answers in every way
 // a host may: rules, a redirect, none, an error, no answer, a huge file.
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
-#include "i18n/Messages.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"
 

@@ -1,9 +1,9 @@
 // Walks of sites served on 127.0.0.1 that publish sitemaps: plain, gzip,
 // indexes, named by robots.txt or not, too large, of another origin.
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
-#include "crawl/SitemapReader.h"
-#include "i18n/Messages.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
+#include "core/crawl/SitemapReader.h"
+#include "core/i18n/Messages.h"
 #include "support/Gzip.h"
 #include "support/TestSite.h"
 #include "support/WalkHarness.h"

@@ -1,6 +1,6 @@
-#include "crawl/SitemapReader.h"
+#include "core/crawl/SitemapReader.h"
 #include "support/Gzip.h"
-#include "text/Gunzip.h"
+#include "core/text/Gunzip.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

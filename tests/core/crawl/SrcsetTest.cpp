@@ -1,5 +1,5 @@
 // The addresses of srcset attributes, read as browsers read the candidate list.
-#include "crawl/Srcset.h"
+#include "core/crawl/Srcset.h"
 
 #include <gtest/gtest.h>
 

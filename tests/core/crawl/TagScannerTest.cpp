@@ -1,6 +1,6 @@
-#include "crawl/CssUrls.h"
-#include "crawl/TagScanner.h"
-#include "regex/CollectMatches.h"
+#include "core/crawl/CssUrls.h"
+#include "core/crawl/TagScanner.h"
+#include "core/regex/CollectMatches.h"
 #include "support/TestClocks.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "crawl/URIScheme.h"
+#include "core/crawl/URIScheme.h"
 #include "support/WalkHarness.h"
 
 #include <gtest/gtest.h>

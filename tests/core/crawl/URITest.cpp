@@ -1,6 +1,6 @@
-#include "crawl/Frontier.h"
-#include "crawl/URI.h"
-#include "rules/RuleLists.h"
+#include "core/crawl/Frontier.h"
+#include "core/crawl/URI.h"
+#include "core/rules/RuleLists.h"
 
 #include <gtest/gtest.h>
 

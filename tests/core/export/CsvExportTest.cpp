@@ -1,5 +1,5 @@
-#include "export/CsvExport.h"
-#include "export/ReportTables.h"
+#include "core/export/CsvExport.h"
+#include "core/export/ReportTables.h"
 #include "support/TextExportReader.h"
 #include "support/WorkspaceHarness.h"
 

@@ -1,6 +1,6 @@
-#include "config/HTFSpec.h"
-#include "export/HTFWriter.h"
-#include "i18n/Messages.h"
+#include "core/config/HTFSpec.h"
+#include "core/export/HTFWriter.h"
+#include "core/i18n/Messages.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "crawl/URIScheme.h"
-#include "export/Handoff.h"
-#include "export/JavaPattern.h"
-#include "export/TextExport.h"
-#include "regex/Regex.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ManagedRegEx.h"
+#include "core/crawl/URIScheme.h"
+#include "core/export/Handoff.h"
+#include "core/export/JavaPattern.h"
+#include "core/export/TextExport.h"
+#include "core/regex/Regex.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ManagedRegEx.h"
 #include "support/WorkspaceHarness.h"
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 #include <pcre2.h>

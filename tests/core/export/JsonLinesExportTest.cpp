@@ -1,8 +1,8 @@
-#include "export/JsonLinesExport.h"
-#include "export/ReportTables.h"
+#include "core/export/JsonLinesExport.h"
+#include "core/export/ReportTables.h"
 #include "support/TextExportReader.h"
 #include "support/WorkspaceHarness.h"
-#include "text/Cp1252.h"
+#include "core/text/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "export/WorkbookLayout.h"
-#include "export/XlsWriter.h"
+#include "core/export/WorkbookLayout.h"
+#include "core/export/XlsWriter.h"
 #include "support/TempHive.h"
 #include "support/XlsReader.h"
 

@@ -1,4 +1,4 @@
-#include "export/XlsxWriter.h"
+#include "core/export/XlsxWriter.h"
 #include "support/TempHive.h"
 #include "support/XlsxReader.h"
 

@@ -1,10 +1,10 @@
-#include "export/ReportTables.h"
-#include "export/XmlExport.h"
-#include "i18n/Messages.h"
+#include "core/export/ReportTables.h"
+#include "core/export/XmlExport.h"
+#include "core/i18n/Messages.h"
 #include "support/TempHive.h"
 #include "support/WalkHarness.h"
 #include "support/XmlReader.h"
-#include "results/ResultStore.h"
+#include "core/results/ResultStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "forms/CommandAvailability.h"
+#include "core/forms/CommandAvailability.h"
 
 #include <gtest/gtest.h>
 

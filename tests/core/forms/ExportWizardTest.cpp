@@ -1,8 +1,8 @@
-#include "forms/ExportWizard.h"
+#include "core/forms/ExportWizard.h"
 
-#include "config/HTFSpec.h"
-#include "i18n/Messages.h"
-#include "platform/Hive.h"
+#include "core/config/HTFSpec.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Hive.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST(ExportWizardTest, RowsCarryTheirGroups)
         groups.push_back(row.group);
     EXPECT_EQ(groups, (std::vector<int>{0, 1, 1, 1, 2, 2}));
     EXPECT_EQ(wizard.ReportRows()[0].text, "Simple report: contains only collected urls");
-    EXPECT_EQ(wizard.ReportRows()[4].text, MessageText(828));
+    EXPECT_EQ(wizard.ReportRows()[4].text, MessageText(Msg::ReportByPrototype));
 
     std::vector<int> templateGroups;
     for (const TWizardRow &row : wizard.TemplateRows())
@@ -188,8 +188,8 @@ TEST(ExportWizardTest, RowsFollowTheLanguage)
     SetLanguage(kLanguageFrench);
     const TExportWizardState french(TExportWizardMode::ReportOnly, kBuiltIn, kTemplates);
     SetLanguage(kLanguageEnglish);
-    EXPECT_EQ(french.ReportRows()[0].text, MessageText(815, kLanguageFrench));
-    EXPECT_NE(french.ReportRows()[0].text, MessageText(815, kLanguageEnglish));
+    EXPECT_EQ(french.ReportRows()[0].text, MessageText(Msg::SimpleReport, kLanguageFrench));
+    EXPECT_NE(french.ReportRows()[0].text, MessageText(Msg::SimpleReport, kLanguageEnglish));
 }
 
 } // namespace

@@ -1,12 +1,12 @@
-#include "forms/OptionsForm.h"
+#include "core/forms/OptionsForm.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "platform/DateTime.h"
-#include "platform/Hive.h"
-#include "platform/SecretStore.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/DateTime.h"
+#include "core/platform/Hive.h"
+#include "core/platform/SecretStore.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +138,7 @@ TEST(OptionsPagesTest, ProxyFieldsAcceptWhatAProxyCanBe)
 
 TEST_F(OptionsFormTest, ProcessorBoxesFollowTheMasks)
 {
-    m_options->SetParameter("AffinityMask", std::int32_t{14});
+    m_options->SetParameter(Opt::AffinityMask, std::int32_t{14});
     TOptionsFormValues form = Form(0b1111);
     for (int cpu = 0; cpu < 16; ++cpu) {
         EXPECT_EQ(form.ProcessorEnabled(cpu), cpu < 4) << cpu;
@@ -146,24 +146,24 @@ TEST_F(OptionsFormTest, ProcessorBoxesFollowTheMasks)
     }
     form.SetProcessor(0, true);
     form.SetProcessor(3, false);
-    EXPECT_EQ(form.Integer("AffinityMask"), 7);
+    EXPECT_EQ(form.Integer(Opt::AffinityMask), 7);
     EXPECT_TRUE(form.Enabled(Control("AlertOnAffinity")));
     EXPECT_FALSE(Form(0b1).Enabled(Control("AlertOnAffinity")));
 }
 
 TEST_F(OptionsFormTest, AdaptiveListShowsTheFactorAndWritesItsStep)
 {
-    m_options->SetParameter("AgentAdaptativeUse", true);
-    m_options->SetParameter("AgentAdaptativeFactor", std::int32_t{50});
+    m_options->SetParameter(Opt::AgentAdaptativeUse, true);
+    m_options->SetParameter(Opt::AgentAdaptativeFactor, std::int32_t{50});
     TOptionsFormValues form = Form();
     EXPECT_EQ(form.AdaptiveChoice(), 2);
     ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
-    EXPECT_EQ(m_options->Integer("AgentAdaptativeFactor"), 40);
+    EXPECT_EQ(m_options->Integer(Opt::AgentAdaptativeFactor), 40);
 
     form.SetAdaptiveChoice(0);
     ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
-    EXPECT_FALSE(m_options->Boolean("AgentAdaptativeUse"));
-    EXPECT_EQ(m_options->Integer("AgentAdaptativeFactor"), 0);
+    EXPECT_FALSE(m_options->Boolean(Opt::AgentAdaptativeUse));
+    EXPECT_EQ(m_options->Integer(Opt::AgentAdaptativeFactor), 0);
 }
 
 TEST_F(OptionsFormTest, DependentControlsFollowTheirCheckBox)
@@ -192,7 +192,7 @@ TEST_F(OptionsFormTest, UncheckingSlowSitesUnchecksTheirAdaptation)
     form.Set("SiteSlowAdapt", true);
     EXPECT_TRUE(form.Enabled(Control("SiteSlowAdaptMaxFactor")));
     form.Set("SiteSlow", false);
-    EXPECT_FALSE(form.Boolean("SiteSlowAdapt"));
+    EXPECT_FALSE(form.Boolean(Opt::SiteSlowAdapt));
     EXPECT_FALSE(form.Enabled(Control("SiteSlowAdaptMaxFactor")));
     form.Set("SiteSlow", true);
     EXPECT_FALSE(form.Enabled(Control("SiteSlowAdaptMaxFactor"))) << "adaptation stays off until checked again";
@@ -204,12 +204,12 @@ TEST_F(OptionsFormTest, PortTextRefusedKeepsTheOldOne)
     ASSERT_TRUE(form.SetPortText("3128"));
     EXPECT_FALSE(form.SetPortText("80a"));
     EXPECT_EQ(form.PortText(), "3128");
-    EXPECT_EQ(form.Integer("ProxyPort"), 3128);
+    EXPECT_EQ(form.Integer(Opt::ProxyPort), 3128);
 }
 
 TEST_F(OptionsFormTest, ApplyWritesWhatIsShownAndItSurvivesARestart)
 {
-    const std::int32_t retryBefore = m_options->Integer("AgentRetry");
+    const std::int32_t retryBefore = m_options->Integer(Opt::AgentRetry);
     TOptionsFormValues form = Form();
     form.Set("AgentReadTimeOut", std::int32_t{9000});
     form.Set("LoggingShowBox", false);
@@ -221,11 +221,11 @@ TEST_F(OptionsFormTest, ApplyWritesWhatIsShownAndItSurvivesARestart)
     ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
 
     Restart();
-    EXPECT_EQ(m_options->Integer("AgentReadTimeOut"), 9000);
-    EXPECT_FALSE(m_options->Boolean("LoggingShowBox"));
-    EXPECT_EQ(m_options->Integer("ColorScheme"), 2);
-    EXPECT_NE(m_options->String("AcceptedPrototypes"), "all");
-    EXPECT_EQ(m_options->Integer("AgentRetry"), retryBefore);
+    EXPECT_EQ(m_options->Integer(Opt::AgentReadTimeOut), 9000);
+    EXPECT_FALSE(m_options->Boolean(Opt::LoggingShowBox));
+    EXPECT_EQ(m_options->Integer(Opt::ColorScheme), 2);
+    EXPECT_NE(m_options->String(Opt::AcceptedPrototypes), "all");
+    EXPECT_EQ(m_options->Integer(Opt::AgentRetry), retryBefore);
     EXPECT_EQ(Form().CheckedProtocols(), protocols);
 }
 
@@ -238,13 +238,13 @@ TEST_F(OptionsFormTest, ProxyPasswordNeverReachesTheSettingsFile)
     form.Set("ProxyServer", std::string("proxy.example.org"));
     form.SetPassword(secret);
     ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
-    EXPECT_EQ(m_options->String("ProxyPassword"), secret);
+    EXPECT_EQ(m_options->String(Opt::ProxyPassword), secret);
     EXPECT_FALSE(form.Value("ProxyPassword").index() == 2 && std::get<std::string>(form.Value("ProxyPassword")) == secret);
 
     // A second form knows there is one, without holding it.
     const TOptionsFormValues again = Form();
     EXPECT_TRUE(again.HasStoredPassword());
-    EXPECT_TRUE(again.String("ProxyPassword").empty());
+    EXPECT_TRUE(again.String(Opt::ProxyPassword).empty());
 
     m_options.reset();
     m_temp.Close();
@@ -263,8 +263,8 @@ TEST_F(OptionsFormTest, BadProxyHostWritesNothing)
     form.Set("ProxyServer", std::string("not a host"));
     form.Set("AgentRetry", std::int32_t{11});
     EXPECT_EQ(form.Apply(*m_options), TApplyResult::BadProxyHost);
-    EXPECT_FALSE(m_options->Boolean("ProxyUse"));
-    EXPECT_NE(m_options->Integer("AgentRetry"), 11);
+    EXPECT_FALSE(m_options->Boolean(Opt::ProxyUse));
+    EXPECT_NE(m_options->Integer(Opt::AgentRetry), 11);
 }
 
 TEST_F(OptionsFormTest, RobotsTokenIsCheckedAsTheOptionIs)
@@ -280,10 +280,10 @@ TEST_F(OptionsFormTest, RobotsTokenIsCheckedAsTheOptionIs)
         form.Set("RobotsAgentToken", std::string(c.token));
         form.Set("SitemapUse", true);
         EXPECT_EQ(form.Apply(*m_options), c.accepted ? TApplyResult::Applied : TApplyResult::BadRobotsToken);
-        EXPECT_EQ(m_options->String("RobotsAgentToken"), c.accepted ? c.token : "Skiffmark");
-        EXPECT_EQ(m_options->Boolean("SitemapUse"), c.accepted) << "a refused token writes nothing";
-        m_options->SetParameter("SitemapUse", false);
-        m_options->SetParameter("RobotsAgentToken", std::string("Skiffmark"));
+        EXPECT_EQ(m_options->String(Opt::RobotsAgentToken), c.accepted ? c.token : "Skiffmark");
+        EXPECT_EQ(m_options->Boolean(Opt::SitemapUse), c.accepted) << "a refused token writes nothing";
+        m_options->SetParameter(Opt::SitemapUse, false);
+        m_options->SetParameter(Opt::RobotsAgentToken, std::string("Skiffmark"));
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(OptionsFormTest, PolitenessControlsSitOnTheWalkingPage)
 
 TEST_F(OptionsFormTest, ASettingsFileThatCannotBeWrittenIsReportedAndKeepsItsValues)
 {
-    const std::int32_t before = m_options->Integer("AgentMaxPause");
+    const std::int32_t before = m_options->Integer(Opt::AgentMaxPause);
     // Another process holds the file for writing.
     auto other = THive::Open(m_temp.FilePath(), 50);
     auto holder = std::make_unique<THive::TTransaction>(*other);
@@ -318,18 +318,18 @@ TEST_F(OptionsFormTest, ASettingsFileThatCannotBeWrittenIsReportedAndKeepsItsVal
     other.reset();
 
     Restart();
-    EXPECT_EQ(m_options->Integer("AgentMaxPause"), before);
+    EXPECT_EQ(m_options->Integer(Opt::AgentMaxPause), before);
 }
 
 TEST_F(OptionsFormTest, ResetNotificationsTouchesOnlyTheCopyUntilApply)
 {
-    m_options->SetParameter("AlertOnDeletion", false);
+    m_options->SetParameter(Opt::AlertOnDeletion, false);
     TOptionsFormValues form = Form();
     form.ResetNotifications();
-    EXPECT_TRUE(form.Boolean("AlertOnDeletion"));
-    EXPECT_FALSE(m_options->Boolean("AlertOnDeletion"));
+    EXPECT_TRUE(form.Boolean(Opt::AlertOnDeletion));
+    EXPECT_FALSE(m_options->Boolean(Opt::AlertOnDeletion));
     ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
-    EXPECT_TRUE(m_options->Boolean("AlertOnDeletion"));
+    EXPECT_TRUE(m_options->Boolean(Opt::AlertOnDeletion));
 }
 
 TEST_F(OptionsFormTest, LanguageChangeSwitchesTheCatalogueOnApply)
@@ -339,7 +339,7 @@ TEST_F(OptionsFormTest, LanguageChangeSwitchesTheCatalogueOnApply)
     EXPECT_EQ(CurrentLanguage(), kLanguageEnglish);
     ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
     EXPECT_EQ(CurrentLanguage(), kLanguageFrench);
-    EXPECT_EQ(form.Protocols().front().caption, MessageText(2227, kLanguageFrench));
+    EXPECT_EQ(form.Protocols().front().caption, MessageText(Msg::UnknownProtocol, kLanguageFrench));
 }
 
 TEST(ProxyPortTextTest, ARefusedPortSaysWhetherItIsNoNumberOrOutOfRange)

@@ -1,6 +1,6 @@
-#include "forms/RuleEditing.h"
+#include "core/forms/RuleEditing.h"
 
-#include "rules/RuleLists.h"
+#include "core/rules/RuleLists.h"
 
 #include <gtest/gtest.h>
 

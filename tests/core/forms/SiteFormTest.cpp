@@ -1,10 +1,10 @@
-#include "forms/SiteForm.h"
+#include "core/forms/SiteForm.h"
 
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "platform/SecretStore.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/SecretStore.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ TEST(SiteFormTrackTest, TickSpacingAndPageStepFollowTheMaximum)
 
 TEST_F(SiteFormTest, ClampLowersOnlyWhatPassesItsBar)
 {
-    m_options->SetParameter("WalkerAllowedMaxSite", std::int32_t{50});
+    m_options->SetParameter(Opt::WalkerAllowedMaxSite, std::int32_t{50});
     TSiteWalkerCapabilities site = Defaults();
     site.WalkerDefaultMaxSite = 80;
     site.WalkerDefaultDepthPage = 3;

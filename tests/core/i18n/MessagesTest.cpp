@@ -1,4 +1,4 @@
-#include "i18n/Messages.h"
+#include "core/i18n/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -114,13 +114,13 @@ TEST(MessagesTest, ExactTexts)
 TEST(MessagesTest, LookupFollowsTheCurrentLanguage)
 {
     SetLanguage(kLanguageFrench);
-    EXPECT_EQ(MessageText(1006), "en pause");
+    EXPECT_EQ(MessageText(Msg::Paused), "en pause");
     // The French composed text takes the genitive item word.
-    EXPECT_NE(MessageText(3121).find("d'URL"), std::string::npos);
-    EXPECT_EQ(MessageText(3121).find("{"), std::string::npos);
+    EXPECT_NE(MessageText(Msg::RejectedInSearch).find("d'URL"), std::string::npos);
+    EXPECT_EQ(MessageText(Msg::RejectedInSearch).find("{"), std::string::npos);
     SetLanguage(kLanguageEnglish);
-    EXPECT_EQ(MessageText(1006), "paused");
-    EXPECT_EQ(MessageText(3121), "   rejected (URLs searching)");
+    EXPECT_EQ(MessageText(Msg::Paused), "paused");
+    EXPECT_EQ(MessageText(Msg::RejectedInSearch), "   rejected (URLs searching)");
 }
 
 std::vector<std::string> Placeholders(const std::string &text)
@@ -164,7 +164,7 @@ TEST(MessagesTest, EmptyRangesAreEmptyInBothLanguages)
 TEST(MessagesTest, ScreenSizeIsFilledIntoTheResolutionWarning)
 {
     SetScreenSize(1024, 768);
-    const std::string text = MessageText(5072, kLanguageEnglish);
+    const std::string text = MessageText(Msg::LowResolutionWarning, kLanguageEnglish);
     EXPECT_EQ(text.rfind("Your screen resolution is 1024x768. Skiffmark can work", 0), 0u) << text;
     EXPECT_NE(text.find("<a href=\""), std::string::npos);
 }

@@ -1,4 +1,4 @@
-#include "platform/Hive.h"
+#include "core/platform/Hive.h"
 #include "support/TempHive.h"
 #include "support/Unprivileged.h"
 

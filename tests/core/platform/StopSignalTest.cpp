@@ -1,4 +1,4 @@
-#include "platform/StopSignal.h"
+#include "core/platform/StopSignal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "regex/CollectMatches.h"
-#include "regex/Regex.h"
+#include "core/regex/CollectMatches.h"
+#include "core/regex/Regex.h"
 #include "support/TestClocks.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "results/ResultFilter.h"
+#include "core/results/ResultFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "results/ResultStore.h"
-#include "text/TextHash.h"
+#include "core/results/ResultStore.h"
+#include "core/text/TextHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "results/ResultView.h"
+#include "core/results/ResultView.h"
 
-#include "rules/ExtensionManager.h"
-#include "rules/ProtocolCatalogue.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ProtocolCatalogue.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "i18n/Messages.h"
-#include "rules/ExtensionManager.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/ExtensionManager.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "config/Options.h"
-#include "i18n/Messages.h"
-#include "platform/SecretStore.h"
-#include "rules/ProtocolCatalogue.h"
-#include "config/StartupLists.h"
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/SecretStore.h"
+#include "core/rules/ProtocolCatalogue.h"
+#include "core/config/StartupLists.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>
@@ -58,14 +58,14 @@ TEST(ProtocolCatalogueTest, RowZeroFollowsTheInterfaceLanguage)
     TOptionEnvironment french;
     french.userPrefersFrench = true;
     TOptions options(hive.Hive(), secrets, french, StandardListHooks(hive.Hive()));
-    EXPECT_EQ(SchemeDescription(0), MessageText(2227, kLanguageFrench));
-    EXPECT_NE(MessageText(2227, kLanguageFrench), MessageText(2227, kLanguageEnglish));
+    EXPECT_EQ(SchemeDescription(0), MessageText(Msg::UnknownProtocol, kLanguageFrench));
+    EXPECT_NE(MessageText(Msg::UnknownProtocol, kLanguageFrench), MessageText(Msg::UnknownProtocol, kLanguageEnglish));
     // And after every change of language.
     SetLanguage(kLanguageEnglish);
     EXPECT_EQ(SchemeDescription(0), "[ unknown protocol ]");
     EXPECT_EQ(SchemeDescriptionOf("javascript:void(0)"), "[ unknown protocol ]");
     SetLanguage(kLanguageFrench);
-    EXPECT_EQ(SchemeDescriptionOf("javascript:void(0)"), MessageText(2227, kLanguageFrench));
+    EXPECT_EQ(SchemeDescriptionOf("javascript:void(0)"), MessageText(Msg::UnknownProtocol, kLanguageFrench));
     SetLanguage(kLanguageEnglish);
     const auto choices = SchemeChoices();
     ASSERT_EQ(choices.size(), 35u);

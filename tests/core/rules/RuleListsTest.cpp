@@ -1,4 +1,4 @@
-#include "rules/RuleLists.h"
+#include "core/rules/RuleLists.h"
 
 #include <gtest/gtest.h>
 

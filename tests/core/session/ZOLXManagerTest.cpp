@@ -1,11 +1,11 @@
-#include "config/Options.h"
-#include "platform/SecretStore.h"
-#include "regex/Regex.h"
-#include "session/ZOLXManager.h"
+#include "core/config/Options.h"
+#include "core/platform/SecretStore.h"
+#include "core/regex/Regex.h"
+#include "core/session/ZOLXManager.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempHive.h"
-#include "text/Cp1252.h"
-#include "text/StringUtil.h"
+#include "core/text/Cp1252.h"
+#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -140,13 +140,13 @@ TEST_F(ZOLXManagerTest, FileRoundTripKeepsSitesSettingsAndDescription)
     const std::string path = m_folder.File("session.zolx");
     TZOLXFileManager writer;
     writer.description = {"Ann", "<a href=\"x\">site</a>", "ann@example.org", "English\ttext", "Texte français", true};
-    m_options.SetParameter("AgentSpeedFactor", std::int32_t{7});
-    m_options.SetParameter("SiteSlow", false);
+    m_options.SetParameter(Opt::AgentSpeedFactor, std::int32_t{7});
+    m_options.SetParameter(Opt::SiteSlow, false);
     const auto sites = SampleSites(3);
     ASSERT_EQ(writer.SaveToFile(path, sites, true, m_options), kZOLXOk);
 
-    m_options.SetParameter("AgentSpeedFactor", std::int32_t{2});
-    m_options.SetParameter("SiteSlow", true);
+    m_options.SetParameter(Opt::AgentSpeedFactor, std::int32_t{2});
+    m_options.SetParameter(Opt::SiteSlow, true);
     TZOLXFileManager reader;
     ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
     EXPECT_TRUE(reader.HasSettings());
@@ -168,21 +168,21 @@ TEST_F(ZOLXManagerTest, FileRoundTripKeepsSitesSettingsAndDescription)
     EXPECT_EQ(reader.description.webSite, "<a href=\"x\">site</a>");
     EXPECT_EQ(reader.description.commentFrench, "Texte français");
     EXPECT_TRUE(reader.description.popUp);
-    EXPECT_EQ(m_options.Integer("AgentSpeedFactor"), 7);
-    EXPECT_FALSE(m_options.Boolean("SiteSlow"));
+    EXPECT_EQ(m_options.Integer(Opt::AgentSpeedFactor), 7);
+    EXPECT_FALSE(m_options.Boolean(Opt::SiteSlow));
 }
 
 TEST_F(ZOLXManagerTest, SettingsAreTakenOnlyWhenAsked)
 {
     const std::string path = m_folder.File("session.zolx");
-    m_options.SetParameter("AgentReadTimeOut", std::int32_t{9000});
+    m_options.SetParameter(Opt::AgentReadTimeOut, std::int32_t{9000});
     TZOLXFileManager writer;
     writer.SaveToFile(path, SampleSites(1), true, m_options);
-    m_options.SetParameter("AgentReadTimeOut", std::int32_t{4000});
+    m_options.SetParameter(Opt::AgentReadTimeOut, std::int32_t{4000});
     TZOLXFileManager reader;
     reader.ReadFile(path);
     Load(reader, false);
-    EXPECT_EQ(m_options.Integer("AgentReadTimeOut"), 4000);
+    EXPECT_EQ(m_options.Integer(Opt::AgentReadTimeOut), 4000);
 }
 
 std::string SessionText(const std::string &siteBlocks, const std::string &signature = "ZOLX Manager",
@@ -237,10 +237,10 @@ TEST_F(ZOLXManagerTest, DamagedOrMissingSiteOptionsTakeDefaultsWithCodeFive)
 
 TEST_F(ZOLXManagerTest, FilesFromBeforeTheRobotsOptionsAreNotTakenAsDamaged)
 {
-    m_options.SetParameter("RobotsMode", std::int32_t{1});
-    m_options.SetParameter("RobotsAgentToken", std::string("HouseBot"));
-    m_options.SetParameter("SitemapUse", true);
-    m_options.SetParameter("CheckCollectedLinks", true);
+    m_options.SetParameter(Opt::RobotsMode, std::int32_t{1});
+    m_options.SetParameter(Opt::RobotsAgentToken, std::string("HouseBot"));
+    m_options.SetParameter(Opt::SitemapUse, true);
+    m_options.SetParameter(Opt::CheckCollectedLinks, true);
     TZOLXManager writer;
     std::string text = writer.BuildText(SampleSites(1), true, false, m_options);
     for (const std::string element : {"RobotsMode", "RobotsAgentToken", "SitemapUse", "ModernLinkSources", "CheckCollectedLinks"}) {

@@ -1,5 +1,5 @@
-#include "text/Format.h"
-#include "text/StringUtil.h"
+#include "core/text/Format.h"
+#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "update/Installer.h"
-#include "update/Sha256.h"
-#include "update/UpdateDocument.h"
+#include "core/update/Installer.h"
+#include "core/update/Sha256.h"
+#include "core/update/UpdateDocument.h"
 
 #include <gtest/gtest.h>
 

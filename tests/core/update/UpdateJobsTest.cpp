@@ -1,7 +1,7 @@
 #include "support/TempHive.h"
 #include "support/UpdateServer.h"
-#include "update/Sha256.h"
-#include "update/UpdateJobs.h"
+#include "core/update/Sha256.h"
+#include "core/update/UpdateJobs.h"
 
 #include <httplib.h>
 #include <gtest/gtest.h>

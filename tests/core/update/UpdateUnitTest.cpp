@@ -1,11 +1,11 @@
 #include "support/TempHive.h"
 #include "support/UpdateServer.h"
-#include "i18n/Messages.h"
-#include "platform/Version.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Version.h"
 #include "support/WorkspaceHarness.h"
-#include "update/Sha256.h"
-#include "text/Format.h"
-#include "update/UpdateUnit.h"
+#include "core/update/Sha256.h"
+#include "core/text/Format.h"
+#include "core/update/UpdateUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +106,11 @@ TEST_F(UpdateUnitTest, DownloadAndInstallRunsTheCountdownAndStartsTheVerifiedIns
     harness.UI().answers.push_back({kFirstCommandButton, false});  // download and install
     unit->CheckForUpdate(true);
 
-    EXPECT_EQ(ProgressInstructions(), (std::vector<std::string>{MessageText(5000), MessageText(5008)}));
-    ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(5002)});
+    EXPECT_EQ(ProgressInstructions(), (std::vector<std::string>{MessageText(Msg::UpdateSearching), MessageText(Msg::UpdateDownloading)}));
+    ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(Msg::UpdateAvailable)});
     const TTaskDialog &offer = harness.UI().dialogs[0];
     EXPECT_NE(offer.content.find("Skiffmark R003"), std::string::npos);
-    EXPECT_EQ(offer.footer, MessageText(5007));
+    EXPECT_EQ(offer.footer, MessageText(Msg::UpdateRecommended));
     EXPECT_EQ(offer.commandButtons.size(), 3u);
     EXPECT_TRUE(unit->Downloaded());
     EXPECT_TRUE(unit->InstallNow());
@@ -119,7 +119,7 @@ TEST_F(UpdateUnitTest, DownloadAndInstallRunsTheCountdownAndStartsTheVerifiedIns
     EXPECT_FALSE(std::filesystem::exists(marker)) << "nothing starts before the countdown";
 
     EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Close);
-    EXPECT_EQ(harness.UI().progressDialogs.back().instruction, MessageText(5010));
+    EXPECT_EQ(harness.UI().progressDialogs.back().instruction, MessageText(Msg::Restarting));
     // The dialog opens on the whole delay and ends on 0 (the count between is the waiter's own test).
     EXPECT_EQ(harness.UI().progressDialogs.back().footer, "Restart in 5 seconds...");
     ASSERT_FALSE(harness.UI().progressFooters.empty());
@@ -152,8 +152,8 @@ TEST_F(UpdateUnitTest, ATamperedInstallerIsNeverStarted)
     unit->CheckForUpdate(true);
     EXPECT_FALSE(unit->Downloaded());
     EXPECT_EQ(host.closeRequests, 0);
-    ASSERT_EQ(Instructions(), (std::vector<std::string>{MessageText(5002), MessageText(5023)}));
-    EXPECT_EQ(harness.UI().dialogs.back().content, MessageText(602));
+    ASSERT_EQ(Instructions(), (std::vector<std::string>{MessageText(Msg::UpdateAvailable), MessageText(Msg::UpdateError)}));
+    EXPECT_EQ(harness.UI().dialogs.back().content, MessageText(Msg::UpdateDownloadError));
     EXPECT_EQ(harness.UI().dialogs.back().alertCode, "UPD001");
     // The catalogue's text, and the real cause in the details.
     EXPECT_NE(harness.UI().dialogs.back().details.find("SHA-256"), std::string::npos)
@@ -174,8 +174,8 @@ TEST_F(UpdateUnitTest, AnInstallerChangedOnDiskAfterItsDownloadIsNotStarted)
     std::ofstream(unit->InstallerFile(), std::ios::app) << "echo replaced > '" << marker << "'\n";
     const std::string installer = unit->InstallerFile();
     unit->StartInstallerAtExit();
-    EXPECT_EQ(Instructions().back(), MessageText(5023));
-    EXPECT_EQ(harness.UI().dialogs.back().details, FormatText(MessageText(6178), {installer}));
+    EXPECT_EQ(Instructions().back(), MessageText(Msg::UpdateError));
+    EXPECT_EQ(harness.UI().dialogs.back().details, FormatText(MessageText(Msg::UpdateCauseInstallerChanged), {installer}));
     EXPECT_FALSE(unit->Downloaded());
     EXPECT_FALSE(std::filesystem::exists(installer)) << "a rejected installer is deleted";
     // The check ran the digest before any start: the marker can never come.
@@ -192,8 +192,8 @@ TEST_F(UpdateUnitTest, CancelledCountdownAbortsTheUpdateAndKeepsTheProgramOpen)
     ASSERT_TRUE(unit->InstallNow());
     harness.UI().progressAnswers.push_back(TDialogAnswer{kAnswerCancel, false});
     EXPECT_EQ(unit->OnCloseRequest(), TUpdateUnit::TCloseDecision::Refuse);
-    EXPECT_EQ(Instructions().back(), MessageText(5013));
-    EXPECT_EQ(harness.UI().dialogs.back().content, MessageText(5014));
+    EXPECT_EQ(Instructions().back(), MessageText(Msg::UpdateAborted));
+    EXPECT_EQ(harness.UI().dialogs.back().content, MessageText(Msg::UpdateAbortedContent));
     EXPECT_FALSE(unit->Downloaded());
     EXPECT_FALSE(unit->InstallNow());
     // The next close is an ordinary one, and nothing is installed at exit.
@@ -217,7 +217,7 @@ TEST_F(UpdateUnitTest, DoingNothingOrCancellingOffersAndDownloadsNothing)
     harness.UI().progressAnswers = {std::nullopt, TDialogAnswer{kAnswerCancel, false}};
     unit->CheckForUpdate(true);
     EXPECT_FALSE(unit->Downloaded());
-    EXPECT_EQ(Instructions(), (std::vector<std::string>{MessageText(5002), MessageText(5002)}));
+    EXPECT_EQ(Instructions(), (std::vector<std::string>{MessageText(Msg::UpdateAvailable), MessageText(Msg::UpdateAvailable)}));
     EXPECT_EQ(host.ribbon.back(), true);
     EXPECT_EQ(host.closeRequests, 0);
 }
@@ -227,14 +227,14 @@ TEST_F(UpdateUnitTest, UpToDateAndFailedChecks)
     server.Publish("R001", "old", "old");
     StartServer();
     unit->CheckForUpdate(true);
-    ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(3071)});
-    EXPECT_EQ(harness.UI().dialogs[0].content, MessageText(3070));
+    ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(Msg::NoUpdate)});
+    EXPECT_EQ(harness.UI().dialogs[0].content, MessageText(Msg::UpToDate));
     EXPECT_EQ(harness.UI().dialogs[0].alertCode, "UPD002");
 
     // Silent: the status bar follows the check, then says "Ready"; no dialog.
     unit->CheckForUpdate(false);
     EXPECT_EQ(Instructions().size(), 1u);
-    EXPECT_EQ(host.statusStates, (std::vector<std::string>{MessageText(600), MessageText(3202)}));
+    EXPECT_EQ(host.statusStates, (std::vector<std::string>{MessageText(Msg::VerifyingUpdates), MessageText(Msg::Ready)}));
     EXPECT_FALSE(host.shownProgress.empty());
     EXPECT_TRUE(std::is_sorted(host.shownProgress.begin(), host.shownProgress.end()));
     EXPECT_TRUE(harness.Workspace().Status().Commands().Update) << "the ribbon is back";
@@ -249,10 +249,10 @@ TEST_F(UpdateUnitTest, UpToDateAndFailedChecks)
     unit->CheckForUpdate(false);
     ASSERT_EQ(Instructions().size(), 3u);
     for (std::size_t i = 1; i < 3; ++i) {
-        EXPECT_EQ(harness.UI().dialogs[i].instruction, MessageText(5023));
-        EXPECT_EQ(harness.UI().dialogs[i].content, MessageText(601));
+        EXPECT_EQ(harness.UI().dialogs[i].instruction, MessageText(Msg::UpdateError));
+        EXPECT_EQ(harness.UI().dialogs[i].content, MessageText(Msg::UpdateServerUnreachable));
         EXPECT_EQ(harness.UI().dialogs[i].alertCode, "UPD999");
-        const std::string noAnswer = MessageText(6173).substr(0, MessageText(6173).find('('));
+        const std::string noAnswer = MessageText(Msg::UpdateCauseNoAnswer).substr(0, MessageText(Msg::UpdateCauseNoAnswer).find('('));
         EXPECT_EQ(harness.UI().dialogs[i].details.rfind(noAnswer, 0), 0u) << harness.UI().dialogs[i].details;
     }
 }
@@ -263,7 +263,7 @@ TEST_F(UpdateUnitTest, ASilentCheckThatFindsAReleaseOffersIt)
     StartServer();
     harness.UI().answers.push_back({kFirstCommandButton + 2, false});
     unit->CheckForUpdate(false);
-    EXPECT_EQ(Instructions(), std::vector<std::string>{MessageText(5002)});
+    EXPECT_EQ(Instructions(), std::vector<std::string>{MessageText(Msg::UpdateAvailable)});
     EXPECT_TRUE(harness.UI().progressDialogs.empty());
 }
 
@@ -273,8 +273,8 @@ TEST_F(UpdateUnitTest, PostInstallationUpgradesTheRulesThenWelcomesAndShowsWhatI
     int upgrades = 0;
     unit->RunPostInstallation([&] { ++upgrades; });
     EXPECT_EQ(upgrades, 1);
-    EXPECT_EQ(ProgressInstructions(), std::vector<std::string>{MessageText(5015)});
-    ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(606)});
+    EXPECT_EQ(ProgressInstructions(), std::vector<std::string>{MessageText(Msg::UpdateSetup)});
+    ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(Msg::Welcome)});
     EXPECT_NE(harness.UI().dialogs[0].content.find(FullVersion() + " is updated and operational."), std::string::npos);
     EXPECT_EQ(host.whatsNew, 1);
     EXPECT_EQ(host.ribbon, (std::vector<bool>{false, true}));

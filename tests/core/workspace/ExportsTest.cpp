@@ -1,17 +1,17 @@
-#include "config/Options.h"
-#include "export/Handoff.h"
-#include "export/JavaPattern.h"
-#include "i18n/Messages.h"
-#include "rules/ExtensionManager.h"
-#include "rules/ManagedRegEx.h"
-#include "rules/RuleLists.h"
+#include "core/config/Options.h"
+#include "core/export/Handoff.h"
+#include "core/export/JavaPattern.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/ExtensionManager.h"
+#include "core/rules/ManagedRegEx.h"
+#include "core/rules/RuleLists.h"
 #include "support/TextExportReader.h"
 #include "support/Unprivileged.h"
 #include "support/WorkspaceHarness.h"
 #include "support/XlsReader.h"
 #include "support/XlsxReader.h"
-#include "text/Cp1252.h"
-#include "workspace/RunOptions.h"
+#include "core/text/Cp1252.h"
+#include "core/workspace/RunOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST_F(ExportsTest, ClipboardExportsAndTheirNotice)
     EXPECT_EQ(harness.UI().dialogs[0].instruction, "Exported datas");
     harness.UI().answers.push_back({kAnswerOK, true});
     harness.Workspace().Exporter().ExportResultsToClipboard();
-    EXPECT_FALSE(harness.Options().Boolean("AlertOnPastedDatas"));
+    EXPECT_FALSE(harness.Options().Boolean(Opt::AlertOnPastedDatas));
     harness.Workspace().Exporter().ExportResultsToClipboard();
     EXPECT_EQ(harness.UI().dialogs.size(), 2u);
 }
@@ -515,7 +515,7 @@ TEST_F(ExportsTest, NewFormatsAskForTheirFileAndAddTheirExtension)
         EXPECT_FALSE(c.run(harness.Workspace()));
         EXPECT_EQ(harness.UI().dialogs.size(), dialogs);
     }
-    EXPECT_EQ(harness.Options().String("FavoriteDir"), folder.Path() + "/");
+    EXPECT_EQ(harness.Options().String(Opt::FavoriteDir), folder.Path() + "/");
 }
 
 // The window's commands offer several formats in one chooser: the filter
@@ -776,7 +776,7 @@ TEST_F(HandoffExportTest, OptionsGivenForTheRunDecideTheFilterAsTheyDecideTheWal
     expected.sites = harness.Workspace().SiteList().Sites(false);
     for (auto &site : expected.sites)
         site.settings.AcceptedTypes = "web|dir";
-    expected.urlFilterMode = harness.Options().Integer("FinderURLIEMode");
+    expected.urlFilterMode = harness.Options().Integer(Opt::FinderURLIEMode);
     expected.urlInclusion = &RuleList(TRuleListId::URLInclusionList);
     expected.urlExclusion = &exclusion;
     expected.catalogue = ExtensionManager();

@@ -1,7 +1,7 @@
 // The collected links' statuses in whole runs against sites on 127.0.0.1:
 // the walkers' own pages, the checks of the other links, "Check again" and a
 // stop during the checks.
-#include "crawl/SiteStatus.h"
+#include "core/crawl/SiteStatus.h"
 #include "support/TestSite.h"
 #include "support/WorkspaceHarness.h"
 

@@ -1,10 +1,10 @@
 // Whole runs of a session against sites served on 127.0.0.1.
-#include "crawl/SiteStatus.h"
-#include "crawl/SiteWalker.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/crawl/SiteWalker.h"
 #include "support/TestClocks.h"
 #include "support/TestSite.h"
 #include "support/WorkspaceHarness.h"
-#include "workspace/ThreadWait.h"
+#include "core/workspace/ThreadWait.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -212,7 +212,7 @@ TEST(RunControlTest, ThreadWarningCanSendToTheOptionsThenGoOnOrAbort)
     EXPECT_TRUE(harness.Workspace().RunController().ExecuteRun());
     EXPECT_EQ(harness.UI().optionPages, std::vector<std::string>{"threads"});
     EXPECT_EQ(harness.UI().dialogs.back().alertCode, "INF005");
-    EXPECT_FALSE(harness.Options().Boolean("AlertOnThreads"));
+    EXPECT_FALSE(harness.Options().Boolean(Opt::AlertOnThreads));
     harness.Workspace().RunController().StopRun(false, false);
 }
 

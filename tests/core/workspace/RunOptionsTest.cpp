@@ -1,8 +1,8 @@
-#include "config/Options.h"
-#include "session/ZOLXManager.h"
+#include "core/config/Options.h"
+#include "core/session/ZOLXManager.h"
 #include "support/TestSite.h"
 #include "support/WorkspaceHarness.h"
-#include "workspace/RunOptions.h"
+#include "core/workspace/RunOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
 TEST_F(RunOptionsTest, ValuesAreCheckedAndAnUnknownNameSetsNothing)
 {
     EXPECT_THROW(Set({{"ThreadsMax", "10"}, {"NoSuchOption", "1"}}), EUnkonwnOptionParameter);
-    EXPECT_EQ(harness.Options().Integer("ThreadsMax"), 25);
+    EXPECT_EQ(harness.Options().Integer(Opt::ThreadsMax), 25);
     EXPECT_FALSE(Set({{"ThreadsMax", "0"}}));
     EXPECT_EQ(m_refusal.name, "ThreadsMax");
     EXPECT_EQ(m_refusal.check.allowed, "5 to 200");
@@ -46,9 +46,9 @@ TEST_F(RunOptionsTest, ValuesAreCheckedAndAnUnknownNameSetsNothing)
     EXPECT_EQ(m_refusal.check.verdict, TOptionTextVerdict::NotOfItsKind);
     // A site depth within the allowed most given later on the same line.
     EXPECT_TRUE(Set({{"WalkerDefaultDepthSite", "15"}, {"WalkerAllowedDepthSite", "20"}}));
-    EXPECT_EQ(harness.Options().Integer("WalkerDefaultDepthSite"), 15);
+    EXPECT_EQ(harness.Options().Integer(Opt::WalkerDefaultDepthSite), 15);
     EXPECT_TRUE(Set({{"AcceptedTypes", "ALL"}}));
-    EXPECT_EQ(harness.Options().String("AcceptedTypes"), "all");
+    EXPECT_EQ(harness.Options().String(Opt::AcceptedTypes), "all");
 }
 
 TEST_F(RunOptionsTest, SitesKeepTheirOwnSettingsAndAreCheckedWithTheRunsOnes)

@@ -1,5 +1,5 @@
-#include "config/Options.h"
-#include "crawl/SiteStatus.h"
+#include "core/config/Options.h"
+#include "core/crawl/SiteStatus.h"
 #include "support/WorkspaceHarness.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST_F(SessionLifecycleTest, OpeningAsksBeforeDroppingTheCurrentSession)
     EXPECT_EQ(harness.Workspace().Session().SessionFileName(), path);
     EXPECT_EQ(harness.Workspace().Status().Caption(), "Skiffmark 3.7 : a");
     EXPECT_EQ(harness.Options().RecentSessions().Entry(0)->path, path);
-    EXPECT_EQ(harness.Options().String("FavoriteDir"), m_folder.Path() + "/");
+    EXPECT_EQ(harness.Options().String(Opt::FavoriteDir), m_folder.Path() + "/");
 }
 
 TEST_F(SessionLifecycleTest, OpenWarningModeTwoNeverAsksAndKeepsTheSettings)
@@ -59,10 +59,10 @@ TEST_F(SessionLifecycleTest, OpenWarningModeTwoNeverAsksAndKeepsTheSettings)
     harness.Set("OpenWarningMode", std::int32_t{2});
     ASSERT_TRUE(harness.Workspace().Session().LoadSessionFile(path));
     EXPECT_TRUE(harness.UI().dialogs.empty());
-    EXPECT_EQ(harness.Options().Integer("AgentSpeedFactor"), 0);
+    EXPECT_EQ(harness.Options().Integer(Opt::AgentSpeedFactor), 0);
     harness.Set("OpenWarningMode", std::int32_t{1});
     ASSERT_TRUE(harness.Workspace().Session().LoadSessionFile(path));
-    EXPECT_EQ(harness.Options().Integer("AgentSpeedFactor"), 9);
+    EXPECT_EQ(harness.Options().Integer(Opt::AgentSpeedFactor), 9);
 }
 
 TEST_F(SessionLifecycleTest, SaveAsAddsTheExtensionOnlyWhenMissing)

@@ -1,8 +1,8 @@
-#include "config/Options.h"
-#include "crawl/LinkSource.h"
-#include "crawl/SiteStatus.h"
-#include "i18n/Messages.h"
-#include "rules/RuleLists.h"
+#include "core/config/Options.h"
+#include "core/crawl/LinkSource.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/RuleLists.h"
 #include "support/WorkspaceHarness.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +147,7 @@ TEST(SiteListTest, SeveralSelectedSitesAreEditedAsAGroup)
     harness.Workspace().SiteList().EditSite();
     ASSERT_EQ(harness.UI().siteDialogs.size(), 1u);
     EXPECT_EQ(harness.UI().siteDialogs[0].group.size(), 2u);
-    EXPECT_EQ(harness.UI().siteDialogs[0].url, MessageText(3066));
+    EXPECT_EQ(harness.UI().siteDialogs[0].url, MessageText(Msg::MultipleSelection));
     // The addresses and the order stay; only the chosen sites take the settings.
     EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://c.example/"}));
     EXPECT_EQ(harness.Workspace().SiteList().Row(0).site->Capabilities.AgentRetry, 9);
@@ -288,14 +288,14 @@ TEST(SiteListTest, DeleteAsksUnlessTheBoxWasTicked)
     harness.UI().answers.push_back({kAnswerNo, true});
     harness.Workspace().SiteList().DeleteSite();
     EXPECT_EQ(harness.Workspace().SiteList().RowCount(), 3u);
-    EXPECT_TRUE(harness.Options().Boolean("AlertOnDeletion"));  // only a Yes counts
+    EXPECT_TRUE(harness.Options().Boolean(Opt::AlertOnDeletion));  // only a Yes counts
 
     harness.Workspace().SiteList().SelectRow(1, true);
     harness.UI().answers.push_back({kAnswerYes, true});
     harness.Workspace().SiteList().DeleteSite();
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Sites deletion");
     EXPECT_EQ(harness.Captions(), std::vector<std::string>{"http://c.example/"});
-    EXPECT_FALSE(harness.Options().Boolean("AlertOnDeletion"));
+    EXPECT_FALSE(harness.Options().Boolean(Opt::AlertOnDeletion));
 
     harness.Workspace().SiteList().SelectAll();
     const std::size_t asked = harness.UI().dialogs.size();

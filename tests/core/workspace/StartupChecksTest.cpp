@@ -1,8 +1,8 @@
-#include "config/MRUList.h"
-#include "i18n/Messages.h"
-#include "platform/Version.h"
+#include "core/config/MRUList.h"
+#include "core/i18n/Messages.h"
+#include "core/platform/Version.h"
 #include "support/WorkspaceHarness.h"
-#include "workspace/StartupChecks.h"
+#include "core/workspace/StartupChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +33,11 @@ TEST(StartupChecksTest, DialogsAndActionsFollowTheFactsAndTheStoredVersion)
         {"same version again", {1920, 1080, true}, false, running, true, {}, true, false},
         {"same version, no update check", {1920, 1080, true}, false, running, false, {}, false, false},
         {"update installed", {1920, 1080, true}, false, "Skiffmark 3.6.0.1", true, {}, false, true},
-        {"small screen", {1024, 768, true}, false, running, false, {MessageText(5071)}, false, false},
-        {"single processor", {1920, 1080, true}, true, running, false, {MessageText(5069)}, false, false},
-        {"no TLS", {1920, 1080, false}, false, running, false, {MessageText(3099)}, false, false},
+        {"small screen", {1024, 768, true}, false, running, false, {MessageText(Msg::ScreenResolution)}, false, false},
+        {"single processor", {1920, 1080, true}, true, running, false, {MessageText(Msg::SingleProcessorComputer)}, false, false},
+        {"no TLS", {1920, 1080, false}, false, running, false, {MessageText(Msg::InitializationError)}, false, false},
         {"everything at once", {800, 600, false}, true, running, false,
-         {MessageText(5071), MessageText(5069), MessageText(3099)}, false, false},
+         {MessageText(Msg::ScreenResolution), MessageText(Msg::SingleProcessorComputer), MessageText(Msg::InitializationError)}, false, false},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -52,8 +52,8 @@ TEST(StartupChecksTest, DialogsAndActionsFollowTheFactsAndTheStoredVersion)
         EXPECT_EQ(harness.UI().Instructions(), c.instructions);
         EXPECT_EQ(silent, c.silentUpdate);
         EXPECT_EQ(installed, c.afterInstallation);
-        EXPECT_EQ(harness.Options().String("Version"), running);
-        EXPECT_EQ(harness.Options().Boolean("AgentHandleSSL"), c.facts.tlsAvailable);
+        EXPECT_EQ(harness.Options().String(Opt::Version), running);
+        EXPECT_EQ(harness.Options().Boolean(Opt::AgentHandleSSL), c.facts.tlsAvailable);
     }
 }
 
@@ -68,7 +68,7 @@ TEST(StartupChecksTest, TheSingleProcessorAlertCanBeSilenced)
         RunStartupChecks(harness.Workspace(), harness.Options(), harness.UI(), {}, {});
         ASSERT_EQ(harness.UI().dialogs.size(), 1u);
         EXPECT_FALSE(harness.UI().dialogs[0].verificationText.empty());
-        EXPECT_EQ(harness.Options().Boolean("AlertOnMonoProcessor"), !ticked);
+        EXPECT_EQ(harness.Options().Boolean(Opt::AlertOnMonoProcessor), !ticked);
     }
 }
 

@@ -1,8 +1,8 @@
-#include "crawl/SiteItem.h"
-#include "crawl/SiteStatus.h"
-#include "i18n/Messages.h"
-#include "workspace/SessionLog.h"
-#include "workspace/Statistics.h"
+#include "core/crawl/SiteItem.h"
+#include "core/crawl/SiteStatus.h"
+#include "core/i18n/Messages.h"
+#include "core/workspace/SessionLog.h"
+#include "core/workspace/Statistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The status of each collected link in the exports of results, and the
 // export of the broken links alone, read back from the files written.
-#include "config/Options.h"
-#include "export/StatusFields.h"
-#include "export/WorkbookLayout.h"
-#include "i18n/Messages.h"
+#include "core/config/Options.h"
+#include "core/export/StatusFields.h"
+#include "core/export/WorkbookLayout.h"
+#include "core/i18n/Messages.h"
 #include "support/TextExportReader.h"
 #include "support/WorkspaceHarness.h"
 #include "support/XlsReader.h"
 #include "support/XlsxReader.h"
-#include "text/StringUtil.h"
+#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 
