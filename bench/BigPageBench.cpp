@@ -5,6 +5,7 @@
 // the pages are not counted.
 //   bench_big_page [big|bomb]   (both pages by default)
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/crawl/HttpClient.h"
 #include "core/crawl/SiteItem.h"
 #include "core/crawl/SiteWalker.h"
@@ -13,7 +14,6 @@
 #include "core/platform/Hive.h"
 #include "core/platform/ProcessInfo.h"
 #include "core/platform/SecretStore.h"
-#include "core/config/StartupLists.h"
 
 #include <httplib.h>
 #include <sys/wait.h>
@@ -34,7 +34,10 @@ public:
     TGuiSync &GuiSync() override { return loop; }
     void AppendLog(const std::vector<std::string> &) override {}
     bool InsertSite(const std::string &, std::uint8_t, const TSiteWalkerCapabilities &) override { return false; }
-    void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &) override { results += found.items.size(); }
+    void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &) override
+    {
+        results += found.items.size();
+    }
     TGuiLoop loop;
     std::size_t results = 0;
 };
@@ -107,7 +110,7 @@ pid_t ServeInChild(int &port, const std::string &index)
     _exit(0);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -2,10 +2,10 @@
 // peak memory the export itself adds on top of the loaded session.
 //   bench_export [RESULTS]     (default 1000000)
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/platform/GuiLoop.h"
 #include "core/platform/Hive.h"
 #include "core/platform/SecretStore.h"
-#include "core/config/StartupLists.h"
 #include "core/workspace/Workspace.h"
 
 #include <chrono>
@@ -14,9 +14,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 using namespace skiffmark;
@@ -77,7 +77,7 @@ void Measure(const char *name, const std::string &path, const std::function<bool
         std::filesystem::remove(path);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     TWorkspace workspace(options, ui, loop, loop);
     for (int site = 0; site < 100; ++site)
         workspace.SiteList().InsertSite(false, true, false, -1, 0, TSiteWalkerCapabilities::Create(options),
-                             "http://www.site" + std::to_string(site) + ".example/");
+                                        "http://www.site" + std::to_string(site) + ".example/");
     // Links of several kinds, each found on one or two pages.
     const char *const kinds[] = {"http://www.site%d.example/dir/page%d.html", "https://cdn%d.example/img/i%d.png",
                                  "ftp://files%d.example/pub/a%d.zip", "mailto:user%d@mail%d.example"};
@@ -100,7 +100,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < results; ++i) {
         const int kind = i % 4;
         std::snprintf(link, sizeof link, kinds[kind], i % 100, i);
-        const std::string page = "http://www.site" + std::to_string(i % 100) + ".example/p" + std::to_string(i / 7) + ".html";
+        const std::string page =
+            "http://www.site" + std::to_string(i % 100) + ".example/p" + std::to_string(i / 7) + ".html";
         workspace.AddFoundItem(link, page, categories[kind]);
         if (i % 3 == 0)
             workspace.AddFoundItem(link, page + "?again", categories[kind]);
@@ -112,21 +113,29 @@ int main(int argc, char **argv)
     std::filesystem::create_directories(folder);
     const auto file = [&](const char *name) { return folder + "/" + name; };
 
-    Measure("URLs as text", file("urls.txt"), [&] { return workspace.Exporter().ExportResultsAsText(file("urls.txt")); }, ui);
-    Measure("URLs to the clipboard", {}, [&] { return workspace.Exporter().ExportResultsToClipboard(); }, ui);
-    Measure("URLs as XML", file("urls.xml"), [&] { return workspace.Exporter().ExportResultsAsXML(file("urls.xml")); }, ui);
-    Measure("URLs as simple .xls", file("simple.xls"),
-            [&] { return workspace.Exporter().ExportResultsAsSimpleXLS(file("simple.xls")); }, ui);
-    const char *const reports[] = {"simple",   "complete", "detailed", "extended", "complete by protocol",
-                                   "extended by protocol"};
+    Measure(
+        "URLs as text", file("urls.txt"), [&] { return workspace.Exporter().ExportResultsAsText(file("urls.txt")); },
+        ui);
+    Measure(
+        "URLs to the clipboard", {}, [&] { return workspace.Exporter().ExportResultsToClipboard(); }, ui);
+    Measure(
+        "URLs as XML", file("urls.xml"), [&] { return workspace.Exporter().ExportResultsAsXML(file("urls.xml")); }, ui);
+    Measure(
+        "URLs as simple .xls", file("simple.xls"),
+        [&] { return workspace.Exporter().ExportResultsAsSimpleXLS(file("simple.xls")); }, ui);
+    const char *const reports[] = {
+        "simple", "complete", "detailed", "extended", "complete by protocol", "extended by protocol"};
     for (int report = 1; report <= 5; ++report) {
         const std::string name = std::string(".xls report ") + reports[report];
-        Measure(name.c_str(), file("report.xls"), [&] { return workspace.Exporter().ExportResultsAsXLS(report, file("report.xls")); }, ui);
+        Measure(
+            name.c_str(), file("report.xls"),
+            [&] { return workspace.Exporter().ExportResultsAsXLS(report, file("report.xls")); }, ui);
     }
     for (int report = 0; report <= 3; ++report) {
         const std::string name = std::string("HTML report ") + reports[report];
-        Measure(name.c_str(), file("report.htm"),
-                [&] { return workspace.Exporter().ExportResultsAsHTF(report, 0, file("report.htm")); }, ui);
+        Measure(
+            name.c_str(), file("report.htm"),
+            [&] { return workspace.Exporter().ExportResultsAsHTF(report, 0, file("report.htm")); }, ui);
     }
     std::filesystem::remove_all(folder);
     return 0;

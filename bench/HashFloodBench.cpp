@@ -143,7 +143,7 @@ bool AllShareTheirHighHalf(const std::vector<std::string> &links)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -5,10 +5,10 @@
 // once. Then with the default pacing over fewer links: the most at once.
 //   bench_link_check [LINKS]
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/crawl/LinkChecker.h"
 #include "core/platform/Hive.h"
 #include "core/platform/SecretStore.h"
-#include "core/config/StartupLists.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -120,7 +120,15 @@ int ListenSilently(int &port)
 }
 
 const char *const kKinds[] = {"200", "301 then 200", "404", "500", "refused", "time-out", "anything else"};
-enum TKind { kOk, kMoved, kMissing, kError, kRefused, kTimeout, kElse };
+enum TKind {
+    kOk,
+    kMoved,
+    kMissing,
+    kError,
+    kRefused,
+    kTimeout,
+    kElse
+};
 
 TKind KindOf(const TLinkStatus &status)
 {
@@ -213,8 +221,8 @@ bool Run(const char *title, int count, std::int32_t speedFactor, int slowEvery, 
     for (const auto &server : servers)
         highest = std::max(highest, server->Highest());
 
-    std::printf("\n%s: %d links on 50 origins, %d threads, pacing %d ms, one link in %d takes %d ms\n", title,
-                count, kMaxThreads, speedFactor * 100, slowEvery, slowMs);
+    std::printf("\n%s: %d links on 50 origins, %d threads, pacing %d ms, one link in %d takes %d ms\n", title, count,
+                kMaxThreads, speedFactor * 100, slowEvery, slowMs);
     std::printf("  %.2f s, %.0f links/s\n", seconds, static_cast<double>(count) / seconds);
     std::printf("  %-14s %8s %8s\n", "status", "expected", "found");
     for (int kind = kOk; kind <= kElse; ++kind) {
@@ -228,7 +236,7 @@ bool Run(const char *title, int count, std::int32_t speedFactor, int slowEvery, 
     return wrong == 0 && highest <= 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -253,7 +261,8 @@ int main(int argc, char **argv)
 
     bool right = Run("pacing off", count, 0, 200, 150, options, servers, closedOrigin, silentOrigin);
     right = Run("default pacing", std::max(1, count / 20), defaultSpeed, 4, 700, options, servers, closedOrigin,
-                silentOrigin) && right;
+                silentOrigin) &&
+            right;
     close(silent);
     if (!right)
         std::printf("\n!!! SOME STATUSES OR BOUNDS WERE WRONG\n");

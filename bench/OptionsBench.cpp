@@ -69,6 +69,6 @@ void MessageLookup(benchmark::State &state)
 }
 BENCHMARK(MessageLookup);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -3,10 +3,10 @@
 // (srcset, <source>, <video poster>, <link href>, CSS url()).
 //   bench_page_analysis [FOLDER]   (default: the Python documentation, when installed)
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/crawl/PageAnalysis.h"
 #include "core/platform/Hive.h"
 #include "core/platform/SecretStore.h"
-#include "core/config/StartupLists.h"
 
 #include <chrono>
 #include <cstdio>
@@ -44,14 +44,16 @@ std::vector<std::string> ReadPages(const std::filesystem::path &folder)
     return pages;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
     const std::filesystem::path folder = argc > 1 ? argv[1] : "/usr/share/doc/python3.11/html";
     if (!std::filesystem::is_directory(folder)) {
-        std::fprintf(stderr, "usage: %s FOLDER  (a folder of .html pages; scripts/deps.sh --bench installs the "
-                             "Python documentation)\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s FOLDER  (a folder of .html pages; scripts/deps.sh --bench installs the "
+                     "Python documentation)\n",
+                     argv[0]);
         return 2;
     }
     auto hive = THive::OpenInMemory();
@@ -78,7 +80,8 @@ int main(int argc, char **argv)
         std::printf("modern sources   %s\n", modern ? "on" : "off");
         std::printf("  time           %.3f s\n", seconds);
         std::printf("  throughput     %.1f MB/s\n", static_cast<double>(bytes) / 1e6 / seconds);
-        std::printf("  links found    %zu (%.0f per second)\n", events.links, static_cast<double>(events.links) / seconds);
+        std::printf("  links found    %zu (%.0f per second)\n", events.links,
+                    static_cast<double>(events.links) / seconds);
         std::printf("  per page       %.2f ms\n", seconds * 1000.0 / static_cast<double>(pages.size()));
     }
     return 0;

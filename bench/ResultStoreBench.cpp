@@ -60,7 +60,7 @@ double NanosecondsPerAdd(TResultStore &store, std::size_t &next)
     return std::chrono::duration<double, std::nano>(TClock::now() - start).count() / kSample;
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {

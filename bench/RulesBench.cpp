@@ -18,8 +18,8 @@ std::vector<std::string> SampleURLs(int count)
     std::vector<std::string> urls;
     urls.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        urls.push_back("http://www.site" + std::to_string(i % 977) + ".example/dir" + std::to_string(i % 31) +
-                       "/page" + std::to_string(i) + ".html?session=" + std::to_string(i * 7));
+        urls.push_back("http://www.site" + std::to_string(i % 977) + ".example/dir" + std::to_string(i % 31) + "/page" +
+                       std::to_string(i) + ".html?session=" + std::to_string(i * 7));
     return urls;
 }
 
@@ -75,6 +75,6 @@ void AnchorsOf5MBPage(benchmark::State &state)
 }
 BENCHMARK(AnchorsOf5MBPage)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -2,12 +2,12 @@
 // for several thread limits.
 //   bench_run [PAGES_PER_SITE]
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/crawl/SiteWalker.h"
 #include "core/platform/GuiLoop.h"
 #include "core/platform/Hive.h"
 #include "core/platform/ProcessInfo.h"
 #include "core/platform/SecretStore.h"
-#include "core/config/StartupLists.h"
 #include "core/workspace/Workspace.h"
 
 #include <httplib.h>
@@ -38,7 +38,7 @@ public:
 
 constexpr int kSites = 50;
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -51,14 +51,15 @@ int main(int argc, char **argv)
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
     });
     server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    server.Get(R"(/site(\d+)/(p(\d+)\.html)?)", [pagesPerSite](const httplib::Request &request, httplib::Response &response) {
-        const int page = request.matches[3].length() ? std::stoi(request.matches[3]) : 0;
-        std::string body = "<html><body>";
-        for (int child = page * 5 + 1; child <= page * 5 + 5 && child < pagesPerSite; ++child)
-            body += "<a href=\"p" + std::to_string(child) + ".html\">" + std::to_string(child) + "</a>\n";
-        body += "<img src=\"logo.png\"></body></html>";
-        response.set_content(body, "text/html");
-    });
+    server.Get(R"(/site(\d+)/(p(\d+)\.html)?)",
+               [pagesPerSite](const httplib::Request &request, httplib::Response &response) {
+                   const int page = request.matches[3].length() ? std::stoi(request.matches[3]) : 0;
+                   std::string body = "<html><body>";
+                   for (int child = page * 5 + 1; child <= page * 5 + 5 && child < pagesPerSite; ++child)
+                       body += "<a href=\"p" + std::to_string(child) + ".html\">" + std::to_string(child) + "</a>\n";
+                   body += "<img src=\"logo.png\"></body></html>";
+                   response.set_content(body, "text/html");
+               });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
     while (!server.is_running())
@@ -70,11 +71,16 @@ int main(int argc, char **argv)
         auto hive = THive::OpenInMemory();
         TMemorySecretStore secrets;
         TOptions options(*hive, secrets, TOptionEnvironment(), StandardListHooks(*hive));
-        for (const auto &[name, value] : std::vector<std::pair<const char *, TOptionValue>>{
-                 {"AgentSpeedFactor", std::int32_t{0}}, {"AgentAdaptativeUse", false},
-                 {"WalkerDefaultDepthSite", std::int32_t{0}}, {"WalkerDefaultMaxPage", std::int32_t{pagesPerSite}},
-                 {"WalkerDefaultDepthPage", std::int32_t{10}}, {"AlertOnAffinity", false}, {"AlertOnThreads", false},
-                 {"LoggingVerbose", std::int32_t{1}}, {"ThreadsMax", std::int32_t{threads}}})
+        for (const auto &[name, value] :
+             std::vector<std::pair<const char *, TOptionValue>>{{"AgentSpeedFactor", std::int32_t{0}},
+                                                                {"AgentAdaptativeUse", false},
+                                                                {"WalkerDefaultDepthSite", std::int32_t{0}},
+                                                                {"WalkerDefaultMaxPage", std::int32_t{pagesPerSite}},
+                                                                {"WalkerDefaultDepthPage", std::int32_t{10}},
+                                                                {"AlertOnAffinity", false},
+                                                                {"AlertOnThreads", false},
+                                                                {"LoggingVerbose", std::int32_t{1}},
+                                                                {"ThreadsMax", std::int32_t{threads}}})
             options.SetParameter(name, value);
         TGuiLoop loop;
         TSilentUI ui;
@@ -84,7 +90,8 @@ int main(int argc, char **argv)
         workspace.RunController().SetThreadCounter([baseline] { return ProcessThreadCount() - baseline; });
         for (int site = 0; site < kSites; ++site)
             workspace.SiteList().InsertSite(false, true, false, -1, 0, TSiteWalkerCapabilities::Create(options),
-                                 "http://127.0.0.1:" + std::to_string(port) + "/site" + std::to_string(site) + "/");
+                                            "http://127.0.0.1:" + std::to_string(port) + "/site" +
+                                                std::to_string(site) + "/");
         const auto start = std::chrono::steady_clock::now();
         workspace.RunController().ExecuteRun();
         loop.RunUntil([&] { return !workspace.Flags().Running; }, std::chrono::milliseconds(250),

@@ -7,10 +7,10 @@
 //                             repeated, then blanks, then "><a href="last.html">"
 //   open-a                    "<a " repeated, then ">" (run at twice the size too)
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/crawl/PageAnalysis.h"
 #include "core/platform/Hive.h"
 #include "core/platform/SecretStore.h"
-#include "core/config/StartupLists.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -93,7 +93,7 @@ void RunCase(const std::string &shape, std::size_t bytes, int pipeOut)
         std::_Exit(3);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,7 @@
 // results, for two list sizes, so that flat memory shows as the same figure.
 //   bench_streaming_export [RESULTS]     (default 1000000; also a quarter of it)
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/export/CsvExport.h"
 #include "core/export/JsonLinesExport.h"
 #include "core/export/WorkbookLayout.h"
@@ -11,7 +12,6 @@
 #include "core/platform/Hive.h"
 #include "core/platform/SecretStore.h"
 #include "core/results/ResultStore.h"
-#include "core/config/StartupLists.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,9 +19,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 using namespace skiffmark;
@@ -49,7 +49,8 @@ void Fill(TResultStore &results, int count)
     for (int i = 0; i < count; ++i) {
         const int kind = i % 4;
         std::snprintf(link, sizeof link, kinds[kind], i % 100, i);
-        const std::string page = "http://www.site" + std::to_string(i % 100) + ".example/p" + std::to_string(i / 7) + ".html";
+        const std::string page =
+            "http://www.site" + std::to_string(i % 100) + ".example/p" + std::to_string(i / 7) + ".html";
         results.AddFoundItem(link, page, categories[kind]);
         if (i % 3 == 0)
             results.AddFoundItem(link, page + "?again", categories[kind]);
@@ -95,15 +96,13 @@ void MeasureAll(int count, const std::string &folder)
     Fill(results, count);
     std::printf("%d results loaded: %+.1f MB resident\n", count, static_cast<double>(ResidentKiB() - before) / 1024.0);
     const auto file = [&](const char *name) { return folder + "/" + name; };
-    Measure("URLs as CSV", file("urls.csv"), [&] {
-        return Stream(file("urls.csv"), [&](const TTextSink &sink) { WriteResultsCsv(results, sink); });
-    });
+    Measure("URLs as CSV", file("urls.csv"),
+            [&] { return Stream(file("urls.csv"), [&](const TTextSink &sink) { WriteResultsCsv(results, sink); }); });
     Measure("URLs as JSON Lines", file("urls.jsonl"), [&] {
         return Stream(file("urls.jsonl"), [&](const TTextSink &sink) { WriteResultsJsonLines(results, sink); });
     });
-    Measure("URLs as simple .xlsx", file("simple.xlsx"), [&] {
-        return WriteXlsxWorkbook(file("simple.xlsx"), SimpleResultWorkbook(results, kXlsxSheetLimits));
-    });
+    Measure("URLs as simple .xlsx", file("simple.xlsx"),
+            [&] { return WriteXlsxWorkbook(file("simple.xlsx"), SimpleResultWorkbook(results, kXlsxSheetLimits)); });
     // The same sheet without hyperlinks: what the links (at most 65 530 a sheet) cost.
     Measure("URLs as simple .xlsx, no links", file("plain.xlsx"), [&] {
         auto sheets = SimpleResultWorkbook(results, kXlsxSheetLimits);
@@ -111,8 +110,8 @@ void MeasureAll(int count, const std::string &folder)
             sheet.addressColumn = -1;
         return WriteXlsxWorkbook(file("plain.xlsx"), sheets);
     });
-    const char *const reports[] = {"simple", "complete", "detailed", "extended", "complete by protocol",
-                                   "extended by protocol"};
+    const char *const reports[] = {
+        "simple", "complete", "detailed", "extended", "complete by protocol", "extended by protocol"};
     for (int report : {2, 3, 5}) {
         Measure(std::string(".xlsx report ") + reports[report], file("report.xlsx"), [&] {
             return WriteXlsxWorkbook(file("report.xlsx"), ResultReportWorkbook(results, report, kXlsxSheetLimits));
@@ -121,7 +120,7 @@ void MeasureAll(int count, const std::string &folder)
     std::printf("\n");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -130,8 +129,7 @@ int main(int argc, char **argv)
     auto hive = THive::OpenInMemory();
     TMemorySecretStore secrets;
     TOptions options(*hive, secrets, TOptionEnvironment(), StandardListHooks(*hive));
-    const std::string folder =
-        std::filesystem::temp_directory_path() / ("skiffmark-bench-" + std::to_string(getpid()));
+    const std::string folder = std::filesystem::temp_directory_path() / ("skiffmark-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     MeasureAll(results / 4, folder);
     MeasureAll(results, folder);

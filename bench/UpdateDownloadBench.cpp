@@ -2,9 +2,9 @@
 // time, throughput and the peak resident memory it costs, for a few sizes.
 //   bench_update_download [MIB...]   (default: 16 64 200)
 #include "core/platform/ProcessInfo.h"
-#include "support/UpdateServer.h"
 #include "core/update/Sha256.h"
 #include "core/update/UpdateJobs.h"
+#include "support/UpdateServer.h"
 
 #include <chrono>
 #include <cstdio>

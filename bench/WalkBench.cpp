@@ -3,6 +3,7 @@
 //   bench_walk [URL] [MAX_PAGES]
 // Without a URL, a site of generated pages is served on 127.0.0.1.
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/crawl/SiteItem.h"
 #include "core/crawl/SiteWalker.h"
 #include "core/crawl/WalkerHost.h"
@@ -10,7 +11,6 @@
 #include "core/platform/Hive.h"
 #include "core/platform/ProcessInfo.h"
 #include "core/platform/SecretStore.h"
-#include "core/config/StartupLists.h"
 
 #include <httplib.h>
 #include <netinet/in.h>
@@ -60,13 +60,13 @@ std::string GeneratedPage(int number, int pages)
 
 double CpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

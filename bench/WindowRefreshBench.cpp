@@ -3,10 +3,10 @@
 // timer does it during a run while walkers keep handing results over.
 //
 //   bench_window_refresh [RESULTS]   (Qt's offscreen platform unless set)
-#include "gui/app/ApplicationShell.h"
 #include "core/crawl/SiteWalker.h"
-#include "gui/main/MainWindow.h"
 #include "core/workspace/Workspace.h"
+#include "gui/app/ApplicationShell.h"
+#include "gui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,7 +71,7 @@ TFigures RefreshWhileResultsArrive(TMainWindow &window, std::size_t &next)
     return Summarise(times);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     TWorkspace &workspace = window.Workspace();
     for (int i = 0; i < kSites; ++i)
         workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(shell.Options()),
-                             "http://site" + std::to_string(i) + ".example/");
+                                        "http://site" + std::to_string(i) + ".example/");
 
     QElapsedTimer fill;
     fill.start();
@@ -108,8 +108,8 @@ int main(int argc, char **argv)
                 results, fillSeconds, kHandOver);
     std::printf("  first refresh after the fill       %7.2f ms\n", first);
     const TFigures top = RefreshWhileResultsArrive(window, next);
-    std::printf("  list at the top     median %7.2f ms   worst %7.2f ms   %ld of %d over 16 ms\n", top.median, top.worst,
-                top.overBudget, kRounds);
+    std::printf("  list at the top     median %7.2f ms   worst %7.2f ms   %ld of %d over 16 ms\n", top.median,
+                top.worst, top.overBudget, kRounds);
 
     auto *view = window.findChild<QTableView *>(QStringLiteral("URLView"));
     view->scrollToBottom();

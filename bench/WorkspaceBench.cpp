@@ -3,8 +3,8 @@
 #include "core/config/Options.h"
 #include "core/platform/Hive.h"
 #include "core/platform/SecretStore.h"
-#include "core/session/ZOLXManager.h"
 #include "core/results/ResultStore.h"
+#include "core/session/ZOLXManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,6 +91,6 @@ void ReadSessionOf10000Sites(benchmark::State &state)
 }
 BENCHMARK(ReadSessionOf10000Sites)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

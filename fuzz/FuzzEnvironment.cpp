@@ -1,10 +1,10 @@
 #include "FuzzEnvironment.h"
 
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/i18n/Messages.h"
 #include "core/platform/Hive.h"
 #include "core/platform/SecretStore.h"
-#include "core/config/StartupLists.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,4 +45,4 @@ void Fail(const char *what)
     std::abort();
 }
 
-} // namespace skiffmark::fuzz
+}  // namespace skiffmark::fuzz

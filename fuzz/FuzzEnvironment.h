@@ -23,4 +23,4 @@ std::vector<std::string_view> SplitInput(const std::uint8_t *data, std::size_t s
 // Stops the process so that the fuzzer keeps the input: a broken promise of the code under test.
 [[noreturn]] void Fail(const char *what);
 
-} // namespace skiffmark::fuzz
+}  // namespace skiffmark::fuzz

@@ -20,7 +20,7 @@ public:
     std::vector<std::string> links;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -21,7 +21,7 @@ std::vector<std::string> PlainKeep(const std::vector<std::string> &strings)
     return kept;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     // The de-duplication alone, on the subject's lines.
     std::vector<std::string> lines;
-    for (const auto line : fuzz::SplitInput(reinterpret_cast<const std::uint8_t *>(subject.data()), subject.size(), '\n', 512))
+    for (const auto line :
+         fuzz::SplitInput(reinterpret_cast<const std::uint8_t *>(subject.data()), subject.size(), '\n', 512))
         lines.emplace_back(line);
     if (KeepStringsNotInsideEarlierOnes(lines) != PlainKeep(lines))
         fuzz::Fail("de-duplication of lines differs from the plain one");

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                                 std::count(body.begin(), body.end(), '\r') + 1);
     const TRobotsRules rules = TRobotsRules::For(file, token);
     const TRobotsVerdict verdict = rules.Verdict(path);
-    if (verdict.reason == TRobotsReason::Rule && (verdict.ruleLine == 0 || verdict.ruleLine > lines ||
-                                                  verdict.ruleText.empty()))
+    if (verdict.reason == TRobotsReason::Rule &&
+        (verdict.ruleLine == 0 || verdict.ruleLine > lines || verdict.ruleText.empty()))
         fuzz::Fail("a verdict that names no line of the file");
     if (verdict.reason != TRobotsReason::Rule && !verdict.allowed)
         fuzz::Fail("a refusal without a rule");

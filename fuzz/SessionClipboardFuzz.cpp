@@ -3,10 +3,10 @@
 #include "FuzzEnvironment.h"
 
 #include "core/config/Options.h"
+#include "core/forms/UserInterface.h"
 #include "core/platform/Hive.h"
 #include "core/platform/SecretStore.h"
 #include "core/session/ZOLXManager.h"
-#include "core/forms/UserInterface.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ private:
     std::string m_text;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TClipboardOnly ui(std::string(reinterpret_cast<const char *>(data), size));
     TZOLXClipBoardManager reader;
     int expected = 3;
-    const int code = reader.PasteAt(ui, expected, options, [&](const std::string &, const TSiteWalkerCapabilities &,
-                                                                 int position, bool select) {
-        if (position != expected++ || !select)
-            fuzz::Fail("pasted sites out of their order");
-    });
+    const int code = reader.PasteAt(
+        ui, expected, options, [&](const std::string &, const TSiteWalkerCapabilities &, int position, bool select) {
+            if (position != expected++ || !select)
+                fuzz::Fail("pasted sites out of their order");
+        });
     if (code != kZOLXOk && code != kZOLXRepaired && code != kZOLXNotOnClipboard)
         fuzz::Fail("an error code a paste cannot give");
     return 0;

@@ -7,8 +7,8 @@
 #include "core/platform/SecretStore.h"
 #include "core/session/ZOLXManager.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -55,7 +55,7 @@ bool WriteBytes(const std::string &path, const std::uint8_t *data, std::size_t s
     return std::fclose(file) == 0 && written;
 }
 
-} // namespace
+}  // namespace
 
 // What was read, written back and read again, gives the same sites.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

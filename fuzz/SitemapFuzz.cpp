@@ -31,7 +31,7 @@ void Check(const skiffmark::TSitemapDocument &document, std::size_t limit)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

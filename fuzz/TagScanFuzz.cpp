@@ -17,13 +17,12 @@ namespace {
 constexpr std::uint64_t kLooksPerByte = 64;
 constexpr std::uint64_t kLooksForAnyPage = 4096;
 
-constexpr skiffmark::TTagKind kKinds[] = {skiffmark::TTagKind::Link,   skiffmark::TTagKind::Anchor,
-                                          skiffmark::TTagKind::Frame,  skiffmark::TTagKind::Image,
-                                          skiffmark::TTagKind::Area,   skiffmark::TTagKind::Script,
-                                          skiffmark::TTagKind::Form,   skiffmark::TTagKind::Base,
-                                          skiffmark::TTagKind::Source, skiffmark::TTagKind::Video};
+constexpr skiffmark::TTagKind kKinds[] = {
+    skiffmark::TTagKind::Link,   skiffmark::TTagKind::Anchor, skiffmark::TTagKind::Frame, skiffmark::TTagKind::Image,
+    skiffmark::TTagKind::Area,   skiffmark::TTagKind::Script, skiffmark::TTagKind::Form,  skiffmark::TTagKind::Base,
+    skiffmark::TTagKind::Source, skiffmark::TTagKind::Video};
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,8 +1,8 @@
 #include "cli/CliSettings.h"
 
 #include "core/config/OptionRanges.h"
-#include "core/i18n/Messages.h"
 #include "core/config/StartupLists.h"
+#include "core/i18n/Messages.h"
 #include "core/text/StringUtil.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ private:
     std::map<std::string, std::optional<std::string>> m_changed;
 };
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -51,18 +51,14 @@ namespace {
 int HiveProblemReason(THiveProblem problem)
 {
     switch (problem) {
-    case THiveProblem::Locked:
-        return 6139;
-    case THiveProblem::ReadOnly:
-        return 6140;
-    case THiveProblem::NotADatabase:
-        return 6141;
-    default:
-        return 6142;
+    case THiveProblem::Locked: return 6139;
+    case THiveProblem::ReadOnly: return 6140;
+    case THiveProblem::NotADatabase: return 6141;
+    default: return 6142;
     }
 }
 
-} // namespace
+}  // namespace
 
 TSettings LoadSettings(const std::string &hivePath, bool readOnly)
 {
@@ -72,9 +68,8 @@ TSettings LoadSettings(const std::string &hivePath, bool readOnly)
     settings.secrets = CreateDesktopSecretStore();
     if (readOnly)
         settings.secrets = std::make_unique<TReadOnlySecretStore>(std::move(settings.secrets));
-    settings.options = std::make_unique<TOptions>(*settings.hive, *settings.secrets,
-                                                  TOptionEnvironment::OfThisMachine(),
-                                                  StandardListHooks(*settings.hive));
+    settings.options = std::make_unique<TOptions>(
+        *settings.hive, *settings.secrets, TOptionEnvironment::OfThisMachine(), StandardListHooks(*settings.hive));
     TOptions::SetInstance(settings.options.get());
     // Said once the language is known.
     if (const THiveProblem problem = settings.hive->Problem(); problem != THiveProblem::None)
@@ -89,7 +84,7 @@ std::string OneLine(const std::string &text)
     return ReplaceAll(ReplaceAll(text, "\r", "\\r"), "\n", "\\n");
 }
 
-} // namespace
+}  // namespace
 
 int RunOptions(const TSettings &settings, const std::vector<std::string> &arguments)
 {
@@ -98,8 +93,8 @@ int RunOptions(const TSettings &settings, const std::vector<std::string> &argume
         return kExitUsage;
     }
     for (const auto &parameter : settings.options->Parameters()) {
-        std::cout << parameter->ValueName() << '\t' << OneLine(parameter->DisplayText()) << '\t'
-                  << parameter->KeyPath() << '\n';
+        std::cout << parameter->ValueName() << '\t' << OneLine(parameter->DisplayText()) << '\t' << parameter->KeyPath()
+                  << '\n';
     }
     return kExitOk;
 }
@@ -159,8 +154,8 @@ int RunSet(TSettings &settings, const std::vector<std::string> &arguments)
         Tell(6138, {file, MessageText(Msg::FileLocked)});
         return kExitFailure;
     }
-    if (password != values.end() && settings.secrets->Lookup("ProxyPassword").value_or(std::string()) !=
-                                        std::get<std::string>(password->second)) {
+    if (password != values.end() &&
+        settings.secrets->Lookup("ProxyPassword").value_or(std::string()) != std::get<std::string>(password->second)) {
         Tell(6145);
         return kExitFailure;
     }
@@ -209,4 +204,4 @@ int RunMessages(const std::vector<std::string> &arguments)
     return kExitOk;
 }
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

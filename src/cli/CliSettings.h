@@ -46,4 +46,4 @@ int RunUpdateCheck(const TSettings &settings, const std::vector<std::string> &ar
 // catalogue text of message, in the interface language, filled with arguments.
 void Tell(int message, std::initializer_list<TFormatArgument> arguments = {});
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

@@ -23,7 +23,7 @@ TDialogAnswer TCliUserInterface::ShowTaskDialog(const TTaskDialog &dialog)
     else if (!dialog.commandButtons.empty())
         // The run warnings go on unchanged; the session questions take the recommended choice.
         answer.button = dialog.alertCode == "INF004" || dialog.alertCode == "INF005" ? kFirstCommandButton + 1
-                                                                                    : kFirstCommandButton;
+                                                                                     : kFirstCommandButton;
     else
         answer.button = kAnswerOK;
     return answer;
@@ -58,4 +58,4 @@ bool TCliUserInterface::OpenAddress(const std::string &)
     return false;
 }
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

@@ -31,4 +31,4 @@ private:
     std::string m_clipboard;
 };
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

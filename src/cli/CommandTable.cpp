@@ -74,7 +74,7 @@ void AppendCommand(std::string &text, const TCliCommand &command)
         AppendEntry(text, std::string(kOptionIndent, ' ') + option.name, false, option.help);
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<TCliCommand> &CliCommands()
 {
@@ -88,8 +88,7 @@ const std::vector<TCliCommand> &CliCommands()
           "the session (\".zolx\" is added to FILE unless it holds it)",
           "and export the results. A URL that cannot be added is",
           "reported with its alert code and left out. Every export",
-          "and the save are checked before the walk: a bad one walks",
-          "nothing"},
+          "and the save are checked before the walk: a bad one walks", "nothing"},
          {{"--set OPTION=VALUE",
            {"change an option for this run only, before the session is",
             "opened; it also wins over the settings each site of",
@@ -128,15 +127,13 @@ const std::vector<TCliCommand> &CliCommands()
             "\".txt\", \".xml\", \".xls\", \".xlsx\", \".csv\" or \".jsonl\" is",
             "added to FILE unless it holds it"}},
           {"--export handoff:DIR",
-           {"seeds and URL filters for a distributed crawler (Apache",
-            "Nutch, StormCrawler): DIR/seeds.txt and",
+           {"seeds and URL filters for a distributed crawler (Apache", "Nutch, StormCrawler): DIR/seeds.txt and",
             "DIR/regex-urlfilter.txt; DIR is made when missing"}},
           {"--export sites-clip, --export urls-clip", {"print the clipboard text of the sites or links"}},
           {"--log FILE",
            {"write the session log to FILE line by line as the walk",
             "goes ('-': standard error); how much is set by option",
-            "LoggingVerbose: 0 nothing, 1 page summaries and the run",
-            "banners (the default), 2 everything"}},
+            "LoggingVerbose: 0 nothing, 1 page summaries and the run", "banners (the default), 2 everything"}},
           {"--quiet", {"no progress lines (walk and exports) on standard error"}}},
          false,
          RunWalk},
@@ -144,8 +141,7 @@ const std::vector<TCliCommand> &CliCommands()
          {"FILE.txt [--save FILE.zolx] [--export KIND:FILE]... [--quiet]"},
          {"build a session from a text file of URLs (one per line;",
           "UTF-8, or UTF-16 with its byte-order mark) and/or export",
-          "its sites (sites-* kinds of walk, and handoff); each line",
-          "refused is named with its alert code"},
+          "its sites (sites-* kinds of walk, and handoff); each line", "refused is named with its alert code"},
          {},
          false,
          RunImport},
@@ -166,11 +162,9 @@ const std::vector<TCliCommand> &CliCommands()
          RunMessagesCommand},
         {"update-check",
          {"[--document URL] [--ca-file FILE]"},
-         {"look for a newer release as the program does (the",
-          "maker's https document unless URL is given; FILE: the",
+         {"look for a newer release as the program does (the", "maker's https document unless URL is given; FILE: the",
           "certificates to trust instead of the system's) and print",
-          "what was found, tab-separated; exit 1 when the document",
-          "could not be fetched"},
+          "what was found, tab-separated; exit 1 when the document", "could not be fetched"},
          {},
          true,
          RunUpdateCheckCommand},
@@ -195,8 +189,7 @@ const std::vector<TCliExitCode> &CliExitCodes()
         {kExitOk, {"done"}},
         {kExitFailure,
          {"something could not be done (a save, an export, a URL that was refused",
-          "while others were walked, a line of an import that was refused, options",
-          "that could not be saved)"}},
+          "while others were walked, a line of an import that was refused, options", "that could not be saved)"}},
         {kExitUsage,
          {"bad command line (an option out of its range, an export or save that",
           "cannot be written), or no URL could be added"}},
@@ -230,8 +223,9 @@ std::string CliUsage()
     for (const TCliExitCode &exit : CliExitCodes()) {
         const std::string code = std::string(kCommandIndent, ' ') + std::to_string(exit.code);
         for (std::size_t i = 0; i < exit.help.size(); ++i)
-            text += (i == 0 ? code + std::string(kExitCodeColumn - code.size(), ' ') : std::string(kExitCodeColumn, ' ')) +
-                    exit.help[i] + "\n";
+            text +=
+                (i == 0 ? code + std::string(kExitCodeColumn - code.size(), ' ') : std::string(kExitCodeColumn, ' ')) +
+                exit.help[i] + "\n";
     }
     return text;
 }
@@ -244,4 +238,4 @@ std::string CliCommandUsage(const TCliCommand &command)
     return text + "\n";
 }
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

@@ -46,4 +46,4 @@ std::string CliUsage();
 // "skiffmark-cli: usage: " and the command with its synopsis on one line.
 std::string CliCommandUsage(const TCliCommand &command);
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

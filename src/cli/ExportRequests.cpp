@@ -20,10 +20,10 @@ namespace skiffmark::cli {
 namespace {
 
 // KIND or KIND=ARGUMENTS before the colon.
-const char *const kExportKinds[] = {
-    "sites-txt", "sites-xml", "sites-xls",       "sites-xlsx",       "sites-csv", "sites-jsonl", "sites-htf",
-    "sites-clip", "urls-txt", "urls-xml",        "urls-simple-xls",  "urls-simple-xlsx", "urls-xls", "urls-xlsx",
-    "urls-csv",  "urls-jsonl", "urls-htf",       "urls-clip",        "handoff",   "broken-txt"};
+const char *const kExportKinds[] = {"sites-txt",       "sites-xml",        "sites-xls",  "sites-xlsx", "sites-csv",
+                                    "sites-jsonl",     "sites-htf",        "sites-clip", "urls-txt",   "urls-xml",
+                                    "urls-simple-xls", "urls-simple-xlsx", "urls-xls",   "urls-xlsx",  "urls-csv",
+                                    "urls-jsonl",      "urls-htf",         "urls-clip",  "handoff",    "broken-txt"};
 
 constexpr int kLastReport = kBrokenLinksReport;
 constexpr int kLastTextReport = 3;
@@ -49,9 +49,9 @@ bool EndsWith(const std::string &text, const std::string &end)
 // template or the hand-off's folder.
 std::string ExtensionOf(const std::string &kind)
 {
-    static const std::pair<const char *, const char *> kExtensions[] = {
-        {"-txt", ".txt"},   {"-xml", ".xml"}, {"-xls", ".xls"},
-        {"-xlsx", ".xlsx"}, {"-csv", ".csv"}, {"-jsonl", ".jsonl"}};
+    static const std::pair<const char *, const char *> kExtensions[] = {{"-txt", ".txt"}, {"-xml", ".xml"},
+                                                                        {"-xls", ".xls"}, {"-xlsx", ".xlsx"},
+                                                                        {"-csv", ".csv"}, {"-jsonl", ".jsonl"}};
     for (const auto &[ending, extension] : kExtensions) {
         if (EndsWith(kind, ending))
             return extension;
@@ -68,8 +68,9 @@ bool ParseKindArguments(const std::string &kind, const std::string &arguments, T
         item.byteOrderMark = arguments == kByteOrderMarkArgument;
         return arguments.empty() || item.byteOrderMark;
     }
-    const std::size_t expected =
-        kind == "sites-htf" || kind == "urls-xls" || kind == "urls-xlsx" ? 1 : kind == "urls-htf" ? 2 : 0;
+    const std::size_t expected = kind == "sites-htf" || kind == "urls-xls" || kind == "urls-xlsx" ? 1
+                                 : kind == "urls-htf"                                             ? 2
+                                                                                                  : 0;
     numbers.clear();
     if (expected == 0)
         return arguments.empty();
@@ -146,7 +147,7 @@ bool WriteExport(TWorkspace &workspace, TCliUserInterface &ui, const TExport &it
     return copied;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseExport(const std::string &argument, TExport &item)
 {
@@ -178,8 +179,8 @@ bool CheckExport(const TOptions &options, const TExport &item)
         return false;
     if ((item.kind == "urls-xls" || item.kind == "urls-xlsx") && !CheckReport(item.numbers[0], kLastReport))
         return false;
-    if (item.kind == "urls-htf" && (!CheckReport(item.numbers[0], kLastTextReport) ||
-                                   !CheckTemplate(options, item.numbers[1])))
+    if (item.kind == "urls-htf" &&
+        (!CheckReport(item.numbers[0], kLastTextReport) || !CheckTemplate(options, item.numbers[1])))
         return false;
     if (item.kind == "handoff")
         return CheckHandoffFolder(item.target);
@@ -238,4 +239,4 @@ void TBusyProgress::Show(const TWorkspace &workspace, const TStatusBar &bar)
     std::cerr << line << '\n';
 }
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

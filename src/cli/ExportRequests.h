@@ -11,7 +11,7 @@ namespace skiffmark {
 class TOptions;
 class TWorkspace;
 struct TStatusBar;
-} // namespace skiffmark
+}  // namespace skiffmark
 
 namespace skiffmark::cli {
 
@@ -57,4 +57,4 @@ private:
     int m_shownTenth = -1;
 };
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

@@ -54,4 +54,4 @@ int RunUpdateCheck(const TSettings &settings, const std::vector<std::string> &ar
     return kExitOk;
 }
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

@@ -143,7 +143,8 @@ public:
         for (std::size_t i = 0; i < workspace.SiteList().RowCount(); ++i) {
             const TSiteItem &site = *workspace.SiteList().Row(i).site;
             const int status = site.Status;
-            done += (status != kStatusQueued && !IsWalkingStatus(status) && status != kStatusThreadFailure && status != kStatusRecycling)
+            done += (status != kStatusQueued && !IsWalkingStatus(status) && status != kStatusThreadFailure &&
+                     status != kStatusRecycling)
                         ? 1
                         : 0;
             pages += site.PagesVisited;
@@ -154,11 +155,11 @@ public:
         std::snprintf(elapsed, sizeof(elapsed), "%lld:%02lld:%02lld", whole / 3600, (whole / 60) % 60, whole % 60);
         char rate[32];
         std::snprintf(rate, sizeof(rate), "%.1f", seconds > 0 ? static_cast<double>(pages) / seconds : 0.0);
-        std::cerr << FormatText(MessageText(Msg::WalkProgress), {static_cast<std::int64_t>(done),
-                                                    static_cast<std::int64_t>(workspace.SiteList().RowCount()),
-                                                    static_cast<std::int64_t>(pages),
-                                                    static_cast<std::int64_t>(workspace.Results().Count()),
-                                                    std::string_view(elapsed), std::string_view(rate)})
+        std::cerr << FormatText(
+                         MessageText(Msg::WalkProgress),
+                         {static_cast<std::int64_t>(done), static_cast<std::int64_t>(workspace.SiteList().RowCount()),
+                          static_cast<std::int64_t>(pages), static_cast<std::int64_t>(workspace.Results().Count()),
+                          std::string_view(elapsed), std::string_view(rate)})
                   << '\n';
     }
 
@@ -213,7 +214,7 @@ private:
     FILE *m_file = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
 {
@@ -283,16 +284,17 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
 
     TProgress progress(request.quiet);
     bool interrupted = false;
-    loop.RunUntil([&] { return !workspace.Flags().Running; }, std::chrono::milliseconds(250), [&] {
-        if (g_interrupts > 0 && !interrupted) {
-            interrupted = true;
-            Tell(6121);
-            workspace.RunController().StopRun(true);
-            return;
-        }
-        workspace.RunController().ThreadManagerTick();
-        progress.Show(workspace);
-    });
+    loop.RunUntil([&] { return !workspace.Flags().Running; }, std::chrono::milliseconds(250),
+                  [&] {
+                      if (g_interrupts > 0 && !interrupted) {
+                          interrupted = true;
+                          Tell(6121);
+                          workspace.RunController().StopRun(true);
+                          return;
+                      }
+                      workspace.RunController().ThreadManagerTick();
+                      progress.Show(workspace);
+                  });
     progress.Show(workspace, true);
     // Walkers finish their last calls on this thread; serve them until they are gone.
     workspace.RunController().WaitForWalkerThreads(std::chrono::seconds(10));
@@ -316,7 +318,7 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
     return result;
 }
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli
 
 namespace skiffmark::cli {
 
@@ -364,11 +366,13 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
         return kExitFailure;
     // Each refused line by its number, with the site list's reason, as a walk reports its URLs.
     for (const auto &refused : workspace.SiteList().RefusedLines()) {
-        std::string line = "skiffmark-cli: " + FormatText(MessageText(Msg::FileLine), {textFile, std::int64_t{refused.line}});
+        std::string line =
+            "skiffmark-cli: " + FormatText(MessageText(Msg::FileLine), {textFile, std::int64_t{refused.line}});
         if (refused.alertCode.empty())
             line += ": " + refused.reason;
         else
-            line += ": " + DialogTextOnOneLine(MessageText(Msg::UrlError)) + ": " + DialogTextOnOneLine(refused.reason) + " [" + refused.alertCode + "]";
+            line += ": " + DialogTextOnOneLine(MessageText(Msg::UrlError)) + ": " +
+                    DialogTextOnOneLine(refused.reason) + " [" + refused.alertCode + "]";
         std::cerr << line << '\n';
     }
     if (workspace.SiteList().RowCount() == 0) {
@@ -388,4 +392,4 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
     return workspace.SiteList().RefusedLines().empty() ? kExitOk : kExitFailure;
 }
 
-} // namespace skiffmark::cli
+}  // namespace skiffmark::cli

@@ -1,9 +1,9 @@
 // Runs skiffmark-cli as a user would and checks what it prints.
 #include "RunCli.h"
+#include "core/text/StringUtil.h"
 #include "support/TempHive.h"
 #include "support/TestSite.h"
 #include "support/XlsReader.h"
-#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -166,8 +166,8 @@ TEST(CliWalkTest, WalksSavesAndExports)
     EXPECT_NE(run.output.find("has walked trought 1 sites and 3 pages"), std::string::npos) << run.output;
 
     // The saved session walks again; options given here were never saved.
-    const TRun again = RunCli(hive + " walk --quiet --session " + directory.File("walk.zolx") +
-                              " --set WalkerDefaultDepthSite=0");
+    const TRun again =
+        RunCli(hive + " walk --quiet --session " + directory.File("walk.zolx") + " --set WalkerDefaultDepthSite=0");
     EXPECT_EQ(again.exitCode, 0) << again.output;
     EXPECT_NE(RunCli(hive + " options").output.find("AgentSpeedFactor\t2\t"), std::string::npos);
 }
@@ -181,9 +181,9 @@ TEST(CliWalkTest, CheckedLinksAreAskedBeforeTheProgramEnds)
     site.Page("/pic.png", {200, "png", "image/png"});
     site.Start();
     const std::string hive = "--hive " + directory.File("registry.sqlite");
-    const TRun run = RunCli(hive + " walk " + site.URL("/") + " --quiet --set WalkerDefaultDepthSite=0" +
-                            " --set agentspeedfactor=0 --set CheckCollectedLinks=true --export urls-txt:" +
-                            directory.File("links"));
+    const TRun run =
+        RunCli(hive + " walk " + site.URL("/") + " --quiet --set WalkerDefaultDepthSite=0" +
+               " --set agentspeedfactor=0 --set CheckCollectedLinks=true --export urls-txt:" + directory.File("links"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The run ended with the checks: each image asked once, the walked page not again.
     EXPECT_EQ(site.CountRequests("HEAD", "/pic.png"), 1);
@@ -202,8 +202,8 @@ TEST(CliWalkTest, EveryExportKind)
     const std::string hive = "--hive " + directory.File("registry.sqlite");
     std::string exports;
     const std::pair<const char *, const char *> kExports[] = {
-        {"sites-xml", "sites"},          {"sites-xls", "sites"},        {"sites-htf=0", "sites.csv"},
-        {"urls-xml", "links"},           {"urls-simple-xls", "simple"}, {"urls-xls=4", "segmented"},
+        {"sites-xml", "sites"},        {"sites-xls", "sites"},        {"sites-htf=0", "sites.csv"},
+        {"urls-xml", "links"},         {"urls-simple-xls", "simple"}, {"urls-xls=4", "segmented"},
         {"urls-htf=2,2", "links.html"}};
     for (const auto &[kind, file] : kExports)
         exports += std::string(" --export ") + kind + ":" + directory.File(file);
@@ -235,7 +235,8 @@ TEST(CliWalkTest, ImportBuildsASessionFromATextFile)
     const std::string session = ReadWholeFile(directory.File("s.zolx"));
     EXPECT_NE(session.find("<Url>http://two.example/</Url>"), std::string::npos);
     WriteWholeFile(directory.File("bad.txt"), "http://one.example/\nnodot\n");
-    EXPECT_EQ(RunCli(hive + " import " + directory.File("bad.txt") + " --save " + directory.File("b.zolx")).exitCode, 1);
+    EXPECT_EQ(RunCli(hive + " import " + directory.File("bad.txt") + " --save " + directory.File("b.zolx")).exitCode,
+              1);
     EXPECT_EQ(RunCli(hive + " import " + directory.File("list.txt")).exitCode, 2);
 }
 
@@ -469,7 +470,11 @@ TEST(CliWalkTest, TheExamplesOfTheHelpWork)
     EXPECT_EQ(book.sheets[0].Cell(1, 7), "Source(s)");
     EXPECT_NE(ReadWholeFile(directory.File("walk.log")).find("** EXECUTION BEGIN"), std::string::npos);
     const std::string csv = ReadWholeFile(directory.File("links.csv"));
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "url,", 0), 0u) << csv;
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "url,",
+                        0),
+              0u)
+        << csv;
     EXPECT_NE(csv.find(site.URL("/pic.png") + ","), std::string::npos) << csv;
     EXPECT_NE(ReadWholeFile(directory.File("links.jsonl")).find("{\"url\":\"" + site.URL("/pic.png") + "\""),
               std::string::npos);
@@ -487,11 +492,11 @@ TEST(CliWalkTest, CtrlCStopsTheWalkAndStillSaves)
     site.Html("/", page);
     TGate gate;  // the pages do not answer while the test looks
     for (int i = 0; i < 50; ++i) {
-        site.Handler("/p" + std::to_string(i) + ".html", [wait = gate.Waiter()](const httplib::Request &,
-                                                                               httplib::Response &response) {
-            wait();
-            response.set_content("slow", "text/html");
-        });
+        site.Handler("/p" + std::to_string(i) + ".html",
+                     [wait = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
+                         wait();
+                         response.set_content("slow", "text/html");
+                     });
     }
     site.Start();
     const std::string output = directory.File("output.txt");
@@ -521,4 +526,4 @@ TEST(CliWalkTest, CtrlCStopsTheWalkAndStillSaves)
     EXPECT_LT(site.CountRequests("GET", "/p49.html"), 1);
 }
 
-} // namespace
+}  // namespace

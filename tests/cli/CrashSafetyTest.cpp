@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -146,14 +146,14 @@ TKillTrials KillWhileWriting(const TTempDirectory &folder, const std::string &ta
     TKillTrials result;
     for (int trial = 0; trial < trials; ++trial) {
         ++result.trials;
-        const bool killed = trial % 2 == 0
-                                ? RunCliAndKill(writeNew, std::chrono::microseconds(anywhere(random)))
-                                : RunCliAndKill(writeNew, std::chrono::microseconds(writing(random)), folder.Path(), target);
+        const bool killed =
+            trial % 2 == 0 ? RunCliAndKill(writeNew, std::chrono::microseconds(anywhere(random)))
+                           : RunCliAndKill(writeNew, std::chrono::microseconds(writing(random)), folder.Path(), target);
         result.killed += killed ? 1 : 0;
         const std::string now = Contents(path);
         const bool complete = now == old || now == fresh;
-        EXPECT_TRUE(complete) << "trial " << trial << ": " << now.size() << " bytes, old " << old.size()
-                              << ", new " << fresh.size();
+        EXPECT_TRUE(complete) << "trial " << trial << ": " << now.size() << " bytes, old " << old.size() << ", new "
+                              << fresh.size();
         if (!complete)
             break;
         result.killedWhileWriting += RemoveLeftovers(folder.Path(), target) > 0 ? 1 : 0;
@@ -184,9 +184,9 @@ protected:
 
 TEST_F(CrashSafetyTest, SessionFileIsOldOrNewWhateverTheMomentOfTheKill)
 {
-    const auto result =
-        KillWhileWriting(folder, "walk.zolx", Cli({"import", folder.File("few.txt"), "--save", folder.File("walk.zolx")}),
-                         Cli({"import", folder.File("many.txt"), "--save", folder.File("walk.zolx")}), 24);
+    const auto result = KillWhileWriting(
+        folder, "walk.zolx", Cli({"import", folder.File("few.txt"), "--save", folder.File("walk.zolx")}),
+        Cli({"import", folder.File("many.txt"), "--save", folder.File("walk.zolx")}), 24);
     EXPECT_GT(result.killed, 0);
     EXPECT_GT(result.killedWhileWriting, 0) << "no kill fell inside the write";
 }
@@ -197,8 +197,9 @@ TEST_F(CrashSafetyTest, ExportsAreOldOrNewWhateverTheMomentOfTheKill)
         SCOPED_TRACE(kind);
         const std::string target = std::string("sites.") + (kind == std::string("sites-xls") ? "xls" : "xml");
         const std::string exportArgument = std::string(kind) + ":" + folder.File(target);
-        const auto result = KillWhileWriting(folder, target, Cli({"import", folder.File("few.txt"), "--export", exportArgument}),
-                                             Cli({"import", folder.File("many.txt"), "--export", exportArgument}), 16);
+        const auto result =
+            KillWhileWriting(folder, target, Cli({"import", folder.File("few.txt"), "--export", exportArgument}),
+                             Cli({"import", folder.File("many.txt"), "--export", exportArgument}), 16);
         EXPECT_GT(result.killed, 0);
         EXPECT_GT(result.killedWhileWriting, 0) << "no kill fell inside the write";
     }
@@ -244,4 +245,4 @@ TEST_F(CrashSafetyTest, OptionsSavedAllOrNothingWhateverTheMomentOfTheKill)
     EXPECT_GT(killed, 0);
 }
 
-} // namespace
+}  // namespace

@@ -2,12 +2,12 @@
 // hand-off, read back with independent readers and compared with the .xls and
 // text exports of the same walk.
 #include "RunCli.h"
+#include "core/text/StringUtil.h"
 #include "support/TempHive.h"
 #include "support/TestSite.h"
 #include "support/TextExportReader.h"
 #include "support/XlsReader.h"
 #include "support/XlsxReader.h"
-#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +83,10 @@ TEST(ExportKindsTest, EachNewKindHoldsWhatTheXlsAndTextExportsOfTheSameWalkHold)
     const std::string handoff = directory.File("crawl/conf");
     std::string exports;
     const std::pair<const char *, const char *> kExports[] = {
-        {"sites-xls", "sites"},  {"sites-xlsx", "sites"},   {"urls-simple-xls", "simple"},
-        {"urls-simple-xlsx", "simple"}, {"sites-csv", "sites"}, {"urls-csv=bom", "links"},
-        {"sites-jsonl", "sites"}, {"urls-jsonl", "links"},  {"urls-txt", "links"}, {"sites-txt", "sites"}};
+        {"sites-xls", "sites"},         {"sites-xlsx", "sites"}, {"urls-simple-xls", "simple"},
+        {"urls-simple-xlsx", "simple"}, {"sites-csv", "sites"},  {"urls-csv=bom", "links"},
+        {"sites-jsonl", "sites"},       {"urls-jsonl", "links"}, {"urls-txt", "links"},
+        {"sites-txt", "sites"}};
     for (const auto &[kind, file] : kExports)
         exports += std::string(" --export ") + kind + ":" + directory.File(file);
     for (int report = 0; report <= 5; ++report) {
@@ -99,8 +100,8 @@ TEST(ExportKindsTest, EachNewKindHoldsWhatTheXlsAndTextExportsOfTheSameWalkHold)
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     // Workbooks: the cells of the .xls, sheet by sheet.
-    for (const std::string name : {"sites", "simple", "report-0", "report-1", "report-2", "report-3", "report-4",
-                                   "report-5"}) {
+    for (const std::string name :
+         {"sites", "simple", "report-0", "report-1", "report-2", "report-3", "report-4", "report-5"}) {
         SCOPED_TRACE(name);
         ExpectSameCells(directory.File(name + ".xls"), directory.File(name + ".xlsx"));
     }
@@ -124,9 +125,10 @@ TEST(ExportKindsTest, EachNewKindHoldsWhatTheXlsAndTextExportsOfTheSameWalkHold)
     const TTextExportRead lines = ReadJsonLinesWithPython(directory.File("links.jsonl"));
     ASSERT_TRUE(lines.ok) << lines.error;
     ASSERT_EQ(lines.records.size(), links.size());
-    EXPECT_EQ(csv.records[0], nlohmann::ordered_json::parse(
-                                  R"(["url","category","protocol","type","host","domain","tld","source","status",)"
-                                  R"("status_code","final_url","hops","content_type","content_length","response_ms"])"));
+    EXPECT_EQ(csv.records[0],
+              nlohmann::ordered_json::parse(
+                  R"(["url","category","protocol","type","host","domain","tld","source","status",)"
+                  R"("status_code","final_url","hops","content_type","content_length","response_ms"])"));
     std::size_t record = 1;
     for (std::size_t i = 0; i < links.size(); ++i) {
         SCOPED_TRACE(links[i]);
@@ -165,8 +167,8 @@ TEST(ExportKindsTest, EachNewKindHoldsWhatTheXlsAndTextExportsOfTheSameWalkHold)
     ASSERT_TRUE(sitesLines.ok) << sitesLines.error;
     ASSERT_EQ(sitesCsv.records.size(), 2u);
     ASSERT_EQ(sitesLines.records.size(), 1u);
-    const char *const kSiteFields[] = {"url", "level", "links", "pages", "urls",
-                                       "min_time", "avg_time", "max_time", "scan", "status"};
+    const char *const kSiteFields[] = {"url",      "level",    "links",    "pages", "urls",
+                                       "min_time", "avg_time", "max_time", "scan",  "status"};
     for (int field = 0; field < 10; ++field) {
         SCOPED_TRACE(kSiteFields[field]);
         EXPECT_EQ(sitesCsv.records[1][field], sitesXls.sheets[0].Cell(3, 1 + field));
@@ -197,10 +199,10 @@ TEST(ExportKindsTest, AnImportHandsItsSitesOverAndWritesTheSiteKinds)
     TTempDirectory directory;
     const std::string hive = "--hive " + directory.File("registry.sqlite");
     WriteWholeFile(directory.File("list.txt"), "http://one.example/\nhttp://two.example/start.html\n");
-    const TCliRun run = RunCli(hive + " import " + directory.File("list.txt") + " --quiet --export handoff:" +
-                               directory.File("conf") + " --export sites-csv=bom:" + directory.File("sites") +
-                               " --export sites-jsonl:" + directory.File("sites") + " --export sites-xlsx:" +
-                               directory.File("sites"));
+    const TCliRun run =
+        RunCli(hive + " import " + directory.File("list.txt") + " --quiet --export handoff:" + directory.File("conf") +
+               " --export sites-csv=bom:" + directory.File("sites") +
+               " --export sites-jsonl:" + directory.File("sites") + " --export sites-xlsx:" + directory.File("sites"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadWholeFile(directory.File("conf/seeds.txt")), "http://one.example/\nhttp://two.example/start.html\n");
     const TTextExportRead csv = ReadCsvWithPython(directory.File("sites.csv"));
@@ -217,8 +219,8 @@ TEST(ExportKindsTest, AnImportHandsItsSitesOverAndWritesTheSiteKinds)
     EXPECT_EQ(book.sheets[0].Cell(4, 1), "http://two.example/start.html");
 
     // An import has no links to export.
-    const TCliRun links = RunCli(hive + " import " + directory.File("list.txt") + " --export urls-csv:" +
-                                 directory.File("links"));
+    const TCliRun links =
+        RunCli(hive + " import " + directory.File("list.txt") + " --export urls-csv:" + directory.File("links"));
     EXPECT_EQ(links.exitCode, 2) << links.output;
     EXPECT_NE(links.output.find("sites-* "), std::string::npos) << links.output;
     EXPECT_FALSE(std::filesystem::exists(directory.File("links.csv")));
@@ -236,9 +238,9 @@ TEST(ExportKindsTest, BrokenLinksOfAWalkWithTheChecksTurnedOnForTheRun)
     site.Start();
     const TCliRun run = RunCli("--hive " + directory.File("registry.sqlite") + " walk " + site.URL("/") +
                                " --quiet --set Language=0 --set WalkerDefaultDepthSite=0 --set AgentSpeedFactor=0"
-                               " --set CheckCollectedLinks=true --save " + directory.File("walk") +
-                               " --export broken-txt:" + directory.File("broken") + " --export urls-csv:" +
-                               directory.File("links"));
+                               " --set CheckCollectedLinks=true --save " +
+                               directory.File("walk") + " --export broken-txt:" + directory.File("broken") +
+                               " --export urls-csv:" + directory.File("links"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The option is the run's own: taken as a boolean, and not kept with the saved sites.
     EXPECT_EQ(SessionValue(ReadWholeFile(directory.File("walk.zolx")), "CheckCollectedLinks"), "False");
@@ -257,8 +259,8 @@ TEST(ExportKindsTest, BrokenLinksOfAWalkWithTheChecksTurnedOnForTheRun)
         const auto &fields = csv.records[record];
         const std::string status = fields[8];
         const std::string code = fields[9];
-        const bool failed = status != "http" && status != "not-checked" && status != "pending" &&
-                            status != "mail-well-formed";
+        const bool failed =
+            status != "http" && status != "not-checked" && status != "pending" && status != "mail-well-formed";
         if (!failed && !(status == "http" && code >= "400"))
             continue;
         if (fields[0] != previous)
@@ -289,11 +291,10 @@ TEST(ExportKindsTest, TheHelpTheManualPageAndTheReadmeNameEveryKind)
     TTempDirectory directory;
     const std::string hive = "--hive " + directory.File("registry.sqlite");
     // As --export takes them, with their arguments.
-    const char *const kKinds[] = {"sites-txt",     "urls-txt",          "sites-xml",    "urls-xml",
-                                  "sites-xls",     "urls-simple-xls",   "urls-xls=2",   "sites-xlsx",
-                                  "urls-simple-xlsx", "urls-xlsx=2",    "sites-csv",    "urls-csv",
-                                  "sites-csv=bom", "urls-csv=bom",      "sites-jsonl",  "urls-jsonl",
-                                  "sites-htf=0",   "urls-htf=1,0",      "handoff",      "broken-txt",
+    const char *const kKinds[] = {"sites-txt",       "urls-txt",    "sites-xml",     "urls-xml",         "sites-xls",
+                                  "urls-simple-xls", "urls-xls=2",  "sites-xlsx",    "urls-simple-xlsx", "urls-xlsx=2",
+                                  "sites-csv",       "urls-csv",    "sites-csv=bom", "urls-csv=bom",     "sites-jsonl",
+                                  "urls-jsonl",      "sites-htf=0", "urls-htf=1,0",  "handoff",          "broken-txt",
                                   "urls-xls=6"};
     for (const std::string kind : kKinds) {
         SCOPED_TRACE(kind);
@@ -308,11 +309,11 @@ TEST(ExportKindsTest, TheHelpTheManualPageAndTheReadmeNameEveryKind)
     }
     for (const char *bad : {"urls-csv=utf8", "sites-jsonl=1", "handoff=1", "urls-xlsx", "sites-xlsx=1"}) {
         SCOPED_TRACE(bad);
-        const TCliRun run = RunCli(hive + " walk --set Language=0 --export " + std::string(bad) + ":" +
-                                   directory.File("x"));
+        const TCliRun run =
+            RunCli(hive + " walk --set Language=0 --export " + std::string(bad) + ":" + directory.File("x"));
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.output.find("is not an export"), std::string::npos) << run.output;
     }
 }
 
-} // namespace
+}  // namespace

@@ -54,7 +54,8 @@ TEST(ImportCommandTest, EveryRefusedLineIsNamedWithItsCodeAndTheImportEndsInOne)
         ASSERT_EQ(RunCli(hive + " set Language=0 AgentHandleSSL=false AlertOnIncompleteImport=" + alert).exitCode, 0);
         const TCliRun run = RunCli(hive + " import " + list + " --save " + directory.File("s.zolx"));
         EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find("skiffmark-cli: " + list + ", line 2: URL error !: Unable to add or edit "
+        EXPECT_NE(run.output.find("skiffmark-cli: " + list +
+                                  ", line 2: URL error !: Unable to add or edit "
                                   "\"http://nodot/\" site."),
                   std::string::npos)
             << run.output;
@@ -89,4 +90,4 @@ TEST(ImportCommandTest, AFileWithNoSiteWritesNothing)
     EXPECT_NE(badTarget.output.find(directory.File("no/folder/s.zolx") + " cannot be written"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

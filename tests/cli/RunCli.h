@@ -33,4 +33,4 @@ inline TCliRun RunCli(const std::string &arguments, const std::string &folder = 
     return run;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

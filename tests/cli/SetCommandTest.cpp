@@ -36,7 +36,8 @@ TEST(SetCommandTest, AValueOutOfItsRangeIsRefusedWithTheRangeAndNothingIsSaved)
         {"WalkerDefaultDepthSite=0", "allowed 1 to 10"},
         {"RobotsMode=3", "'3' is out of range for option RobotsMode: allowed 0 to 2"},
         {"RobotsAgentToken=Bot7", "'Bot7' is out of range for option RobotsAgentToken: allowed A-Z a-z - _"},
-        {"'AcceptedPrototypes=http|gopher2'", "'http|gopher2' is out of range for option AcceptedPrototypes: allowed all|"},
+        {"'AcceptedPrototypes=http|gopher2'",
+         "'http|gopher2' is out of range for option AcceptedPrototypes: allowed all|"},
         {"ThreadsMax=11 ThreadsMax=many", "'many' is not a value for option ThreadsMax"},
         {"ThreadsMax=11 NoSuchOption=1", "NoSuchOption is not a parameter value."},
         {"ThreadsMax", "set needs OPTION=VALUE, not 'ThreadsMax'"},
@@ -103,4 +104,4 @@ TEST(SetCommandTest, AProxyPasswordThatNoSecretStoreKeepsIsNotSaidSaved)
     EXPECT_EQ(ReadWholeFile(hive).find("secret"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

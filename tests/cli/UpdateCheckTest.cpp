@@ -1,8 +1,8 @@
 // skiffmark-cli update-check against an update server the test starts.
 #include "RunCli.h"
+#include "core/update/Sha256.h"
 #include "support/TempHive.h"
 #include "support/UpdateServer.h"
-#include "core/update/Sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,7 @@ TEST(UpdateCheckTest, PrintsTheReleaseFoundOrWhyThereIsNone)
 
     const TCliRun none = RunUpdateCheck(hive, "--document " + server.Site().URL("/other.xml") + " " + trust);
     EXPECT_EQ(none.exitCode, 0);
-    EXPECT_NE(none.output.find("result\tno update (the document has no block for this product)\n"),
-              std::string::npos)
+    EXPECT_NE(none.output.find("result\tno update (the document has no block for this product)\n"), std::string::npos)
         << none.output;
 
     // Without the test's authority the server is not trusted: nothing is read.
@@ -56,4 +55,4 @@ TEST(UpdateCheckTest, PrintsTheReleaseFoundOrWhyThereIsNone)
     EXPECT_FALSE(std::filesystem::exists(hive));
 }
 
-} // namespace
+}  // namespace

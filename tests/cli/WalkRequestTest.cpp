@@ -1,10 +1,10 @@
 // What a walk is asked to do, checked before it walks; what --set holds for
 // the run and what a saved session keeps.
 #include "RunCli.h"
+#include "core/text/StringUtil.h"
 #include "support/TempHive.h"
 #include "support/TestSite.h"
 #include "support/XlsReader.h"
-#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -178,8 +178,8 @@ TEST(WalkRequestTest, RobotsTxtIsObeyedUnlessTheRunSaysOtherwise)
     site.Html("/", R"(<a href="/kept.html">kept</a> <a href="/private.html">private</a>)");
     site.Html("/kept.html", "kept");
     site.Html("/private.html", "private");
-    site.Page("/robots.txt", {200, "User-agent: *\nDisallow: /private.html\n\nUser-agent: HouseBot\nDisallow: /kept\n",
-                              "text/plain"});
+    site.Page("/robots.txt",
+              {200, "User-agent: *\nDisallow: /private.html\n\nUser-agent: HouseBot\nDisallow: /kept\n", "text/plain"});
     site.Start();
     struct TCase {
         const char *name;
@@ -203,10 +203,9 @@ TEST(WalkRequestTest, RobotsTxtIsObeyedUnlessTheRunSaysOtherwise)
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const auto requests = site.Requests();
         auto count = [&](const std::string &path) {
-            return static_cast<int>(std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(before),
-                                                  requests.end(), [&](const auto &request) {
-                                                      return request.method == "GET" && request.path == path;
-                                                  }));
+            return static_cast<int>(
+                std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(before), requests.end(),
+                              [&](const auto &request) { return request.method == "GET" && request.path == path; }));
         };
         EXPECT_EQ(count("/robots.txt"), c.robotsAsked);
         EXPECT_EQ(count("/private.html"), c.privateFetched);
@@ -230,7 +229,8 @@ TEST(WalkRequestTest, RunOptionsAreInForceWhenTheSessionIsOpened)
     ASSERT_EQ(RunCli(hive + " set SaveWarningMode=0").exitCode, 0);
 
     // The question about the file's general settings follows the mode given here.
-    const std::string walk = hive + " walk --quiet --set Language=0 --set WalkerDefaultDepthSite=0 --session " + session;
+    const std::string walk =
+        hive + " walk --quiet --set Language=0 --set WalkerDefaultDepthSite=0 --session " + session;
     EXPECT_NE(RunCli(walk).output.find("Opening session file"), std::string::npos);
     EXPECT_EQ(RunCli(walk + " --set OpenWarningMode=2").output.find("Opening session file"), std::string::npos);
 
@@ -238,9 +238,9 @@ TEST(WalkRequestTest, RunOptionsAreInForceWhenTheSessionIsOpened)
     std::string damaged = ReadWholeFile(session);
     damaged = ReplaceAll(damaged, "<PageRetry>3</PageRetry>", "<PageRetry>x</PageRetry>");
     WriteWholeFile(directory.File("damaged.zolx"), damaged);
-    const std::string walkDamaged =
-        hive + " walk --quiet --set WalkerDefaultDepthSite=0 --set OpenWarningMode=2 --session " +
-        directory.File("damaged.zolx");
+    const std::string walkDamaged = hive +
+                                    " walk --quiet --set WalkerDefaultDepthSite=0 --set OpenWarningMode=2 --session " +
+                                    directory.File("damaged.zolx");
     EXPECT_EQ(RunCli(walkDamaged).exitCode, 0);
     EXPECT_EQ(RunCli(walkDamaged + " --set TryToCorrectZOLX=false").exitCode, 3);
 
@@ -249,9 +249,9 @@ TEST(WalkRequestTest, RunOptionsAreInForceWhenTheSessionIsOpened)
     int index = 0;
     for (const char *types : {"all", "ALL"}) {
         const std::string links = directory.File(std::string("links-") + types + ".txt");
-        const TCliRun run = RunCli(walk + " --set OpenWarningMode=2 --set AcceptedTypes=" + types +
-                                   " --set AcceptedPrototypes=" + (index == 0 ? "all" : "All") +
-                                   " --export urls-txt:" + links);
+        const TCliRun run =
+            RunCli(walk + " --set OpenWarningMode=2 --set AcceptedTypes=" + types +
+                   " --set AcceptedPrototypes=" + (index == 0 ? "all" : "All") + " --export urls-txt:" + links);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         collected[index++] = CountOf(ReadWholeFile(links), "\r\n");
     }
@@ -290,8 +290,8 @@ TEST(WalkRequestTest, AWorkbookKeepsALinkLongerThanOneRecord)
     site.Start();
     const TCliRun run = RunCli("--hive " + directory.File("registry.sqlite") + " walk " + site.URL("/") +
                                " --quiet --set WalkerDefaultDepthSite=0 --set WalkerDefaultMaxPage=1" +
-                               " --export urls-simple-xls:" + directory.File("links") + " --export urls-txt:" +
-                               directory.File("links"));
+                               " --export urls-simple-xls:" + directory.File("links") +
+                               " --export urls-txt:" + directory.File("links"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_NE(ReadWholeFile(directory.File("links.txt")).find(site.URL(longPath) + "\r\n"), std::string::npos);
     const TXlsReadBook book = ReadXlsWithXlrd(directory.File("links.xls"));
@@ -316,7 +316,8 @@ TEST(WalkRequestTest, TheProgramsOwnTextsFollowTheLanguageAlsoOneGivenForTheRun)
     const TCase kCases[] = {
         {" walk --set Language=1", "skiffmark-cli: rien à parcourir : donnez des URL ou un fichier de session"},
         {" walk --set Language=0", "skiffmark-cli: nothing to walk: give URLs or a session file with sites"},
-        {" walk --set Language=1 --set ThreadsMax=3", "« 3 » est hors des limites de l'option ThreadsMax : permis 5 à 200"},
+        {" walk --set Language=1 --set ThreadsMax=3",
+         "« 3 » est hors des limites de l'option ThreadsMax : permis 5 à 200"},
         {" walk --set Language=1 --export urls-xls=8:x", "il n'y a pas de rapport 8 (0 à 6)"},
     };
     for (const auto &c : kCases) {
@@ -327,8 +328,8 @@ TEST(WalkRequestTest, TheProgramsOwnTextsFollowTheLanguageAlsoOneGivenForTheRun)
     }
     // Stored: the walk's progress lines too.
     ASSERT_EQ(RunCli(hive + " set Language=1").exitCode, 0);
-    const TCliRun walked = RunCli(hive + " walk " + site.URL("/") + " --set WalkerDefaultDepthSite=0 --export sites-txt:" +
-                                  directory.File("sites"));
+    const TCliRun walked = RunCli(hive + " walk " + site.URL("/") +
+                                  " --set WalkerDefaultDepthSite=0 --export sites-txt:" + directory.File("sites"));
     EXPECT_EQ(walked.exitCode, 0) << walked.output;
     EXPECT_NE(walked.output.find("sites 1/1 terminés, pages 1, URL 0, "), std::string::npos) << walked.output;
     EXPECT_NE(walked.output.find("exportation sites-txt " + directory.File("sites.txt") + " : 100 %"),
@@ -364,4 +365,4 @@ TEST(WalkRequestTest, OpeningALargeSessionShowsItsProgress)
               std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -4,23 +4,23 @@
 #include "WindowTestSupport.h"
 
 #include "core/config/Options.h"
+#include "core/i18n/Messages.h"
 #include "gui/dialogs/ExportWizardDialog.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "gui/dialogs/SiteSettingsDialog.h"
-#include "core/i18n/Messages.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCompleter>
-#include <QToolButton>
-#include <QTreeView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -56,7 +56,8 @@ public:
     TExportDriver(TMainWindow &window, std::function<void(TExportWizardDialog &)> wizard, QString path)
         : m_wizard(std::move(wizard))
     {
-        window.UserInterface().SetFileChooser([path](const TFileChoice &) { return std::optional(path.toStdString()); });
+        window.UserInterface().SetFileChooser(
+            [path](const TFileChoice &) { return std::optional(path.toStdString()); });
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (auto *dialog = qobject_cast<TExportWizardDialog *>(QApplication::activeModalWidget())) {
                 wizardSeen = true;
@@ -105,7 +106,7 @@ private:
     QTimer m_timer;
 };
 
-} // namespace
+}  // namespace
 
 class DialogsTest : public QObject {
     Q_OBJECT
@@ -137,7 +138,7 @@ private slots:
         const QStringList templates = ShownRows(wizard.TemplateList());
         if (grouped) {
             QCOMPARE(templates.front(), QStringLiteral("[Default models]"));
-            QCOMPARE(templates.size(), 6);   // the heading and the five built-in templates
+            QCOMPARE(templates.size(), 6);  // the heading and the five built-in templates
         }
         QVERIFY(!wizard.OkButton()->isEnabled());
     }
@@ -182,10 +183,13 @@ private slots:
         TApplication app;
         app.AddSite("http://127.0.0.1:9/only-site");
         const QString path = QString::fromStdString(app.folder.File("sites.csv"));
-        TExportDriver driver(app.Window(), [](TExportWizardDialog &wizard) {
-            wizard.SelectRow(wizard.TemplateList(), 0);
-            wizard.OkButton()->click();
-        }, path);
+        TExportDriver driver(
+            app.Window(),
+            [](TExportWizardDialog &wizard) {
+                wizard.SelectRow(wizard.TemplateList(), 0);
+                wizard.OkButton()->click();
+            },
+            path);
         app.Window().Action(TCommand::ExportSitesTemplate)->trigger();
         QVERIFY(driver.wizardSeen);
         const std::string written = ReadFile(path.toStdString());
@@ -197,7 +201,8 @@ private slots:
         TApplication app;
         app.AddSite("http://127.0.0.1:9/only-site");
         const QString path = QString::fromStdString(app.folder.File("never.csv"));
-        TExportDriver driver(app.Window(), [](TExportWizardDialog &wizard) { wizard.reject(); }, path);
+        TExportDriver driver(
+            app.Window(), [](TExportWizardDialog &wizard) { wizard.reject(); }, path);
         app.Window().Action(TCommand::ExportSitesTemplate)->trigger();
         QVERIFY(driver.wizardSeen);
         QVERIFY(!QFile::exists(path));
@@ -225,7 +230,8 @@ private slots:
         QFETCH(bool, cancel);
         QFETCH(bool, controls);
         TApplication app;
-        TSiteDialog request = SiteRequest(app.Options(), static_cast<TSiteDialogMode>(mode), "http://www.site.example/");
+        TSiteDialog request =
+            SiteRequest(app.Options(), static_cast<TSiteDialogMode>(mode), "http://www.site.example/");
         request.readOnly = readOnly;
         TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
         QCOMPARE(dialog.UrlField()->isEnabled(), url);
@@ -234,8 +240,9 @@ private slots:
         QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->isEnabled(), controls);
         QCOMPARE(dialog.ProtocolList()->parentWidget()->isEnabled(), controls);
         const QString shown = dialog.UrlField()->currentText();
-        QCOMPARE(shown.toStdString(), mode == int(TSiteDialogMode::MultiSite) ? MessageText(Msg::MultipleSelection)
-                                                                              : std::string("http://www.site.example/"));
+        QCOMPARE(shown.toStdString(), mode == int(TSiteDialogMode::MultiSite)
+                                          ? MessageText(Msg::MultipleSelection)
+                                          : std::string("http://www.site.example/"));
     }
 
     void siteDialogWritesWhatTheUserLeftAndDropsThePlaceholder()
@@ -255,7 +262,7 @@ private slots:
         QVERIFY(dialog.SpinBox(TSiteField::MaxRedirects)->isEnabled());
         dialog.CheckBox(TSiteField::Redirects)->click();
         QVERIFY(!dialog.SpinBox(TSiteField::MaxRedirects)->isEnabled());
-        dialog.ProtocolList()->item(0)->setCheckState(Qt::Unchecked);   // "[ unknown protocol ]"
+        dialog.ProtocolList()->item(0)->setCheckState(Qt::Unchecked);  // "[ unknown protocol ]"
         dialog.UrlField()->setEditText(QStringLiteral("http://typed.example/"));
         dialog.Finish(true, request);
 
@@ -288,7 +295,7 @@ private slots:
         QCOMPARE(dialog.SpinBox(TSiteField::Retry)->text(), QStringLiteral("\u2013"));
         QVERIFY(dialog.TrackLabel(TSiteField::DepthSite)->text().contains(QStringLiteral("\u2013")));
 
-        dialog.CheckBox(TSiteField::Cookies)->click();   // from "differs" to checked
+        dialog.CheckBox(TSiteField::Cookies)->click();  // from "differs" to checked
         QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->checkState(), Qt::Checked);
         dialog.Finish(true, request);
         QCOMPARE(request.group.size(), std::size_t{2});
@@ -305,7 +312,8 @@ private slots:
         TSiteDialog request = SiteRequest(app.Options(), TSiteDialogMode::Add);
         TSiteSettingsDialog dialog(app.Options(), app.Window().UserInterface(), request);
         QCOMPARE(dialog.Pages()->tabText(0).toStdString(), MessageText(Msg::SiteSettingsMiscTab, kLanguageFrench));
-        QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->text().toStdString(), MessageText(Msg::ActivateCookiesManager, kLanguageFrench));
+        QCOMPARE(dialog.CheckBox(TSiteField::Cookies)->text().toStdString(),
+                 MessageText(Msg::ActivateCookiesManager, kLanguageFrench));
         QCOMPARE(dialog.OkButton()->text().toStdString(), MessageText(Msg::OK, kLanguageFrench));
     }
 
@@ -447,7 +455,8 @@ private slots:
         QCOMPARE(CurrentLanguage(), kLanguageFrench);
         QCOMPARE(dialog.windowTitle().toStdString(), MessageText(Msg::Options, kLanguageFrench));
         QCOMPARE(dialog.ApplyButton()->text().toStdString(), MessageText(Msg::Apply, kLanguageFrench));
-        QCOMPARE(app.Window().Action(TCommand::AddSite)->text().toStdString(), MessageText(Msg::AddSite, kLanguageFrench));
+        QCOMPARE(app.Window().Action(TCommand::AddSite)->text().toStdString(),
+                 MessageText(Msg::AddSite, kLanguageFrench));
     }
 
     void optionsNeverShowThePasswordBack()

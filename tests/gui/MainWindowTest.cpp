@@ -1,20 +1,20 @@
 // The desktop application on Qt's offscreen platform: its models, its task
 // dialog, command availability as the window shows it, a walk driven through
 // the window's own actions, closing during a run and the language switch.
-#include "gui/app/ApplicationShell.h"
+#include "WindowTestSupport.h"
 #include "core/crawl/SiteStatus.h"
 #include "core/crawl/SiteWalker.h"
 #include "core/i18n/Messages.h"
+#include "gui/app/ApplicationShell.h"
 #include "gui/main/LogModel.h"
 #include "gui/main/MainWindow.h"
 #include "gui/main/ResultModel.h"
 #include "gui/main/SiteListModel.h"
 #include "gui/main/StatisticsModel.h"
-#include "WindowTestSupport.h"
-#include "support/TempHive.h"
-#include "support/TestSite.h"
 #include "gui/widgets/RibbonBar.h"
 #include "gui/widgets/TaskDialog.h"
+#include "support/TempHive.h"
+#include "support/TestSite.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -52,7 +52,7 @@ void ServeLinks(test::TTestSite &site, int pages)
     site.Start();
 }
 
-} // namespace
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -70,7 +70,7 @@ private slots:
     {
         QTest::addColumn<bool>("yesNo");
         QTest::addColumn<int>("commands");
-        QTest::addColumn<int>("press");   // index among the buttons pressed
+        QTest::addColumn<int>("press");  // index among the buttons pressed
         QTest::addColumn<int>("answer");
         QTest::newRow("OK") << false << 0 << 0 << kAnswerOK;
         QTest::newRow("Yes") << true << 0 << 0 << kAnswerYes;
@@ -114,7 +114,8 @@ private slots:
         QCOMPARE(window.Answer().button, answer);
         QVERIFY(window.Answer().verificationChecked);
         if (commands > 0)
-            QCOMPARE(window.findChildren<QCommandLinkButton *>().front()->description(), QStringLiteral("What it does"));
+            QCOMPARE(window.findChildren<QCommandLinkButton *>().front()->description(),
+                     QStringLiteral("What it does"));
     }
 
     void taskDialogProgressClosesItselfPastTheEnd()
@@ -144,7 +145,9 @@ private slots:
         for (int i = 0; i < 5; ++i)
             application.AddSite("http://www.site" + std::to_string(i) + ".example/");
         QCOMPARE(application.Window().SiteModel()->rowCount(), 5);
-        QCOMPARE(application.Window().SiteModel()->data(application.Window().SiteModel()->index(2, 0), Qt::DisplayRole)
+        QCOMPARE(application.Window()
+                     .SiteModel()
+                     ->data(application.Window().SiteModel()->index(2, 0), Qt::DisplayRole)
                      .toString(),
                  QStringLiteral("http://www.site2.example/"));
         for (int i = 0; i < 300; ++i)
@@ -221,11 +224,13 @@ private slots:
         // 8 pages, 8 mail addresses, 8 images.
         QCOMPARE(window.ResultModel()->rowCount(), 24);
         QVERIFY(window.LogModel()->rowCount() > 0);
-        QVERIFY(answerer.instructions.contains(DialogText(MessageText(Msg::OperationCompleted))));  // "Operation completed"
+        QVERIFY(
+            answerer.instructions.contains(DialogText(MessageText(Msg::OperationCompleted))));  // "Operation completed"
         // The statistics count the pages walked.
         bool counted = false;
         for (int row = 0; row < window.StatisticsModel()->rowCount(); ++row) {
-            if (window.StatisticsModel()->index(row, 1).data().toString() == DialogText(MessageText(Msg::ScannedSuffix)))
+            if (window.StatisticsModel()->index(row, 1).data().toString() ==
+                DialogText(MessageText(Msg::ScannedSuffix)))
                 counted = window.StatisticsModel()->index(row, 2).data().toString().trimmed() == QStringLiteral("9");
         }
         QVERIFY(counted);
@@ -303,8 +308,8 @@ private slots:
             shell.Options().SetParameter(Opt::AgentReadTimeOut, std::int32_t{600000});
             shell.Options().SetParameter(Opt::HintMode, std::int32_t{1});  // to find after the close
             TWorkspace &workspace = shell.Window().Workspace();
-            workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(shell.Options()),
-                                 site.URL("/"));
+            workspace.SiteList().InsertSite(false, false, false, -1, 0,
+                                            TSiteWalkerCapabilities::Create(shell.Options()), site.URL("/"));
             workspace.Status().RefreshMainWindow();
             TDialogAnswerer yes(kAnswerYes);
             shell.Window().Action(TCommand::Execute)->trigger();
@@ -401,7 +406,8 @@ private slots:
         QCOMPARE(application.Window().Action(TCommand::Execute)->text(), QStringLiteral("Exécuter"));
         QCOMPARE(application.Window().SiteModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
                  DialogText(MessageText(Msg::WebSiteColumn, kLanguageFrench)));
-        QCOMPARE(application.Window().ResultPager()->tabText(1), DialogText(MessageText(Msg::Statistics, kLanguageFrench)));
+        QCOMPARE(application.Window().ResultPager()->tabText(1),
+                 DialogText(MessageText(Msg::Statistics, kLanguageFrench)));
         QVERIFY(checked > 40);
         SetLanguage(kLanguageEnglish);
     }

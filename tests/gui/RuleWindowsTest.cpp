@@ -5,12 +5,12 @@
 #include "WindowTestSupport.h"
 
 #include "core/config/Options.h"
-#include "core/i18n/Messages.h"
 #include "core/forms/RuleEditing.h"
-#include "gui/rules/RuleEditor.h"
-#include "gui/rules/RuleListWindow.h"
+#include "core/i18n/Messages.h"
 #include "core/rules/RuleLists.h"
 #include "core/session/ZOLXManager.h"
+#include "gui/rules/RuleEditor.h"
+#include "gui/rules/RuleListWindow.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -20,9 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTest>
 
 using namespace skiffmark;
 
@@ -59,7 +59,7 @@ std::vector<std::string> Names(const TManagedRegEx &list)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 class RuleWindowsTest : public QObject {
     Q_OBJECT
@@ -76,7 +76,8 @@ private slots:
         window.SetList(list, QStringLiteral("Test list"));
         window.show();
         using C = TRuleListWindow::TCommand;
-        QCOMPARE(window.windowTitle(), QString::fromStdString(MessageText(Msg::RuleManagerCaption)) + QStringLiteral("Test list"));
+        QCOMPARE(window.windowTitle(),
+                 QString::fromStdString(MessageText(Msg::RuleManagerCaption)) + QStringLiteral("Test list"));
         QCOMPARE(window.Model()->rowCount(), 5);
         QCOMPARE(window.Model()->item(3, 1)->text(), QStringLiteral("(?i)minenext"));
         QVERIFY(!window.Action(C::Modify)->isEnabled());
@@ -100,7 +101,7 @@ private slots:
         window.Action(C::Down)->trigger();
         QCOMPARE(list.Cell(4, kColumnNAE), std::string("shared"));
 
-        window.SelectRow(2);   // the disabled user rule
+        window.SelectRow(2);  // the disabled user rule
         QVERIFY(!window.Action(C::Activate)->isChecked());
         window.Action(C::Activate)->trigger();
         QCOMPARE(list.Cell(2, kColumnEN), std::string("1"));
@@ -261,7 +262,8 @@ private slots:
             editor.ExpressionField()->document()->firstBlock().layout()->formats();
         bool commentGrey = false;
         for (const QTextLayout::FormatRange &range : formats)
-            commentGrey |= range.start == 0 && range.length == 4 && range.format.foreground().color() == QColor("#717171");
+            commentGrey |=
+                range.start == 0 && range.length == 4 && range.format.foreground().color() == QColor("#717171");
         QVERIFY(commentGrey);
 
         editor.TestField()->setPlainText(QStringLiteral("https://host.example/page"));
@@ -271,9 +273,11 @@ private slots:
         QVERIFY(editor.TestVerdict()->text().contains(QStringLiteral("host.example")));
         editor.TestField()->setPlainText(QStringLiteral("ftp://host.example/"));
         // The rule is off: the tester says it does not match, and that the walk does not use it.
-        QCOMPARE(editor.TestVerdict()->text().toStdString(), MessageText(Msg::DoesNotMatch) + "\n" + MessageText(Msg::RuleDisabled));
+        QCOMPARE(editor.TestVerdict()->text().toStdString(),
+                 MessageText(Msg::DoesNotMatch) + "\n" + MessageText(Msg::RuleDisabled));
         editor.ExpressionField()->setPlainText(QStringLiteral("(?i)[a-"));
-        QVERIFY(editor.TestVerdict()->text().contains(QString::fromStdString(MessageText(Msg::DoesNotCompile)).section(QLatin1Char('%'), 0, 0)));
+        QVERIFY(editor.TestVerdict()->text().contains(
+            QString::fromStdString(MessageText(Msg::DoesNotCompile)).section(QLatin1Char('%'), 0, 0)));
         QVERIFY(editor.ExpressionField()->document()->property("errorOffset").toInt() >= 0);
     }
 
@@ -330,7 +334,8 @@ private slots:
             QVERIFY2(action, RuleListInfo(id).name);
             QVERIFY(action->isEnabled());
             action->trigger();
-            QCOMPARE(title.toStdString(), MessageText(Msg::RuleManagerCaption) + MessageText(RuleListInfo(id).captionMessage));
+            QCOMPARE(title.toStdString(),
+                     MessageText(Msg::RuleManagerCaption) + MessageText(RuleListInfo(id).captionMessage));
         }
         QCOMPARE(opened, kRuleListCount);
     }
@@ -344,7 +349,7 @@ private slots:
         TRuleRow cells = black.Row(row);
         cells[kColumnRE] = "(?i)survives-restart";
         black.StoreRule(row, cells);
-        app.Window().close();   // the shell saves the options and the lists
+        app.Window().close();  // the shell saves the options and the lists
         QVERIFY(ServeUntil([&] { return !app.Window().isVisible(); }));
         black.Clear();
 

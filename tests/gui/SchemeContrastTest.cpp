@@ -4,16 +4,16 @@
 // name in their palettes and style sheets.
 #include "WindowTestSupport.h"
 
+#include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/RuleLists.h"
 #include "gui/app/AboutBox.h"
 #include "gui/app/WhatsNewBox.h"
-#include "core/config/Options.h"
 #include "gui/dialogs/ExportWizardDialog.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "gui/dialogs/SiteSettingsDialog.h"
-#include "core/i18n/Messages.h"
 #include "gui/rules/RuleEditor.h"
 #include "gui/rules/RuleListWindow.h"
-#include "core/rules/RuleLists.h"
 #include "gui/widgets/ColorScheme.h"
 
 #include <QAbstractItemView>
@@ -91,8 +91,8 @@ QList<QColor> Backgrounds(const QImage &image, const QRect &region, const QColor
     }
     if (count == 0)
         return {};
-    QList<QColor> backgrounds{QColor(static_cast<int>(red / count), static_cast<int>(green / count),
-                                     static_cast<int>(blue / count))};
+    QList<QColor> backgrounds{
+        QColor(static_cast<int>(red / count), static_cast<int>(green / count), static_cast<int>(blue / count))};
     for (auto it = buckets.cbegin(); it != buckets.cend(); ++it) {
         if (it.value() * 4 >= count)
             backgrounds << QColor::fromRgb(it.key() | 0x080808);
@@ -207,10 +207,11 @@ QList<TRule> Rules(const QString &sheet)
         for (const QString &declaration : match.captured(2).split(QLatin1Char(';'))) {
             const QString property = declaration.section(QLatin1Char(':'), 0, 0).trimmed();
             const QString value = declaration.section(QLatin1Char(':'), 1);
-            QList<QColor> *into = property == QLatin1String("color")                  ? &rule.text
-                                  : property == QLatin1String("background") ||
-                                          property == QLatin1String("background-color") ? &rule.background
-                                                                                       : nullptr;
+            QList<QColor> *into =
+                property == QLatin1String("color") ? &rule.text
+                : property == QLatin1String("background") || property == QLatin1String("background-color")
+                    ? &rule.background
+                    : nullptr;
             if (!into)
                 continue;
             for (auto colours = colour.globalMatch(value); colours.hasNext();)
@@ -238,7 +239,8 @@ QSet<QString> EnglishOnlyCaptions()
         const QString inEnglish = Plain(DialogText(MessageText(id, kLanguageEnglish)));
         const QString inFrench = Plain(DialogText(MessageText(id, kLanguageFrench)));
         french << inFrench;
-        if (inEnglish != inFrench && inEnglish.size() >= 3 && inEnglish.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+        if (inEnglish != inFrench && inEnglish.size() >= 3 &&
+            inEnglish.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
             english << inEnglish;
     }
     for (const char *qt : {"Cancel", "Close", "Apply", "Yes", "No", "Help", "< Back", "Next >", "Finish", "Reset",
@@ -374,7 +376,7 @@ void ForEachWindow(TApplication &app, const std::function<void(QWidget &, const 
     look(whatsNew, QStringLiteral("What's new"));
 }
 
-} // namespace
+}  // namespace
 
 class SchemeContrastTest : public QObject {
     Q_OBJECT
@@ -428,7 +430,8 @@ private slots:
             int checked = 0;
             QStringList faults;
             for (const TRule &rule : Rules(QString::fromUtf8(file.readAll()))) {
-                if (rule.text.isEmpty() || rule.background.isEmpty() || rule.selector.contains(QLatin1String(":disabled")))
+                if (rule.text.isEmpty() || rule.background.isEmpty() ||
+                    rule.selector.contains(QLatin1String(":disabled")))
                     continue;
                 for (const QColor &under : rule.background) {
                     ++checked;
@@ -453,7 +456,8 @@ private slots:
             const QString prefix = SchemeFileName(scheme) + QLatin1Char(' ');
             app.Options().SetParameter(Opt::ColorScheme, std::int32_t{scheme});
             window.ApplyOptions();
-            ForEachWindow(app, [&](QWidget &shown, const QString &name) { faults << ContrastFaults(shown, prefix + name); });
+            ForEachWindow(app,
+                          [&](QWidget &shown, const QString &name) { faults << ContrastFaults(shown, prefix + name); });
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
@@ -472,7 +476,7 @@ private slots:
         QVERIFY(english.contains(QStringLiteral("Cancel")) && english.size() > 500);
         // The sample's own texts are the user's, in whatever language.
         const QSet<QString> sample{QStringLiteral("Title"), QStringLiteral("Documents"), QStringLiteral("Black-list"),
-                                    QStringLiteral("do not ask next time")};
+                                   QStringLiteral("do not ask next time")};
         QStringList faults;
         int windows = 0;
         ForEachWindow(app, [&](QWidget &shown, const QString &name) {

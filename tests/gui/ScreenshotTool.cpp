@@ -8,46 +8,46 @@
 // task dialogs, the dialogs of the software update against a local update
 // server, the About and What's-new boxes.
 //   skiffmark_screenshots FOLDER
+#include "core/crawl/SiteWalker.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/RuleLists.h"
+#include "core/text/Format.h"
+#include "core/update/Sha256.h"
+#include "core/update/UpdateUnit.h"
 #include "gui/app/AboutBox.h"
 #include "gui/app/ApplicationShell.h"
 #include "gui/app/SplashScreen.h"
 #include "gui/app/WhatsNewBox.h"
-#include "core/crawl/SiteWalker.h"
 #include "gui/dialogs/ExportWizardDialog.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "gui/dialogs/SiteSettingsDialog.h"
-#include "gui/rules/RuleEditor.h"
-#include "gui/rules/RuleListWindow.h"
-#include "core/rules/RuleLists.h"
-#include "core/i18n/Messages.h"
 #include "gui/main/MainWindow.h"
 #include "gui/platform/QtUserInterface.h"
-#include "support/TempHive.h"
-#include "support/TestSite.h"
-#include "support/UpdateServer.h"
-#include "core/update/Sha256.h"
-#include "core/update/UpdateUnit.h"
-#include "core/text/Format.h"
+#include "gui/rules/RuleEditor.h"
+#include "gui/rules/RuleListWindow.h"
 #include "gui/widgets/ColorScheme.h"
 #include "gui/widgets/RibbonBar.h"
 #include "gui/widgets/TaskDialog.h"
+#include "support/TempHive.h"
+#include "support/TestSite.h"
+#include "support/UpdateServer.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPainter>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <deque>
@@ -81,7 +81,8 @@ void FillSite(test::TTestSite &site)
     for (int i = 0; i < 12; ++i)
         index += "<a href=\"/page" + std::to_string(i) + ".html\">page " + std::to_string(i) + "</a> ";
     index += "<a href=\"mailto:contact@site.example\">mail</a> <a href=\"/files/report.pdf\">pdf</a> "
-             "<img src=\"/images/logo.png\"> <a href=\"/music/theme.mp3\">mp3</a> <a href=\"ftp://files.example/x.zip\">zip</a>"
+             "<img src=\"/images/logo.png\"> <a href=\"/music/theme.mp3\">mp3</a> <a "
+             "href=\"ftp://files.example/x.zip\">zip</a>"
              "<a href=\"skype:someone\">skype</a></body></html>";
     site.Html("/", index);
     for (int i = 0; i < 12; ++i) {
@@ -94,7 +95,7 @@ void FillSite(test::TTestSite &site)
     site.Start();
 }
 
-} // namespace
+}  // namespace
 
 // The update's dialogs as the update unit makes them: each is shown, pictured
 // under the next name (an empty name: not pictured), then answered as a user
@@ -187,9 +188,10 @@ void PictureUpdateDialogs(TMainWindow &window, TOptions &options, const QString 
     server.Publish("R001", "old", "old");
     server.Publish("R003", test::TUpdateServer::MarkerScript(server.Folder() + "/installed"), "at exit", "--quiet");
     server.Start();
-    server.Site().Page("/current.xml",
-                       test::TTestPage(200, "<software name=\"Skiffmark 3.7\">\n<release><id>R002</id></release>\n</software>",
-                                       "text/xml"));
+    server.Site().Page(
+        "/current.xml",
+        test::TTestPage(200, "<software name=\"Skiffmark 3.7\">\n<release><id>R002</id></release>\n</software>",
+                        "text/xml"));
     std::string tampered = server.Document();
     const std::string digest = Sha256Hex(test::TUpdateServer::MarkerScript(server.Folder() + "/installed"));
     tampered.replace(tampered.find(digest), digest.size(), Sha256Hex("another installer"));
@@ -200,7 +202,9 @@ void PictureUpdateDialogs(TMainWindow &window, TOptions &options, const QString 
         update.documentAddress = server.Site().URL(document);
         update.language = CurrentLanguage();
         // Slow enough for the bars to be seen moving.
-        update.pause = [](std::chrono::milliseconds length) { QThread::msleep(static_cast<unsigned long>(length.count() / 4)); };
+        update.pause = [](std::chrono::milliseconds length) {
+            QThread::msleep(static_cast<unsigned long>(length.count() / 4));
+        };
         return update;
     };
     options.SetParameter(Opt::AutoUpdateRT, std::int32_t{10});
@@ -371,7 +375,8 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
         for (int page = 0; page < 4; ++page) {
             dialog.Pages()->setCurrentIndex(page);
             Pump(100);
-            Save(dialog, folder, QString::fromLatin1(form.name) + QLatin1Char('-') + QLatin1String(pages[page]) + suffix);
+            Save(dialog, folder,
+                 QString::fromLatin1(form.name) + QLatin1Char('-') + QLatin1String(pages[page]) + suffix);
         }
         dialog.reject();
     }
@@ -396,7 +401,8 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
     }
 
     TRuleListWindow rules(options, window.UserInterface(), &window);
-    rules.SetList(RuleList(TRuleListId::BlackList), DialogText(MessageText(RuleListInfo(TRuleListId::BlackList).captionMessage)));
+    rules.SetList(RuleList(TRuleListId::BlackList),
+                  DialogText(MessageText(RuleListInfo(TRuleListId::BlackList).captionMessage)));
     rules.show();
     rules.SelectRow(0);
     Pump(100);
@@ -427,7 +433,8 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
     TTaskDialog deletion;
     deletion.title = MessageText(Msg::SitesManagement);
     deletion.instruction = MessageText(Msg::SitesDeletion);
-    deletion.content = MessageText(Msg::ConfirmDeleteSites) + FormatText(MessageText(Msg::SitesWillBeDeleted), {std::int64_t{11}}) + "\\n" +
+    deletion.content = MessageText(Msg::ConfirmDeleteSites) +
+                       FormatText(MessageText(Msg::SitesWillBeDeleted), {std::int64_t{11}}) + "\\n" +
                        FormatText(MessageText(Msg::HiddenSitesKept), {std::int64_t{29}});
     deletion.icon = TDialogIcon::Question;
     deletion.yesNo = true;
@@ -448,7 +455,8 @@ void PictureEveryWindow(TMainWindow &window, TOptions &options, const QString &f
     warning.content = FormatText(MessageText(Msg::ThreadsWarning), {std::int64_t{60}});
     warning.icon = TDialogIcon::Warning;
     warning.verificationText = MessageText(Msg::DontShowWarningAgain);
-    warning.commandButtons = {MessageText(Msg::ModifySetting), MessageText(Msg::KeepSetting), MessageText(Msg::AbortExecution)};
+    warning.commandButtons = {MessageText(Msg::ModifySetting), MessageText(Msg::KeepSetting),
+                              MessageText(Msg::AbortExecution)};
     PictureTaskDialog(warning, &window, folder, QStringLiteral("task-run-warning") + suffix);
 
     TAboutBox about(&window);
@@ -476,8 +484,8 @@ void SetSchemeAndLanguage(TMainWindow &window, TOptions &options, int scheme, in
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
@@ -505,8 +513,10 @@ int main(int argc, char **argv)
     test::TTestSite second;
     FillSite(second);
     TWorkspace &workspace = window.Workspace();
-    workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options), site.URL("/"));
-    workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options), second.URL("/docs/"));
+    workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options),
+                                    site.URL("/"));
+    workspace.SiteList().InsertSite(false, false, false, -1, 0, TSiteWalkerCapabilities::Create(options),
+                                    second.URL("/docs/"));
     workspace.Status().RefreshMainWindow();
     Pump(200);
 

@@ -5,15 +5,15 @@
 #include "WindowTestSupport.h"
 #include "core/i18n/Messages.h"
 #include "core/rules/RuleLists.h"
+#include "core/update/Sha256.h"
 #include "support/TempHive.h"
 #include "support/UpdateServer.h"
-#include "core/update/Sha256.h"
 
 #include <QCommandLinkButton>
-#include <QToolButton>
 #include <QDialog>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -82,7 +82,7 @@ private:
     QTimer m_timer;
 };
 
-} // namespace
+}  // namespace
 
 class UpdateWindowTest : public QObject {
     Q_OBJECT
@@ -151,7 +151,8 @@ private slots:
         QVERIFY(ServeUntil([&] { return answerer.instructions.size() == 2; }));
         QCOMPARE(answerer.instructions.back(), QString::fromStdString(MessageText(Msg::UpdateError)));
         // The catalogue's text, and under "more informations" the real cause.
-        QCOMPARE(answerer.toggles, (QStringList{DialogText(MessageText(Msg::MoreInformation)), DialogText(MessageText(Msg::HideInformation))}));
+        QCOMPARE(answerer.toggles, (QStringList{DialogText(MessageText(Msg::MoreInformation)),
+                                                DialogText(MessageText(Msg::HideInformation))}));
         QCOMPARE(answerer.details.size(), 1);
         QVERIFY2(answerer.details[0].contains(QStringLiteral("SHA-256")), qPrintable(answerer.details[0]));
         QVERIFY(ServeUntil([&] { return app.Window().Action(TCommand::Update)->isEnabled(); }));
@@ -167,8 +168,8 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::newRow("not found") << QStringLiteral("/missing.xml") << int(kLanguageEnglish) << QStringLiteral("404");
         QTest::newRow("redirected") << QStringLiteral("/moved.xml") << int(kLanguageEnglish) << QStringLiteral("302");
-        QTest::newRow("too large, in French") << QStringLiteral("/huge.xml") << int(kLanguageFrench)
-                                              << QStringLiteral("octets");
+        QTest::newRow("too large, in French")
+            << QStringLiteral("/huge.xml") << int(kLanguageFrench) << QStringLiteral("octets");
     }
 
     void AFailedCheckNamesItsCauseInTheDetails()

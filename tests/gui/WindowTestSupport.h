@@ -2,11 +2,11 @@
 // dialogs, and the application shell on a settings file of its own.
 #pragma once
 
-#include "gui/app/ApplicationShell.h"
 #include "core/crawl/SiteWalker.h"
+#include "gui/app/ApplicationShell.h"
 #include "gui/main/MainWindow.h"
-#include "support/TempHive.h"
 #include "gui/widgets/TaskDialog.h"
+#include "support/TempHive.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -107,4 +107,4 @@ struct TApplication {
     std::unique_ptr<TApplicationShell> shell;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -7,16 +7,16 @@
 #include "WindowTestSupport.h"
 
 #include "core/config/Options.h"
-#include "gui/dialogs/OptionsDialog.h"
 #include "core/i18n/Messages.h"
+#include "core/text/Format.h"
+#include "gui/dialogs/OptionsDialog.h"
 #include "gui/main/ResultModel.h"
 #include "gui/main/SiteListModel.h"
 #include "gui/main/StatisticsModel.h"
+#include "gui/widgets/RibbonBar.h"
 #include "support/TempHive.h"
 #include "support/TestClocks.h"
 #include "support/TestSite.h"
-#include "core/text/Format.h"
-#include "gui/widgets/RibbonBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,7 +172,7 @@ bool Enabled(TMainWindow &window, TCommand command)
     return window.Action(command)->isEnabled();
 }
 
-} // namespace
+}  // namespace
 
 // Stands in for the system's browser: what would have been opened.
 class TUrlCatcher : public QObject {
@@ -235,7 +235,8 @@ private slots:
         QVERIFY(ServeUntil([&] { return app.Workspace().SiteList().RowCount() == 29; }));
         window.SiteFilterBox()->clear();
         QCOMPARE(window.ShownSiteCount(), 29);
-        QCOMPARE(QString::fromStdString(app.Workspace().SiteList().Row(0).cells[0]), QStringLiteral("http://site0.example/"));
+        QCOMPARE(QString::fromStdString(app.Workspace().SiteList().Row(0).cells[0]),
+                 QStringLiteral("http://site0.example/"));
     }
 
     // 1. In the result view too: select all and copy take the rows the filter shows.
@@ -254,7 +255,8 @@ private slots:
         window.ResultView()->setFocus();
         Press(window, QKeySequence::SelectAll);
         Press(window, QKeySequence::Copy);
-        const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 10);
         for (const QString &line : lines)
             QVERIFY2(line.endsWith(QStringLiteral(".pdf")), qPrintable(line));
@@ -270,12 +272,12 @@ private slots:
             app.AddSite(url);
         ShowActive(window);
         QTreeView *sites = window.SiteView();
-        for (const TCommand command : {TCommand::EditSite, TCommand::DeleteSite, TCommand::CutSite,
-                                       TCommand::CopySite, TCommand::Explore})
+        for (const TCommand command :
+             {TCommand::EditSite, TCommand::DeleteSite, TCommand::CutSite, TCommand::CopySite, TCommand::Explore})
             QVERIFY(!Enabled(window, command));
         ClickRow(sites, 1);
-        for (const TCommand command : {TCommand::EditSite, TCommand::DeleteSite, TCommand::CutSite,
-                                       TCommand::CopySite, TCommand::Explore})
+        for (const TCommand command :
+             {TCommand::EditSite, TCommand::DeleteSite, TCommand::CutSite, TCommand::CopySite, TCommand::Explore})
             QVERIFY2(Enabled(window, command), qPrintable(window.Action(command)->text()));
         // Del right after the click asks to delete that site.
         {
@@ -348,9 +350,8 @@ private slots:
             const char *name;
             QWidget *widget;
         };
-        const TPlace places[] = {{"site list", window.SiteView()},
-                                 {"result view", window.ResultView()},
-                                 {"log box", window.LogView()}};
+        const TPlace places[] = {
+            {"site list", window.SiteView()}, {"result view", window.ResultView()}, {"log box", window.LogView()}};
         // Keys a list keeps for itself while it has the focus: it copies and selects its own rows.
         const QList<QKeySequence> ownKeys = {QKeySequence(QKeySequence::Copy), QKeySequence(QKeySequence::SelectAll)};
         for (const TPlace &place : places) {
@@ -448,7 +449,8 @@ private slots:
         QString rateWhenEnded;
         auto pagesPerHour = [&window] {
             for (int row = 0; row < window.StatisticsModel()->rowCount(); ++row) {
-                if (window.StatisticsModel()->index(row, 1).data().toString() == DialogText(MessageText(Msg::PagesPerHourSuffix)))
+                if (window.StatisticsModel()->index(row, 1).data().toString() ==
+                    DialogText(MessageText(Msg::PagesPerHourSuffix)))
                     return window.StatisticsModel()->index(row, 2).data().toString().trimmed();
             }
             return QString();
@@ -493,7 +495,8 @@ private slots:
             window.Action(TCommand::Execute)->trigger();
             QVERIFY(ServeUntil([&] { return app.Workspace().Flags().RunEnded; }));
         }
-        QVERIFY(window.StatusCountLabel()->text().endsWith(QString::fromStdString(MessageText(Msg::UrlsFound, kLanguageEnglish))));
+        QVERIFY(window.StatusCountLabel()->text().endsWith(
+            QString::fromStdString(MessageText(Msg::UrlsFound, kLanguageEnglish))));
         // As the Options dialog applies another language.
         app.Options().SetParameter(Opt::Language, std::int32_t{kLanguageFrench});
         SetLanguage(kLanguageFrench);
@@ -502,7 +505,8 @@ private slots:
                  QString::number(app.Workspace().Results().Count()) +
                      QString::fromStdString(MessageText(Msg::UrlsFound, kLanguageFrench)));
         // The site's progress too.
-        QCOMPARE(window.SiteModel()->index(0, 9).data().toString().toStdString(), MessageText(Msg::SiteTerminated, kLanguageFrench));
+        QCOMPARE(window.SiteModel()->index(0, 9).data().toString().toStdString(),
+                 MessageText(Msg::SiteTerminated, kLanguageFrench));
         // A question and an information opened after the switch.
         TRecordingAnswerer no(kAnswerNo);
         window.SiteView()->setFocus();
@@ -563,7 +567,8 @@ private slots:
             SettleLayouts();
             QScrollArea *page = window.Ribbon()->PageScroll(tab);
             QVERIFY2(page->widget()->minimumSizeHint().width() <= page->viewport()->width(),
-                     qPrintable(QStringLiteral("tab %1: %2 > %3").arg(tab)
+                     qPrintable(QStringLiteral("tab %1: %2 > %3")
+                                    .arg(tab)
                                     .arg(page->widget()->minimumSizeHint().width())
                                     .arg(page->viewport()->width())));
         }
@@ -572,7 +577,8 @@ private slots:
                 button->objectName() == QStringLiteral("ApplicationButton"))
                 continue;
             QVERIFY2(button->width() >= button->sizeHint().width(),
-                     qPrintable(button->text() + QStringLiteral(" %1 < %2").arg(button->width()).arg(button->sizeHint().width())));
+                     qPrintable(button->text() +
+                                QStringLiteral(" %1 < %2").arg(button->width()).arg(button->sizeHint().width())));
         }
         // The statistics: every row shown whole, every label uncut.
         window.ResultPager()->setCurrentIndex(1);
@@ -630,7 +636,8 @@ private slots:
         for (QToolButton *button : options.findChildren<QToolButton *>()) {
             if (button->isVisible() && button->text().contains(QLatin1Char('\n')))
                 QVERIFY2(button->width() >= button->sizeHint().width(),
-                         qPrintable(button->text() + QStringLiteral(" %1 < %2").arg(button->width()).arg(button->sizeHint().width())));
+                         qPrintable(button->text() +
+                                    QStringLiteral(" %1 < %2").arg(button->width()).arg(button->sizeHint().width())));
         }
         for (QScrollArea *scroll : options.findChildren<QScrollArea *>()) {
             if (!scroll->isVisible())
@@ -638,8 +645,10 @@ private slots:
             QString wide;
             for (QWidget *child : scroll->widget()->findChildren<QWidget *>()) {
                 if (child->isVisible() && child->sizeHint().width() > scroll->viewport()->width() - 40)
-                    wide += QStringLiteral(" [%1 %2 %3]").arg(QLatin1String(child->metaObject()->className()))
-                                .arg(child->sizeHint().width()).arg(TextOf(child));
+                    wide += QStringLiteral(" [%1 %2 %3]")
+                                .arg(QLatin1String(child->metaObject()->className()))
+                                .arg(child->sizeHint().width())
+                                .arg(TextOf(child));
             }
             QVERIFY2(!scroll->horizontalScrollBar()->isVisible(),
                      qPrintable(QStringLiteral("%1 wide:").arg(scroll->viewport()->width()) + wide));
@@ -839,12 +848,12 @@ private slots:
         site.Start();
         app.AddSite(site.URL("/"));
         const std::string back = site.URL("/back.png");
-        workspace.AddFoundItem("http://found.example/ok.html", site.URL("/"), 1);       // 0
-        workspace.AddFoundItem(back, site.URL("/"), 1);                                  // 1
+        workspace.AddFoundItem("http://found.example/ok.html", site.URL("/"), 1);  // 0
+        workspace.AddFoundItem(back, site.URL("/"), 1);                            // 1
         workspace.AddFoundItem(back, "http://elsewhere.example/", 1);
-        workspace.AddFoundItem("http://found.example/error.html", site.URL("/"), 1);    // 2
-        workspace.AddFoundItem("mailto:someone@found.example", site.URL("/"), 9);       // 3
-        workspace.AddFoundItem("ftp://found.example/f.zip", site.URL("/"), 3);          // 4
+        workspace.AddFoundItem("http://found.example/error.html", site.URL("/"), 1);  // 2
+        workspace.AddFoundItem("mailto:someone@found.example", site.URL("/"), 9);     // 3
+        workspace.AddFoundItem("ftp://found.example/f.zip", site.URL("/"), 3);        // 4
         auto told = [](std::uint16_t code) {
             TLinkStatus status;
             status.state = TLinkCheckState::Checked;
@@ -915,7 +924,8 @@ private slots:
         QTest::mouseClick(again, Qt::LeftButton);
         QCOMPARE(view->model()->index(1, status).data().toString(), QStringLiteral("pending"));
         QVERIFY(ServeUntil([&] { return workspace.LinkChecksWaiting() == 0; }));
-        QVERIFY(ServeUntil([&] { return view->model()->index(1, status).data().toString() == QStringLiteral("200 OK"); }));
+        QVERIFY(
+            ServeUntil([&] { return view->model()->index(1, status).data().toString() == QStringLiteral("200 OK"); }));
         QCOMPARE(site.CountRequests("HEAD", "/back.png"), 1);
         QCOMPARE(view->model()->index(1, status).data(Qt::ForegroundRole).value<QColor>(),
                  TResultModel::StatusColour(TLinkStatusClass::Success));

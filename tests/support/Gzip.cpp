@@ -19,4 +19,4 @@ std::string GzipOf(const std::string &text, int level)
     return out;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

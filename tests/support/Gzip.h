@@ -8,4 +8,4 @@ namespace skiffmark::test {
 // level as zlib counts it: 1 fastest, 9 smallest.
 std::string GzipOf(const std::string &text, int level = 1);
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -37,8 +37,8 @@ std::string Head(const std::string &statusLine, const std::string &headers)
 
 std::string Page(const std::string &body, const std::string &extraHeaders = {})
 {
-    return Head("200 OK", "Content-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
-                              extraHeaders) +
+    return Head("200 OK",
+                "Content-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders) +
            body;
 }
 
@@ -61,30 +61,30 @@ struct TTrap {
 
 // The start page's links, in order.
 const TTrap kTraps[] = {
-    {"/stall-headers", true},     // answers nothing at all
-    {"/stall-body", true},        // headers, a little body, then silence
-    {"/drip", true},              // one byte every 100 ms, for ever
-    {"/endless", true},           // a body without end at full speed
-    {"/gzip-bomb", true},         // a compressed body that inflates without bound
-    {"/loop/0", true},            // a redirect to the next step, for ever
-    {"/self", true},              // a redirect to itself
-    {"/to-file", true},           // redirects to other schemes are refused
+    {"/stall-headers", true},  // answers nothing at all
+    {"/stall-body", true},     // headers, a little body, then silence
+    {"/drip", true},           // one byte every 100 ms, for ever
+    {"/endless", true},        // a body without end at full speed
+    {"/gzip-bomb", true},      // a compressed body that inflates without bound
+    {"/loop/0", true},         // a redirect to the next step, for ever
+    {"/self", true},           // a redirect to itself
+    {"/to-file", true},        // redirects to other schemes are refused
     {"/to-ftp", true},
     {"/to-javascript", true},
-    {"/short-body", true},        // Content-Length larger than the body
+    {"/short-body", true},  // Content-Length larger than the body
     {"/negative-length", true},
-    {"/two-lengths", false},      // two different Content-Length headers: the first is taken
-    {"/bad-chunk", true},         // a chunk size that is not hexadecimal
-    {"/reset", true},             // the connection reset before any answer
-    {"/reset-midway", true},      // reset after part of the body
-    {"/bad-status", true},        // no status line at all
-    {"/huge-headers", true},      // a header block of several megabytes
-    {"/malformed-headers", true}, // header lines without a colon
-    {"/cookies", false},          // thousands of cookies
-    {"/links", false},            // 100 000 links
-    {"/calendar?month=0", false}, // an endless calendar
-    {"/deep/a/", false},          // endlessly deep folders
-    {"/sid/page?sid=0", false},   // a new session id in every link
+    {"/two-lengths", false},       // two different Content-Length headers: the first is taken
+    {"/bad-chunk", true},          // a chunk size that is not hexadecimal
+    {"/reset", true},              // the connection reset before any answer
+    {"/reset-midway", true},       // reset after part of the body
+    {"/bad-status", true},         // no status line at all
+    {"/huge-headers", true},       // a header block of several megabytes
+    {"/malformed-headers", true},  // header lines without a colon
+    {"/cookies", false},           // thousands of cookies
+    {"/links", false},             // 100 000 links
+    {"/calendar?month=0", false},  // an endless calendar
+    {"/deep/a/", false},           // endlessly deep folders
+    {"/sid/page?sid=0", false},    // a new session id in every link
 };
 
 std::string StartPage()
@@ -101,7 +101,7 @@ long QueryNumber(const std::string &query, const std::string &name)
     return at == std::string::npos ? 0 : std::strtol(query.c_str() + at + name.size() + 1, nullptr, 10);
 }
 
-} // namespace
+}  // namespace
 
 THostileWeb::THostileWeb()
 {
@@ -268,7 +268,8 @@ void THostileWeb::Answer(int socket, const std::string &path, const std::string 
     } else if (path == "/to-javascript") {
         SendAll(socket, Redirect("javascript:alert(document.cookie)"));
     } else if (path == "/short-body") {
-        SendAll(socket, Head("200 OK", "Content-Type: text/html\r\nContent-Length: 5000\r\n") + "<html><a href=\"/s\">");
+        SendAll(socket,
+                Head("200 OK", "Content-Type: text/html\r\nContent-Length: 5000\r\n") + "<html><a href=\"/s\">");
     } else if (path == "/negative-length") {
         SendAll(socket, Head("200 OK", "Content-Type: text/html\r\nContent-Length: -42\r\n") + "<html>negative</html>");
     } else if (path == "/two-lengths") {
@@ -280,7 +281,8 @@ void THostileWeb::Answer(int socket, const std::string &path, const std::string 
     } else if (path == "/reset") {
         Reset(socket);
     } else if (path == "/reset-midway") {
-        SendAll(socket, Head("200 OK", "Content-Type: text/html\r\nContent-Length: 100000\r\n") + "<html><a href=\"/r\">");
+        SendAll(socket,
+                Head("200 OK", "Content-Type: text/html\r\nContent-Length: 100000\r\n") + "<html><a href=\"/r\">");
         Pause(50);
         Reset(socket);
     } else if (path == "/bad-status") {
@@ -295,9 +297,10 @@ void THostileWeb::Answer(int socket, const std::string &path, const std::string 
         }
         SendAll(socket, "Content-Length: 6\r\n\r\n<html>");
     } else if (path == "/malformed-headers") {
-        SendAll(socket, "HTTP/1.1 200 OK\r\nthis line is not a header\r\n\x01\x02: \xff\xfe\r\nContent-Type text/html\r\n"
-                        ": no name\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
-                        "<html><a href=\"/after-malformed\">x</a></html>");
+        SendAll(socket,
+                "HTTP/1.1 200 OK\r\nthis line is not a header\r\n\x01\x02: \xff\xfe\r\nContent-Type text/html\r\n"
+                ": no name\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+                "<html><a href=\"/after-malformed\">x</a></html>");
     } else if (path == "/cookies") {
         std::string headers;
         for (int i = 0; i < 3000; ++i)
@@ -311,9 +314,9 @@ void THostileWeb::Answer(int socket, const std::string &path, const std::string 
         SendAll(socket, Page(body + "</body></html>"));
     } else if (path == "/calendar") {
         const long month = QueryNumber(query, "month");
-        SendAll(socket, Page("<html><a href=\"/calendar?month=" + std::to_string(month + 1) +
-                             "\">next</a> <a href=\"/calendar?month=" + std::to_string(month - 1) +
-                             "\">previous</a></html>"));
+        SendAll(socket,
+                Page("<html><a href=\"/calendar?month=" + std::to_string(month + 1) +
+                     "\">next</a> <a href=\"/calendar?month=" + std::to_string(month - 1) + "\">previous</a></html>"));
     } else if (path.rfind("/deep/", 0) == 0) {
         SendAll(socket, Page("<html><a href=\"a/\">deeper</a> <a href=\"b/\">other</a></html>"));
     } else if (path == "/sid/page") {
@@ -327,4 +330,4 @@ void THostileWeb::Answer(int socket, const std::string &path, const std::string 
     }
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -67,4 +67,4 @@ private:
     std::map<std::string, int> m_requests;
 };
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -16,7 +16,7 @@ std::string ShellWord(const std::string &text)
     return quoted + "'";
 }
 
-} // namespace
+}  // namespace
 
 TReaderOutput RunReaderScript(const std::string &script, const std::vector<std::string> &arguments,
                               const std::string &path)
@@ -54,4 +54,4 @@ std::string UnescapeReaderField(const std::string &text)
     return out;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

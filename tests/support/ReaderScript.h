@@ -19,4 +19,4 @@ TReaderOutput RunReaderScript(const std::string &script, const std::vector<std::
 // A field as the readers print it: tab, CR, LF and backslash escaped.
 std::string UnescapeReaderField(const std::string &text);
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -112,4 +112,4 @@ public:
     std::vector<std::string> opened;
 };
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -109,4 +109,4 @@ int TScriptedWeb::CountUnder(const std::string &prefix) const
     return count;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -17,7 +17,7 @@ struct TScriptedAnswer {
     int code = 200;
     std::string body;
     std::string contentType = "text/html";
-    std::string redirectTo;  // answered with a 301 there, which the client follows
+    std::string redirectTo;               // answered with a 301 there, which the client follows
     THttpError error = THttpError::None;  // a failure instead of an answer
     bool transient = false;
     std::string message;
@@ -75,4 +75,4 @@ private:
     std::vector<std::string> m_requests;
 };
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

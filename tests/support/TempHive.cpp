@@ -49,4 +49,4 @@ void WriteWholeFile(const std::string &path, const std::string &content)
     file << content;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

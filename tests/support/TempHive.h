@@ -42,4 +42,4 @@ private:
 std::string ReadWholeFile(const std::string &path);
 void WriteWholeFile(const std::string &path, const std::string &content);
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

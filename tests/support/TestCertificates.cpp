@@ -104,8 +104,7 @@ TCertificate MakeCertificate(const char *commonName, EVP_PKEY *key, X509 *issuer
     Check(X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(commonName),
                                      -1, -1, 0) == 1,
           "cannot set the subject");
-    Check(X509_set_issuer_name(made, issuer ? X509_get_subject_name(issuer) : subject) == 1,
-          "cannot set the issuer");
+    Check(X509_set_issuer_name(made, issuer ? X509_get_subject_name(issuer) : subject) == 1, "cannot set the issuer");
     // Before the extensions: the subject key identifier is a hash of it.
     Check(X509_set_pubkey(made, key) == 1, "cannot set the public key");
 
@@ -150,18 +149,17 @@ void WriteKey(const std::string &path, EVP_PKEY *key)
     Close(file, path);
 }
 
-} // namespace
+}  // namespace
 
 TTestCertificates::TTestCertificates(const std::string &folder)
-    : m_caFile(folder + "/ca.pem"), m_otherCaFile(folder + "/other-ca.pem"),
-      m_certificateFile(folder + "/server.pem"), m_keyFile(folder + "/server-key.pem")
+    : m_caFile(folder + "/ca.pem"), m_otherCaFile(folder + "/other-ca.pem"), m_certificateFile(folder + "/server.pem"),
+      m_keyFile(folder + "/server-key.pem")
 {
     const TKey caKey = MakeKey();
     const TCertificate ca = MakeCertificate("Skiffmark Test CA", caKey.get(), nullptr, nullptr, kAuthorityExtensions);
 
     const TKey serverKey = MakeKey();
-    const TCertificate server =
-        MakeCertificate("127.0.0.1", serverKey.get(), ca.get(), caKey.get(), kServerExtensions);
+    const TCertificate server = MakeCertificate("127.0.0.1", serverKey.get(), ca.get(), caKey.get(), kServerExtensions);
 
     const TKey otherKey = MakeKey();
     const TCertificate other =
@@ -173,4 +171,4 @@ TTestCertificates::TTestCertificates(const std::string &folder)
     WriteKey(m_keyFile, serverKey.get());
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -30,4 +30,4 @@ private:
     std::string m_keyFile;
 };
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

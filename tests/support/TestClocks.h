@@ -77,4 +77,4 @@ private:
     mutable std::vector<std::chrono::milliseconds> m_pauses;
 };
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

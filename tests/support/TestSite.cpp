@@ -17,13 +17,13 @@ namespace {
 
 constexpr const char *kAskedEncodingHeader = "X-Test-Asked-Encoding";
 
-} // namespace
+}  // namespace
 
 TTestSite::TTestSite() : m_server(std::make_unique<httplib::Server>()) {}
 
 TTestSite::TTestSite(const TTestCertificates &certificates)
-    : m_server(std::make_unique<httplib::SSLServer>(certificates.CertificateFile().c_str(),
-                                                    certificates.KeyFile().c_str())),
+    : m_server(
+          std::make_unique<httplib::SSLServer>(certificates.CertificateFile().c_str(), certificates.KeyFile().c_str())),
       m_secure(true)
 {
     // Checked now: a server without its certificate would only fail each handshake.
@@ -167,4 +167,4 @@ int ListenOnLoopback(int &port, int backlog)
     return listener;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

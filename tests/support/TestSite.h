@@ -16,7 +16,7 @@ namespace httplib {
 struct Request;
 struct Response;
 class Server;
-} // namespace httplib
+}  // namespace httplib
 
 namespace skiffmark::test {
 
@@ -24,8 +24,7 @@ class TTestCertificates;
 
 struct TTestPage {
     using THeaders = std::vector<std::pair<std::string, std::string>>;
-    TTestPage(int status_ = 200, std::string body_ = {}, std::string contentType_ = "text/html",
-              THeaders headers_ = {})
+    TTestPage(int status_ = 200, std::string body_ = {}, std::string contentType_ = "text/html", THeaders headers_ = {})
         : status(status_), body(std::move(body_)), contentType(std::move(contentType_)), headers(std::move(headers_))
     {
     }
@@ -134,4 +133,4 @@ private:
 // throws when it cannot listen.
 int ListenOnLoopback(int &port, int backlog = 16);
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

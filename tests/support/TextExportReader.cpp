@@ -34,7 +34,7 @@ TTextExportRead Read(const char *kind, const std::string &path)
     return read;
 }
 
-} // namespace
+}  // namespace
 
 TTextExportRead ReadCsvWithPython(const std::string &path)
 {
@@ -46,4 +46,4 @@ TTextExportRead ReadJsonLinesWithPython(const std::string &path)
     return Read("jsonl", path);
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

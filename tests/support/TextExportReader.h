@@ -17,4 +17,4 @@ struct TTextExportRead {
 TTextExportRead ReadCsvWithPython(const std::string &path);
 TTextExportRead ReadJsonLinesWithPython(const std::string &path);
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

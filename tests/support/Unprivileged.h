@@ -25,4 +25,4 @@ inline bool RunAsUnprivilegedUser(const std::function<bool()> &check)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

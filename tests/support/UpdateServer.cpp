@@ -74,4 +74,4 @@ void TUpdateServer::WaitForFile(const std::string &path)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -4,10 +4,10 @@
 // downloaded installer.
 #pragma once
 
+#include "core/update/UpdateSettings.h"
 #include "support/TempHive.h"
 #include "support/TestCertificates.h"
 #include "support/TestSite.h"
-#include "core/update/UpdateSettings.h"
 
 #include <memory>
 #include <string>
@@ -56,4 +56,4 @@ private:
     bool m_customDocument = false;
 };
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

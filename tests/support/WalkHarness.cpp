@@ -56,8 +56,8 @@ const TRecordingHost::TResultRow *TRecordingHost::Row(const std::string &link) c
 }
 
 TWalkHarness::TWalkHarness()
-    : m_options(std::make_unique<TOptions>(m_hive.Hive(), m_secrets, TOptionEnvironment(),
-                                           StandardListHooks(m_hive.Hive())))
+    : m_options(
+          std::make_unique<TOptions>(m_hive.Hive(), m_secrets, TOptionEnvironment(), StandardListHooks(m_hive.Hive())))
 {
     Set("AgentSpeedFactor", std::int32_t{0});
     Set("AgentAdaptativeUse", false);
@@ -110,4 +110,4 @@ std::chrono::milliseconds TWalkHarness::Walk(const std::shared_ptr<TSiteItem> &s
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -28,10 +28,7 @@ public:
     void AddFoundItems(const TFoundItems &found, std::vector<std::uint32_t> &madeRows) override;
     bool AddFoundItem(const std::string &link, const std::string &pageURL, std::int32_t category,
                       std::uint8_t linkSource = 0);
-    void NoteRobotsRefusal(const std::string &url, const std::string &reason) override
-    {
-        robotsRefusals[url] = reason;
-    }
+    void NoteRobotsRefusal(const std::string &url, const std::string &reason) override { robotsRefusals[url] = reason; }
 
     TGuiLoop &Loop() { return m_loop; }
 
@@ -107,4 +104,4 @@ private:
     std::unique_ptr<TOptions> m_options;
 };
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

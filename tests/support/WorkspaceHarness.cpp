@@ -1,14 +1,14 @@
 #include "support/WorkspaceHarness.h"
 
+#include "core/config/StartupLists.h"
 #include "core/crawl/SiteWalker.h"
 #include "core/i18n/Messages.h"
-#include "core/config/StartupLists.h"
 
 namespace skiffmark::test {
 
 TWorkspaceHarness::TWorkspaceHarness()
-    : m_options(std::make_unique<TOptions>(m_hive.Hive(), m_secrets, TOptionEnvironment(),
-                                           StandardListHooks(m_hive.Hive())))
+    : m_options(
+          std::make_unique<TOptions>(m_hive.Hive(), m_secrets, TOptionEnvironment(), StandardListHooks(m_hive.Hive())))
 {
     SetLanguage(kLanguageEnglish);
     Set("AgentSpeedFactor", std::int32_t{0});
@@ -55,10 +55,9 @@ bool TWorkspaceHarness::RunToEnd(std::chrono::seconds timeout)
     if (!m_workspace->RunController().ExecuteRun())
         return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    m_loop.RunUntil(
-        [&] { return !m_workspace->Flags().Running || std::chrono::steady_clock::now() > deadline; },
-        std::chrono::milliseconds(250), [&] { m_workspace->RunController().ThreadManagerTick(); });
+    m_loop.RunUntil([&] { return !m_workspace->Flags().Running || std::chrono::steady_clock::now() > deadline; },
+                    std::chrono::milliseconds(250), [&] { m_workspace->RunController().ThreadManagerTick(); });
     return !m_workspace->Flags().Running;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

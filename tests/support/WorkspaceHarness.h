@@ -5,9 +5,9 @@
 #include "core/config/Options.h"
 #include "core/platform/GuiLoop.h"
 #include "core/platform/SecretStore.h"
+#include "core/workspace/Workspace.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempHive.h"
-#include "core/workspace/Workspace.h"
 
 #include <chrono>
 #include <memory>
@@ -50,4 +50,4 @@ private:
     std::unique_ptr<TWorkspace> m_workspace;
 };
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

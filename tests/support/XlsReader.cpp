@@ -1,7 +1,7 @@
 #include "support/XlsReader.h"
 
-#include "support/ReaderScript.h"
 #include "core/text/StringUtil.h"
+#include "support/ReaderScript.h"
 
 namespace skiffmark::test {
 
@@ -33,4 +33,4 @@ TXlsReadBook ReadXlsWithXlrd(const std::string &path)
     return book;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

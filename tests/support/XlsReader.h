@@ -29,4 +29,4 @@ struct TXlsReadBook {
 
 TXlsReadBook ReadXlsWithXlrd(const std::string &path);
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

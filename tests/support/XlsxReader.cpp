@@ -1,7 +1,7 @@
 #include "support/XlsxReader.h"
 
-#include "support/ReaderScript.h"
 #include "core/text/StringUtil.h"
+#include "support/ReaderScript.h"
 
 #include <cstdlib>
 
@@ -18,12 +18,13 @@ std::pair<int, int> Position(const std::string &row, const std::string &column)
     return {r, c};
 }
 
-} // namespace
+}  // namespace
 
 TXlsxReadBook ReadXlsxWithOpenpyxl(const std::string &path, bool cellsOnly)
 {
     TXlsxReadBook book;
-    const TReaderOutput reader = RunReaderScript("read_xlsx.py", (cellsOnly ? std::vector<std::string>{"--cells-only"} : std::vector<std::string>{}), path);
+    const TReaderOutput reader = RunReaderScript(
+        "read_xlsx.py", (cellsOnly ? std::vector<std::string>{"--cells-only"} : std::vector<std::string>{}), path);
     if (!reader.ok) {
         book.error = reader.text;
         return book;
@@ -56,4 +57,4 @@ TXlsxReadBook ReadXlsxWithOpenpyxl(const std::string &path, bool cellsOnly)
     return book;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -13,8 +13,8 @@ namespace skiffmark::test {
 struct TXlsxReadSheet : TXlsReadSheet {
     std::map<std::pair<int, int>, std::string> links;    // (row, column) -> hyperlink target
     std::map<std::pair<int, int>, std::string> formats;  // number formats other than General
-    std::string frozenAt;                                 // the top-left cell of the unfrozen pane ("A4")
-    std::map<int, double> widths;                         // column -> width given
+    std::string frozenAt;                                // the top-left cell of the unfrozen pane ("A4")
+    std::map<int, double> widths;                        // column -> width given
 
     std::string Link(int row, int column) const
     {
@@ -32,4 +32,4 @@ struct TXlsxReadBook {
 // cellsOnly reads a large workbook faster, without links, panes, widths and formats.
 TXlsxReadBook ReadXlsxWithOpenpyxl(const std::string &path, bool cellsOnly = false);
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

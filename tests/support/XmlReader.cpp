@@ -1,7 +1,7 @@
 #include "support/XmlReader.h"
 
-#include "support/ReaderScript.h"
 #include "core/text/StringUtil.h"
+#include "support/ReaderScript.h"
 
 namespace skiffmark::test {
 
@@ -19,4 +19,4 @@ TXmlReadDocument ReadXmlWithExpat(const std::string &path)
     return document;
 }
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -9,10 +9,10 @@ namespace skiffmark::test {
 
 struct TXmlReadDocument {
     bool ok = false;
-    std::string error;                // the reader's complaint when not ok
-    std::vector<std::string> texts;   // the text of every element that holds no other, in document order
+    std::string error;               // the reader's complaint when not ok
+    std::vector<std::string> texts;  // the text of every element that holds no other, in document order
 };
 
 TXmlReadDocument ReadXmlWithExpat(const std::string &path);
 
-} // namespace skiffmark::test
+}  // namespace skiffmark::test

@@ -13,8 +13,10 @@ namespace {
 // The base letter of a Latin-1 letter written in UTF-8 as C3 xx, or 0.
 char LatinBase(unsigned char second)
 {
-    static const char kBases[] = "aaaaaaaceeeeiiii" "dnooooo.ouuuuyts"   // C3 80..9F
-                                 "aaaaaaaceeeeiiii" "dnooooo.ouuuuyty";  // C3 A0..BF
+    static const char kBases[] = "aaaaaaaceeeeiiii"
+                                 "dnooooo.ouuuuyts"  // C3 80..9F
+                                 "aaaaaaaceeeeiiii"
+                                 "dnooooo.ouuuuyty";  // C3 A0..BF
     if (second < 0x80 || second > 0xBF)
         return 0;
     const char base = kBases[second - 0x80];
@@ -50,7 +52,7 @@ void SortByCaption(std::vector<TCheckItem> &items)
                      [](const TCheckItem &a, const TCheckItem &b) { return SortKey(a.caption) < SortKey(b.caption); });
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TCheckItem> ProtocolItems()
 {
@@ -105,4 +107,4 @@ std::string AcceptedValue(const std::vector<TCheckItem> &items, const std::vecto
     return value;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -51,8 +51,8 @@ bool THTFSpec::Load(const THive &hive, const std::string &key)
         return false;
     EnglishName = FrenchName = name.value;
     const std::pair<const char *, std::string *> texts[] = {
-        {"FileBegin", &FileBegin},     {"FileEnd", &FileEnd},   {"RecordBegin", &RecordBegin},
-        {"RecordEnd", &RecordEnd},     {"FieldBegin", &FieldBegin}, {"FieldEnd", &FieldEnd},
+        {"FileBegin", &FileBegin},           {"FileEnd", &FileEnd},       {"RecordBegin", &RecordBegin},
+        {"RecordEnd", &RecordEnd},           {"FieldBegin", &FieldBegin}, {"FieldEnd", &FieldEnd},
         {"FieldSeparator", &FieldSeparator}, {"FieldTrim", &FieldTrim},
     };
     for (const auto &[value, field] : texts) {
@@ -105,4 +105,4 @@ std::string THTFSpecList::Name(int index, int language) const
     return {};
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -55,4 +55,4 @@ std::vector<THTFSpec> BuiltInTemplates();
 inline constexpr const char *kHTFWriterTitle = "Hybrid Text File Writer";
 inline constexpr const char *kHTFWriterVersion = "1.00";
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -22,7 +22,7 @@ bool IsPlaceholder(const std::string &entry)
     return entry == "http://" || entry == MessageText(kMultipleSelectionMessage);
 }
 
-} // namespace
+}  // namespace
 
 TMRHList::TMRHList(THive &hive, std::string keyPath) : m_hive(hive), m_keyPath(std::move(keyPath))
 {
@@ -77,8 +77,8 @@ int TMRHList::Picture(int index) const
         return 1;
     const int secured = lowered.rfind("https://", 0) == 0 ? 1 : 0;
     int picture = 1 + secured;
-    const std::pair<const char *, int> kinds[] = {
-        {".txt", 3}, {".log", 3}, {".php", 5}, {".asp", 7}, {".htm", 9}, {".pdf", 11}};
+    const std::pair<const char *, int> kinds[] = {{".txt", 3}, {".log", 3}, {".php", 5},
+                                                  {".asp", 7}, {".htm", 9}, {".pdf", 11}};
     for (const auto &[marker, base] : kinds) {
         if (lowered.find(marker) != std::string::npos)
             picture = base + secured;
@@ -98,4 +98,4 @@ void TMRHList::Save()
     transaction.Commit();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

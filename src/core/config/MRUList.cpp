@@ -29,7 +29,7 @@ TDateTime FileModificationDate(const std::string &path)
     return DateTimeFromTimeT(info.st_mtime);
 }
 
-} // namespace
+}  // namespace
 
 TMRUList::TMRUList(THive &hive, std::string keyPath) : m_hive(hive), m_keyPath(std::move(keyPath))
 {
@@ -65,7 +65,8 @@ void TMRUList::Touch(const std::string &givenPath)
 {
     const std::string path = FullSessionPath(givenPath);
     // File names are case-sensitive here: "report.zolx" and "Report.zolx" are two files.
-    auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const TMRU &entry) { return entry.path == path; });
+    auto found =
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const TMRU &entry) { return entry.path == path; });
     if (found != m_entries.end()) {
         TMRU entry = *found;
         m_entries.erase(found);
@@ -145,4 +146,4 @@ std::string RecentSessionCaption(const std::string &path)
     return name;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

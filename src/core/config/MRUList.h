@@ -13,7 +13,7 @@ namespace skiffmark {
 class THive;
 
 struct TMRU {
-    std::string path;  // full path of the session file
+    std::string path;    // full path of the session file
     TDateTime date = 0;  // 0: none
 };
 
@@ -69,4 +69,4 @@ std::string FullSessionPath(const std::string &path);
 // The menu caption of a recent session: the file name without its extension.
 std::string RecentSessionCaption(const std::string &path);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -9,14 +9,11 @@ namespace {
 using C = TOptionControlKind;
 
 const std::vector<TOptionsPage> kPages = {
-    {1, 2003, 2123, 2124, 2200, false},   {12, 2003, 2145, 2146, 2211, false},
-    {13, 2003, 2154, 2155, 2212, false},  {2, 2003, 2125, 2126, 2201, false},
-    {3, 2003, 2127, 2128, 2202, false},   {4, 2003, 2129, 6020, 6021, false},
-    {5, 2000, 2131, 2132, 2204, false},   {6, 2000, 2133, 2134, 2205, false},
-    {7, 2000, 2135, 2136, 2206, false},   {8, 2004, 2137, 2138, 2207, false},
-    {9, 2004, 2139, 2140, 2208, false},   {10, 2004, 2141, 2142, 2209, false},
-    {11, 2004, 2143, 0, 2210, true},      {14, 2004, 2233, 0, 2215, true},
-    {15, 2004, 2243, 2244, 2217, false},
+    {1, 2003, 2123, 2124, 2200, false}, {12, 2003, 2145, 2146, 2211, false}, {13, 2003, 2154, 2155, 2212, false},
+    {2, 2003, 2125, 2126, 2201, false}, {3, 2003, 2127, 2128, 2202, false},  {4, 2003, 2129, 6020, 6021, false},
+    {5, 2000, 2131, 2132, 2204, false}, {6, 2000, 2133, 2134, 2205, false},  {7, 2000, 2135, 2136, 2206, false},
+    {8, 2004, 2137, 2138, 2207, false}, {9, 2004, 2139, 2140, 2208, false},  {10, 2004, 2141, 2142, 2209, false},
+    {11, 2004, 2143, 0, 2210, true},    {14, 2004, 2233, 0, 2215, true},     {15, 2004, 2243, 2244, 2217, false},
 };
 
 std::vector<TOptionControl> MakeControls()
@@ -138,7 +135,7 @@ std::vector<TOptionControl> MakeControls()
     };
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<TOptionsPage> &OptionsPages()
 {
@@ -153,8 +150,9 @@ const std::vector<TOptionControl> &OptionsControls()
 
 const TOptionsPage *FindOptionsPage(int tag)
 {
-    const auto found = std::find_if(kPages.begin(), kPages.end(), [tag](const TOptionsPage &page) { return page.tag == tag; });
+    const auto found =
+        std::find_if(kPages.begin(), kPages.end(), [tag](const TOptionsPage &page) { return page.tag == tag; });
     return found == kPages.end() ? nullptr : &*found;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -9,12 +9,9 @@ namespace skiffmark {
 TOptionKind KindOf(const TOptionValue &value)
 {
     switch (value.index()) {
-    case 0:
-        return TOptionKind::Integer;
-    case 1:
-        return TOptionKind::Boolean;
-    default:
-        return TOptionKind::String;
+    case 0: return TOptionKind::Integer;
+    case 1: return TOptionKind::Boolean;
+    default: return TOptionKind::String;
     }
 }
 
@@ -104,9 +101,7 @@ bool TOptionParameter::SetFromText(std::string_view text)
         }
         return false;
     }
-    case TOptionKind::String:
-        SetValue(std::string(text));
-        return true;
+    case TOptionKind::String: SetValue(std::string(text)); return true;
     }
     return false;
 }
@@ -204,4 +199,4 @@ void TSecretOptionParameter::Save()
         m_secrets.Store(ValueName(), secret);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

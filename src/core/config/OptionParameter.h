@@ -15,7 +15,11 @@ class TSecretStore;
 
 // All integer widths count as one kind.
 using TOptionValue = std::variant<std::int32_t, bool, std::string>;
-enum class TOptionKind { Integer, Boolean, String };
+enum class TOptionKind {
+    Integer,
+    Boolean,
+    String
+};
 
 TOptionKind KindOf(const TOptionValue &value);
 
@@ -79,4 +83,4 @@ private:
     TSecretStore &m_secrets;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,8 +1,8 @@
 #include "core/config/OptionRanges.h"
 
-#include "core/config/Options.h"
 #include "core/config/CheckItems.h"
 #include "core/config/OptionControls.h"
+#include "core/config/Options.h"
 #include "core/i18n/Messages.h"
 #include "core/text/Format.h"
 #include "core/text/StringUtil.h"
@@ -16,10 +16,21 @@ namespace skiffmark {
 namespace {
 
 // What a stored value outside the range is read as.
-enum class TOutside { Clamp, Default, Fixed, NearestChoiceBelow };
+enum class TOutside {
+    Clamp,
+    Default,
+    Fixed,
+    NearestChoiceBelow
+};
 
 struct TRange {
-    enum class TKind { Span, Choices, Protocols, Types, ProductToken } kind = TKind::Span;
+    enum class TKind {
+        Span,
+        Choices,
+        Protocols,
+        Types,
+        ProductToken
+    } kind = TKind::Span;
     int minimum = 0;
     int maximum = 0;
     std::vector<int> choices;
@@ -70,14 +81,9 @@ std::map<std::string, TRange, std::less<>> MakeRanges()
             range.maximum = 65535;
             range.outside = TOutside::Default;
             break;
-        case TOptionControlKind::Protocols:
-            range.kind = TKind::Protocols;
-            break;
-        case TOptionControlKind::Types:
-            range.kind = TKind::Types;
-            break;
-        default:
-            continue;
+        case TOptionControlKind::Protocols: range.kind = TKind::Protocols; break;
+        case TOptionControlKind::Types: range.kind = TKind::Types; break;
+        default: continue;
         }
         ranges[control.option] = range;
     }
@@ -132,9 +138,8 @@ bool IsProductToken(std::string_view text)
 {
     if (text.empty())
         return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
-    });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'; });
 }
 
 bool InSpan(int value, int minimum, int maximum)
@@ -150,7 +155,7 @@ std::string ChoicesText(const std::vector<int> &choices)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TOptionTextCheck CheckOptionText(const TOptions &options, const TOptionParameter &parameter, std::string_view text,
                                  TOptionUse use)
@@ -178,9 +183,7 @@ TOptionTextCheck CheckOptionText(const TOptions &options, const TOptionParameter
         }
         return check;
     }
-    case TOptionKind::String:
-        check.value = std::string(text);
-        break;
+    case TOptionKind::String: check.value = std::string(text); break;
     }
 
     const TRange *range = RangeOf(parameter.ValueName());
@@ -266,10 +269,8 @@ TOptionValue InRangeValue(const TOptionParameter &parameter)
     case TOutside::Clamp:
     case TOutside::NearestChoiceBelow:
         return static_cast<std::int32_t>(std::clamp(*number, range->minimum, range->maximum));
-    case TOutside::Default:
-        return parameter.DefaultValue();
-    case TOutside::Fixed:
-        return static_cast<std::int32_t>(range->fixed);
+    case TOutside::Default: return parameter.DefaultValue();
+    case TOutside::Fixed: return static_cast<std::int32_t>(range->fixed);
     }
     return value;
 }
@@ -279,4 +280,4 @@ bool ValidRobotsToken(std::string_view text)
     return IsProductToken(text);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -17,7 +17,10 @@ class TOptions;
 // or a value for one run only, which also stands in for every site's own
 // setting, so that the site depths and heights take what the site dialog
 // offers (0 up to the allowed most) rather than the defaults' range.
-enum class TOptionUse { Stored, ThisRun };
+enum class TOptionUse {
+    Stored,
+    ThisRun
+};
 
 enum class TOptionTextVerdict {
     Accepted,
@@ -45,4 +48,4 @@ TOptionValue InRangeValue(const TOptionParameter &parameter);
 // A robots.txt product token as RobotsAgentToken takes it: letters, "-" and "_", at least one.
 bool ValidRobotsToken(std::string_view text);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -16,7 +16,7 @@ namespace {
 
 std::atomic<TOptions *> g_instance{nullptr};
 
-} // namespace
+}  // namespace
 
 EUnkonwnOptionParameter::EUnkonwnOptionParameter(std::string_view requestedName)
     : ESkiffmarkError(std::string(requestedName) + " is not a parameter value.")
@@ -44,8 +44,7 @@ void TOptions::SetInstance(TOptions *options)
     g_instance.store(options);
 }
 
-TOptions::TOptions(THive &hive, TSecretStore &secrets, const TOptionEnvironment &environment,
-                   TOptionListHooks hooks)
+TOptions::TOptions(THive &hive, TSecretStore &secrets, const TOptionEnvironment &environment, TOptionListHooks hooks)
     : m_hive(hive), m_secrets(secrets), m_hooks(std::move(hooks))
 {
     // 1. Processor masks.
@@ -120,7 +119,9 @@ void TOptions::RegisterAll(const TOptionEnvironment &environment)
     // Each kind registers a default of its own type only.
     const auto integerDefault = [](std::same_as<std::int32_t> auto value) { return TOptionValue(value); };
     const auto booleanDefault = [](std::same_as<bool> auto value) { return TOptionValue(value); };
-    const auto stringDefault = [](std::convertible_to<std::string> auto value) { return TOptionValue(std::string(value)); };
+    const auto stringDefault = [](std::convertible_to<std::string> auto value) {
+        return TOptionValue(std::string(value));
+    };
 
 #define SKIFFMARK_REGISTER_OPTION(section, name, kind, value) SKIFFMARK_REGISTER_##kind(section, name, value);
 #define SKIFFMARK_REGISTER_Integer(section, name, value) RegisterParameter(section, #name, integerDefault(value))
@@ -185,9 +186,9 @@ void TOptions::ResetAllOptions()
 
 const std::vector<const char *> &TOptions::NotificationOptions()
 {
-    static const std::vector<const char *> names = {"AlertOnDataFormat",   "AlertOnDeletion",        "AlertOnThreads",
-                                                    "AlertOnRuleDeletion", "AlertOnCorrectZOLX",     "AlertOnIncompleteImport",
-                                                    "AlertOnPastedDatas"};
+    static const std::vector<const char *> names = {
+        "AlertOnDataFormat",  "AlertOnDeletion",         "AlertOnThreads",    "AlertOnRuleDeletion",
+        "AlertOnCorrectZOLX", "AlertOnIncompleteImport", "AlertOnPastedDatas"};
     return names;
 }
 
@@ -211,4 +212,4 @@ bool TOptions::UpdateVersion(const std::string &runningVersion)
     return stored != runningVersion;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -2,11 +2,11 @@
 // mirrored in the hive and read by name from anywhere in the program.
 #pragma once
 
+#include "core/config/HTFSpec.h"
 #include "core/config/MRHList.h"
 #include "core/config/MRUList.h"
 #include "core/config/OptionKeys.h"
 #include "core/config/OptionParameter.h"
-#include "core/config/HTFSpec.h"
 #include "core/platform/Errors.h"
 
 #include <cstdint>
@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace skiffmark {
@@ -63,8 +63,7 @@ public:
     // Runs the whole start-up load: registers every option, loads it (writing
     // defaults where nothing is stored), runs the list hooks, sets the
     // interface language and saves everything back.
-    TOptions(THive &hive, TSecretStore &secrets, const TOptionEnvironment &environment,
-             TOptionListHooks hooks = {});
+    TOptions(THive &hive, TSecretStore &secrets, const TOptionEnvironment &environment, TOptionListHooks hooks = {});
     ~TOptions();
     TOptions(const TOptions &) = delete;
     TOptions &operator=(const TOptions &) = delete;
@@ -81,13 +80,19 @@ public:
 
     // Readings and writings by typed key: Integer(Opt::ThreadsMax).
     template <typename T>
-    TOptionParameter &FindParameter(TOptionKey<T> key) const { return FindParameter(key.name); }
+    TOptionParameter &FindParameter(TOptionKey<T> key) const
+    {
+        return FindParameter(key.name);
+    }
     std::int32_t Integer(TOptionKey<std::int32_t> key) const { return Integer(key.name); }
     bool Boolean(TOptionKey<bool> key) const { return Boolean(key.name); }
     std::string String(TOptionKey<std::string> key) const { return String(key.name); }
     template <typename T, typename V>
-        requires TOptionKeyAccepts<T, V>
-    void SetParameter(TOptionKey<T> key, V &&value) { SetParameter(key.name, OptionValueFor<T>(std::forward<V>(value))); }
+    requires TOptionKeyAccepts<T, V>
+    void SetParameter(TOptionKey<T> key, V &&value)
+    {
+        SetParameter(key.name, OptionValueFor<T>(std::forward<V>(value)));
+    }
 
     const std::vector<std::unique_ptr<TOptionParameter>> &Parameters() const { return m_parameters; }
 
@@ -139,4 +144,4 @@ private:
     std::unique_ptr<THTFSpecList> m_templates;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -19,4 +19,4 @@ TOptionListHooks StandardListHooks(THive &hive)
     return hooks;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

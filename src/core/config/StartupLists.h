@@ -12,4 +12,4 @@ class THive;
 // the final save writes the eleven persisted lists.
 TOptionListHooks StandardListHooks(THive &hive);
 
-} // namespace skiffmark
+}  // namespace skiffmark

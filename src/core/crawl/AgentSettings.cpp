@@ -27,4 +27,4 @@ THttpClientSettings HttpClientSettingsOf(const TSiteWalkerCapabilities &site, bo
     return client;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

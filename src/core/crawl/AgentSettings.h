@@ -16,4 +16,4 @@ namespace skiffmark {
 THttpClientSettings HttpClientSettingsOf(const TSiteWalkerCapabilities &site, bool httpsAllowed,
                                          const TSiteWalkerProxyOptions &proxy, const TClock *clock);
 
-} // namespace skiffmark
+}  // namespace skiffmark

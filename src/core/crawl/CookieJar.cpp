@@ -67,8 +67,7 @@ bool PathMatches(const std::string &requestPath, const std::string &cookiePath)
 {
     if (requestPath.rfind(cookiePath, 0) != 0)
         return false;
-    return requestPath.size() == cookiePath.size() || cookiePath.back() == '/' ||
-           requestPath[cookiePath.size()] == '/';
+    return requestPath.size() == cookiePath.size() || cookiePath.back() == '/' || requestPath[cookiePath.size()] == '/';
 }
 
 bool IsIpAddress(const std::string &host)
@@ -81,7 +80,7 @@ bool SameCookie(const TCookie &a, const TCookie &b)
     return a.name == b.name && a.domain == b.domain && a.path == b.path && a.hostOnly == b.hostOnly;
 }
 
-} // namespace
+}  // namespace
 
 TCookieJar::TOutcome TCookieJar::Take(std::string_view header, std::string_view requestURL, std::int64_t now,
                                       TCookie &cookie)
@@ -104,16 +103,17 @@ TCookieJar::TOutcome TCookieJar::Take(std::string_view header, std::string_view 
         const std::string attribute = Trim(parts[i]);
         const auto attributeEquals = attribute.find('=');
         const std::string name = ToLowerAscii(Trim(std::string_view(attribute).substr(0, attributeEquals)));
-        const std::string value =
-            attributeEquals == std::string::npos ? std::string() : Trim(std::string_view(attribute).substr(attributeEquals + 1));
+        const std::string value = attributeEquals == std::string::npos
+                                      ? std::string()
+                                      : Trim(std::string_view(attribute).substr(attributeEquals + 1));
         if (name == "domain" && !value.empty()) {
             std::string domain = ToLowerAscii(value);
             if (domain.front() == '.')
                 domain.erase(0, 1);
             // A host may set cookies for itself and its parents, never for a bare top-level name.
-            const bool allowed = domain == request.host ||
-                                 (!IsIpAddress(request.host) && domain.find('.') != std::string::npos &&
-                                  DomainMatches(request.host, domain));
+            const bool allowed =
+                domain == request.host || (!IsIpAddress(request.host) && domain.find('.') != std::string::npos &&
+                                           DomainMatches(request.host, domain));
             if (!allowed)
                 return TOutcome::Ignored;
             cookie.domain = domain;
@@ -182,4 +182,4 @@ std::string TCookieJar::HeaderFor(std::string_view url, std::int64_t now) const
     return header;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

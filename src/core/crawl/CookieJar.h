@@ -15,7 +15,7 @@ namespace skiffmark {
 struct TCookie {
     std::string name;
     std::string value;
-    std::string domain;       // lower case, without a leading "."
+    std::string domain;  // lower case, without a leading "."
     std::string path;
     std::string expiresText;  // the Expires attribute as the server wrote it
     bool hostOnly = true;     // no Domain attribute: only the host that set it
@@ -46,4 +46,4 @@ private:
     std::vector<TCookie> m_cookies;  // in the order they were first stored
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

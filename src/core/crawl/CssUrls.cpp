@@ -32,8 +32,7 @@ int HexValue(char c)
 // A byte that may continue a CSS name, so that "myurl(" is not "url(".
 bool IsNameByte(char c)
 {
-    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           static_cast<unsigned char>(c) >= 0x80;
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool IsNonPrintable(char c)
@@ -66,10 +65,7 @@ public:
     }
 
 private:
-    char Peek(std::size_t ahead) const
-    {
-        return m_at + ahead < m_css.size() ? m_css[m_at + ahead] : '\0';
-    }
+    char Peek(std::size_t ahead) const { return m_at + ahead < m_css.size() ? m_css[m_at + ahead] : '\0'; }
     bool AtEnd() const { return m_at >= m_css.size(); }
 
     void SkipComment()
@@ -222,7 +218,7 @@ private:
     std::vector<std::string> m_urls;
 };
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> FindCssUrls(std::string_view css, std::uint64_t *bytesExamined)
 {
@@ -231,4 +227,4 @@ std::vector<std::string> FindCssUrls(std::string_view css, std::uint64_t *bytesE
     return TCssReader(css).Run();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

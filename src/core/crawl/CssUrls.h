@@ -17,4 +17,4 @@ namespace skiffmark {
 // when given, is raised by the bytes read.
 std::vector<std::string> FindCssUrls(std::string_view css, std::uint64_t *bytesExamined = nullptr);
 
-} // namespace skiffmark
+}  // namespace skiffmark

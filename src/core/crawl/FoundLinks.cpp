@@ -39,4 +39,4 @@ void TFoundLinks::Release()
     Swap(empty);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

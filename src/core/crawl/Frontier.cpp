@@ -114,4 +114,4 @@ void TFrontier::CompactIfSparse()
     m_firstWaiting = firstWaiting == std::string::npos ? m_entries.size() : firstWaiting;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -46,4 +46,4 @@ private:
     std::unordered_set<std::string, TSeededTextHash> m_known;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -71,7 +71,7 @@ bool FindHost(std::string_view url, std::size_t &begin, std::size_t &end)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string WithAsciiHost(std::string_view url, std::string *error)
 {
@@ -102,4 +102,4 @@ bool SameHostName(std::string_view a, std::string_view b)
     return asciiA.Converted() && asciiB.Converted() && asciiA.host == asciiB.host;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -36,4 +36,4 @@ inline std::string ComparisonForm(std::string_view url)
 // ASCII and the other in its ASCII form, or both alike.
 bool SameHostName(std::string_view a, std::string_view b);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -53,7 +53,17 @@ bool AllowedInQueryWhenEncoding(unsigned char c)
 // instead of being copied at every doubling.
 constexpr std::size_t kLargeBodyBytes = 1u << 20;
 
-enum class TAbort { None, Stop, ReadTimeout, TooSlow, TooLong, BodyLimit, BodyPrefixTaken, HeaderLimit, HeadersReceived };
+enum class TAbort {
+    None,
+    Stop,
+    ReadTimeout,
+    TooSlow,
+    TooLong,
+    BodyLimit,
+    BodyPrefixTaken,
+    HeaderLimit,
+    HeadersReceived
+};
 
 std::int64_t SecondsSinceEpoch()
 {
@@ -66,36 +76,25 @@ std::string NegotiatedHttpVersion(CURL *easy)
     long version = 0;
     curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
     switch (version) {
-    case CURL_HTTP_VERSION_1_0:
-        return "HTTP/1.0";
-    case CURL_HTTP_VERSION_1_1:
-        return "HTTP/1.1";
-    case CURL_HTTP_VERSION_2_0:
-        return "HTTP/2";
-    case CURL_HTTP_VERSION_3:
-        return "HTTP/3";
-    default:
-        return "";
+    case CURL_HTTP_VERSION_1_0: return "HTTP/1.0";
+    case CURL_HTTP_VERSION_1_1: return "HTTP/1.1";
+    case CURL_HTTP_VERSION_2_0: return "HTTP/2";
+    case CURL_HTTP_VERSION_3: return "HTTP/3";
+    default: return "";
     }
 }
 
-} // namespace
+}  // namespace
 
 const char *HttpErrorName(THttpError error)
 {
     switch (error) {
-    case THttpError::None:
-        return "None";
-    case THttpError::Protocol:
-        return "HttpProtocolError";
-    case THttpError::ReadTimeout:
-        return "ReadTimeout";
-    case THttpError::ConnectTimeout:
-        return "ConnectTimeout";
-    case THttpError::PeerClosed:
-        return "ConnectionClosedGracefully";
-    case THttpError::Other:
-        return "TransferError";
+    case THttpError::None: return "None";
+    case THttpError::Protocol: return "HttpProtocolError";
+    case THttpError::ReadTimeout: return "ReadTimeout";
+    case THttpError::ConnectTimeout: return "ConnectTimeout";
+    case THttpError::PeerClosed: return "ConnectionClosedGracefully";
+    case THttpError::Other: return "TransferError";
     }
     return "TransferError";
 }
@@ -103,19 +102,15 @@ const char *HttpErrorName(THttpError error)
 THttpFailure HttpFailureOfCurlCode(int curlCode)
 {
     switch (static_cast<CURLcode>(curlCode)) {
-    case CURLE_OK:
-        return THttpFailure::None;
-    case CURLE_OPERATION_TIMEDOUT:
-        return THttpFailure::Timeout;
+    case CURLE_OK: return THttpFailure::None;
+    case CURLE_OPERATION_TIMEDOUT: return THttpFailure::Timeout;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return THttpFailure::Dns;
+    case CURLE_COULDNT_RESOLVE_PROXY: return THttpFailure::Dns;
     case CURLE_COULDNT_CONNECT:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-        return THttpFailure::Refused;
+    case CURLE_PARTIAL_FILE: return THttpFailure::Refused;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -130,12 +125,9 @@ THttpFailure HttpFailureOfCurlCode(int curlCode)
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CLIENTCERT:
-    case CURLE_USE_SSL_FAILED:
-        return THttpFailure::Tls;
-    case CURLE_TOO_MANY_REDIRECTS:
-        return THttpFailure::TooManyRedirects;
-    default:
-        return THttpFailure::Other;
+    case CURLE_USE_SSL_FAILED: return THttpFailure::Tls;
+    case CURLE_TOO_MANY_REDIRECTS: return THttpFailure::TooManyRedirects;
+    default: return THttpFailure::Other;
     }
 }
 
@@ -149,8 +141,8 @@ std::string EncodeRequestURL(const std::string &url, bool forceEncode)
     for (std::size_t i = 0; i < request.size(); ++i) {
         const auto c = static_cast<unsigned char>(request[i]);
         const bool inQuery = question != std::string_view::npos && i > question;
-        bool escape = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
-                      c == '`' || c == '{' || c == '|' || c == '}';
+        bool escape = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
+                      c == '{' || c == '|' || c == '}';
         if (c == '%' && !(i + 2 < request.size() && IsHexDigit(request[i + 1]) && IsHexDigit(request[i + 2])))
             escape = true;  // a lone "%" would not survive the request line
         if (inQuery && forceEncode && !AllowedInQueryWhenEncoding(c))
@@ -187,17 +179,17 @@ struct THttpClient::TImpl {
 
 struct THttpClient::TTransfer {
     THttpClient *client = nullptr;
-    std::string url;         // as written
-    std::string requestURL;  // its host in ASCII form, as the network knows it
-    bool headersOnly = false;   // HEAD
-    bool getForHeaders = false; // GET that stops at the first body byte
+    std::string url;             // as written
+    std::string requestURL;      // its host in ASCII form, as the network knows it
+    bool headersOnly = false;    // HEAD
+    bool getForHeaders = false;  // GET that stops at the first body byte
     THttpResponse response;
     std::size_t headerBytes = 0;
     TTransferWatch *watch = nullptr;
     TAbort abort = TAbort::None;
     std::string location;
-    bool encoded = false;  // Content-Encoding: the length announced is not the body's
-    bool freshConnection = false;        // asked on a new connection, not a kept-alive one
+    bool encoded = false;                 // Content-Encoding: the length announced is not the body's
+    bool freshConnection = false;         // asked on a new connection, not a kept-alive one
     bool brokenReusedConnection = false;  // the answer on a kept-alive connection could not be read
 
     static std::size_t OnHeader(char *data, std::size_t size, std::size_t count, void *user)
@@ -237,7 +229,7 @@ struct THttpClient::TTransfer {
         const std::int64_t announcedLength = transfer->encoded ? -1 : transfer->response.contentLength;
         if (transfer->response.body.size() + length > limit ||
             (announcedLength > 0 && static_cast<std::uint64_t>(announcedLength) > limit &&
-         !transfer->client->m_keepBodyPrefix)) {
+             !transfer->client->m_keepBodyPrefix)) {
             transfer->abort = TAbort::BodyLimit;
             return CURL_WRITEFUNC_ERROR;
         }
@@ -398,8 +390,7 @@ void THttpClient::TakeCookie(const std::string &header, const std::string &url)
         m_impl->cookiesRefused = true;
         break;
     case TCookieJar::TOutcome::Removed:
-    case TCookieJar::TOutcome::Ignored:
-        break;
+    case TCookieJar::TOutcome::Ignored: break;
     }
 }
 
@@ -481,8 +472,7 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
     if (response.code != 0)
         response.httpVersion = NegotiatedHttpVersion(easy);
     switch (transfer.abort) {
-    case TAbort::HeadersReceived:
-        return true;
+    case TAbort::HeadersReceived: return true;
     case TAbort::Stop:
     case TAbort::ReadTimeout:
         response.error = THttpError::ReadTimeout;
@@ -499,9 +489,7 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
         response.transient = true;
         std::string().swap(response.body);
         return false;
-    case TAbort::BodyPrefixTaken:
-        response.bodyOverLimit = true;
-        return true;
+    case TAbort::BodyPrefixTaken: response.bodyOverLimit = true; return true;
     case TAbort::BodyLimit:
         response.bodyOverLimit = true;
         std::string().swap(response.body);  // the memory too, not just the text
@@ -511,8 +499,7 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
         response.failure = THttpFailure::Other;
         response.errorMessage = "Response header block too large.";
         return false;
-    case TAbort::None:
-        break;
+    case TAbort::None: break;
     }
     if (result == CURLE_OK)
         return true;
@@ -539,8 +526,8 @@ bool THttpClient::RunOneRequest(TTransfer &transfer)
         curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
         transfer.brokenReusedConnection = newConnections == 0;
     }
-    response.transient = result == CURLE_COULDNT_CONNECT || result == CURLE_RECV_ERROR ||
-                         result == CURLE_SEND_ERROR || result == CURLE_COULDNT_RESOLVE_HOST;
+    response.transient = result == CURLE_COULDNT_CONNECT || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR ||
+                         result == CURLE_COULDNT_RESOLVE_HOST;
     return false;
 }
 
@@ -664,4 +651,4 @@ THttpResponse THttpAgent::GetPrefix(const std::string &url, std::size_t maxBytes
     return response;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

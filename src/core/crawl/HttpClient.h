@@ -22,12 +22,12 @@ struct THttpClientSettings {
     bool followRedirects = true;
     int maxRedirects = 20;
     bool cookies = true;
-    int readTimeoutMs = 5000;     // no byte received for that long
+    int readTimeoutMs = 5000;  // no byte received for that long
     int connectTimeoutMs = 5000;
     bool forceEncode = true;
     TSiteWalkerProxyOptions proxy;
     std::string userAgent;
-    std::string referer;  // empty: none
+    std::string referer;            // empty: none
     const TClock *clock = nullptr;  // what silence and slowness are measured on; null: the steady clock
     std::string caFile;             // certificates to trust instead of the system's; empty: the system's
     bool httpsOnly = false;         // refuse any request that is not https
@@ -39,10 +39,10 @@ struct THttpClientSettings {
 // How a request failed, from the walker's point of view.
 enum class THttpError {
     None,
-    Protocol,        // the server answered with an error status
+    Protocol,  // the server answered with an error status
     ReadTimeout,
     ConnectTimeout,
-    PeerClosed,      // the server closed the connection gracefully
+    PeerClosed,  // the server closed the connection gracefully
     Other,
 };
 
@@ -64,20 +64,20 @@ enum class THttpFailure {
 THttpFailure HttpFailureOfCurlCode(int curlCode);
 
 struct THttpResponse {
-    int code = 0;                   // 0: no response was received
-    std::string statusText;         // reason phrase of the status line
+    int code = 0;            // 0: no response was received
+    std::string statusText;  // reason phrase of the status line
     std::int64_t contentLength = -1;
     std::string contentType;
-    std::string body;               // GET only, decoded
+    std::string body;  // GET only, decoded
     THttpError error = THttpError::None;
     THttpFailure failure = THttpFailure::None;
     std::string errorMessage;
-    bool bodyOverLimit = false;     // the decoded body passed the hard limit
-    std::string finalURL;           // after the redirects that were followed
-    bool transient = false;         // worth another attempt: time-outs, dropped connections, 5xx
-    std::string retryAfter;         // the Retry-After header as sent; empty: none
-    std::string date;               // the Date header as sent
-    std::string httpVersion;        // of the last answer: "HTTP/1.1", "HTTP/2"; empty when none came
+    bool bodyOverLimit = false;  // the decoded body passed the hard limit
+    std::string finalURL;        // after the redirects that were followed
+    bool transient = false;      // worth another attempt: time-outs, dropped connections, 5xx
+    std::string retryAfter;      // the Retry-After header as sent; empty: none
+    std::string date;            // the Date header as sent
+    std::string httpVersion;     // of the last answer: "HTTP/1.1", "HTTP/2"; empty when none came
 };
 
 // Messages of the failures the client itself decides on.
@@ -165,4 +165,4 @@ private:
 // percent-encoded; with forceEncode the query is encoded as a form would be.
 std::string EncodeRequestURL(const std::string &url, bool forceEncode);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -14,8 +14,8 @@ namespace {
 constexpr std::array<const char *, 2> kProducts = {"Mozilla/5.0", "Mozilla/4.0"};
 constexpr std::array<const char *, 4> kPlatforms = {"compatible", "X11", "Windows", "Macintosh"};
 constexpr std::array<const char *, 7> kSecurity = {"", "", "U", "MSIE 6.0", "MSIE 7.0", "MSIE 5.01", "MSIE 8.0"};
-constexpr std::array<const char *, 7> kSystems = {"",        "",  "", "Intel Mac OS X", "Windows NT 5.0",
-                                                  "Windows NT 5.1", "Windows NT 6.0"};
+constexpr std::array<const char *, 7> kSystems = {
+    "", "", "", "Intel Mac OS X", "Windows NT 5.0", "Windows NT 5.1", "Windows NT 6.0"};
 constexpr std::array<const char *, 4> kEngines = {"AppleWebKit/", "Gecko/", "Minefield/", "Firefox/"};
 constexpr std::array<const char *, 246> kCountries = {
     "AC", "AD", "AE", "AF", "AG", "AI", "AL", "AM", "AN", "AO", "AQ", "AR", "AS", "AT", "AU", "AW", "AX", "AZ", "BA",
@@ -32,9 +32,9 @@ constexpr std::array<const char *, 246> kCountries = {
     "SU", "SV", "SY", "SZ", "TC", "TD", "TF", "TG", "TH", "TJ", "TK", "TL", "TM", "TN", "TO", "TP", "TR", "TT", "TV",
     "TW", "TZ", "UA", "UG", "UK", "UM", "US", "UY", "UZ", "VA", "VC", "VE", "VG", "VI", "VN", "VU", "WF", "WS",
 };
-constexpr std::array<const char *, 15> kServices = {"images", "maps", "news",   "video",   "mail",
-                                                    "blog",   "blogsearch", "docs", "help", "toolbar",
-                                                    "labs",   "groups", "translate", "mobile", "pack"};
+constexpr std::array<const char *, 15> kServices = {"images", "maps",       "news",      "video",  "mail",
+                                                    "blog",   "blogsearch", "docs",      "help",   "toolbar",
+                                                    "labs",   "groups",     "translate", "mobile", "pack"};
 constexpr std::array<const char *, 6> kRedirectCodes = {"fs", "smk", "tr", "nw", "ty", "bu"};
 
 // The three web portals the referers name.
@@ -86,7 +86,7 @@ std::string EnginePart()
     return part;
 }
 
-} // namespace
+}  // namespace
 
 std::string RobotUserAgent()
 {
@@ -114,17 +114,11 @@ std::string RandomReferer()
     const std::string code = Pick(kRedirectCodes);
     std::string form;
     switch (Random(3)) {
-    case 0:
-        form = country + "." + kPortalA + "/r/" + code + "/" + RandomLetters(3);
-        break;
-    case 1:
-        form = service + "." + country + "." + kPortalB + "/";
-        break;
-    default:
-        form = service + "." + kPortalCName + "." + country;
-        break;
+    case 0: form = country + "." + kPortalA + "/r/" + code + "/" + RandomLetters(3); break;
+    case 1: form = service + "." + country + "." + kPortalB + "/"; break;
+    default: form = service + "." + kPortalCName + "." + country; break;
     }
     return "http://" + form;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

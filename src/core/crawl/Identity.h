@@ -12,4 +12,4 @@ std::string RobotUserAgent();
 std::string RandomUserAgent();
 std::string RandomReferer();
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -11,7 +11,7 @@ std::uint64_t ChildKey(std::uint32_t parent, unsigned char byte)
     return ((static_cast<std::uint64_t>(parent) << 8) | byte) + 1;
 }
 
-} // namespace
+}  // namespace
 
 TKeptTags::TKeptTags(std::string_view text) : m_text(text)
 {
@@ -114,4 +114,4 @@ void TKeptTags::GrowChildTable()
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -65,7 +65,7 @@ public:
     int hops = 0;
 };
 
-} // namespace
+}  // namespace
 
 TLinkFailure LinkFailureOf(THttpFailure failure)
 {
@@ -84,7 +84,7 @@ TLinkFailure LinkFailureOf(THttpFailure failure)
 struct TLinkChecker::TImpl {
     struct THost {
         std::deque<TLinkCheckRequest> queued;
-        int running = 0;  // including those waiting for their pacing
+        int running = 0;     // including those waiting for their pacing
         bool ready = false;  // in readyHosts
         bool started = false;
         TClock::TTimePoint lastStart{};
@@ -94,7 +94,7 @@ struct TLinkChecker::TImpl {
     // connections stay open from one check to the next.
     struct TWorker {
         std::thread thread;
-        TCheckEvents events;  // outlives the agent
+        TCheckEvents events;                // outlives the agent
         std::unique_ptr<THttpAgent> agent;  // replaced only under the lock, so that Stop can reach it
         std::shared_ptr<const TSiteWalkerCapabilities> agentSite;
     };
@@ -244,8 +244,8 @@ TLinkStatus TLinkChecker::TImpl::Check(TWorker &worker, const TLinkCheckRequest 
     else if (response.code == 0)
         status.failure = TLinkFailure::Other;
     status.hops = static_cast<std::uint8_t>(std::clamp(worker.events.hops, 0, 255));
-    status.responseMs = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(elapsed, 0, std::numeric_limits<std::uint32_t>::max()));
+    status.responseMs =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(elapsed, 0, std::numeric_limits<std::uint32_t>::max()));
     status.contentLength = response.contentLength;
     status.contentType = MediaTypeOf(response.contentType);
     if (status.hops > 0)
@@ -320,4 +320,4 @@ void TLinkChecker::Stop()
     m_impl->Stop();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -31,11 +31,11 @@ struct TLinkCheckOutcome {
 };
 
 struct TLinkCheckerSettings {
-    int maxThreads = 4;             // in all; at least one
-    int perHost = 2;                // requests at once to one host (scheme, name and port)
+    int maxThreads = 4;  // in all; at least one
+    int perHost = 2;     // requests at once to one host (scheme, name and port)
     TSiteWalkerProxyOptions proxy;
-    const TClock *clock = nullptr;  // pacing and response times are measured on it; null: the steady clock
-    THttpAgentFactory agentFactory; // empty: the libcurl client
+    const TClock *clock = nullptr;   // pacing and response times are measured on it; null: the steady clock
+    THttpAgentFactory agentFactory;  // empty: the libcurl client
 };
 
 // The failure a link status tells for the HTTP client's (a walker's own fetch, or a check).
@@ -63,4 +63,4 @@ private:
     std::unique_ptr<TImpl> m_impl;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -32,4 +32,4 @@ enum class TLinkSource : std::uint8_t {
 // "css url() in style"); empty for Unknown.
 std::string_view LinkSourceName(TLinkSource source);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -59,4 +59,4 @@ std::string ExplanationText(const TLinkExplanation &explanation)
     return text;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -53,9 +53,9 @@ void ExtractAndReport(std::string_view attribute, std::string_view tag, TLinkSou
 // as written, as in every other link.
 std::string WithQuoteReferencesDecoded(std::string_view value)
 {
-    static constexpr std::pair<std::string_view, char> kQuotes[] = {
-        {"&quot;", '"'}, {"&#34;", '"'}, {"&#x22;", '"'}, {"&apos;", '\''}, {"&#39;", '\''}, {"&#039;", '\''},
-        {"&#x27;", '\''}};
+    static constexpr std::pair<std::string_view, char> kQuotes[] = {{"&quot;", '"'},  {"&#34;", '"'},  {"&#x22;", '"'},
+                                                                    {"&apos;", '\''}, {"&#39;", '\''}, {"&#039;", '\''},
+                                                                    {"&#x27;", '\''}};
     std::string decoded;
     decoded.reserve(value.size());
     for (std::size_t at = 0; at < value.size();) {
@@ -77,7 +77,11 @@ std::string WithQuoteReferencesDecoded(std::string_view value)
 }
 
 // How a step reads the links of one attribute value.
-enum class TValueReading { AsWritten, Srcset, CssUrls };
+enum class TValueReading {
+    AsWritten,
+    Srcset,
+    CssUrls
+};
 
 void ReadAndReport(std::string_view attribute, std::string_view tag, TValueReading reading, TLinkSource linkSource,
                    TPageAnalysisEvents &events)
@@ -89,7 +93,8 @@ void ReadAndReport(std::string_view attribute, std::string_view tag, TValueReadi
     for (const auto &value : ExtractAttributeValues(attribute, tag)) {
         if (events.StopRequested())
             return;
-        ReportAll(reading == TValueReading::Srcset ? ParseSrcset(value) : FindCssUrls(WithQuoteReferencesDecoded(value)),
+        ReportAll(reading == TValueReading::Srcset ? ParseSrcset(value)
+                                                   : FindCssUrls(WithQuoteReferencesDecoded(value)),
                   linkSource, events);
     }
 }
@@ -122,17 +127,16 @@ void TagStep(int message, TTagKind kind, std::initializer_list<TTagAttribute> at
     ReportTags(tags, attributes, events);
 }
 
-void TagStep(int message, TTagKind kind, std::string_view attribute, TLinkSource linkSource,
-             const std::string &source, const TTagOpenings &openings, const TClock &clock,
-             TPageAnalysisEvents &events)
+void TagStep(int message, TTagKind kind, std::string_view attribute, TLinkSource linkSource, const std::string &source,
+             const TTagOpenings &openings, const TClock &clock, TPageAnalysisEvents &events)
 {
     TagStep(message, kind, {{attribute, TValueReading::AsWritten, linkSource}}, source, openings, clock, events);
 }
 
 // The links of today's pages: media sources and posters, every <link>, and
 // the url() of inline CSS (the image sets are read with the images).
-void ModernLinkSteps(const std::string &source, const TSiteWalkerCapabilities &settings,
-                     const TTagOpenings &openings, const TClock &clock, TPageAnalysisEvents &events)
+void ModernLinkSteps(const std::string &source, const TSiteWalkerCapabilities &settings, const TTagOpenings &openings,
+                     const TClock &clock, TPageAnalysisEvents &events)
 {
     if (!settings.AgentHandleXML)  // else the link step above took them
         TagStep(563, TTagKind::Link, "href=", TLinkSource::LinkHref, source, openings, clock, events);
@@ -196,8 +200,7 @@ void XmlElementStep(std::string_view elementName, const std::string &source, con
     if (events.StopRequested())
         return;
     events.StepBegins(516);
-    const TTagScan elements =
-        FindXmlElements(source, elementName, TBudget(kScanBudgetMs, clock), StopCheckOf(events));
+    const TTagScan elements = FindXmlElements(source, elementName, TBudget(kScanBudgetMs, clock), StopCheckOf(events));
     for (const auto element : elements.tags) {
         if (events.StopRequested())
             return;
@@ -207,10 +210,10 @@ void XmlElementStep(std::string_view elementName, const std::string &source, con
     }
 }
 
-} // namespace
+}  // namespace
 
-void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel,
-                     TPageVerdict &verdict, TPageAnalysisEvents &events, const TClock &clock)
+void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel, TPageVerdict &verdict,
+                     TPageAnalysisEvents &events, const TClock &clock)
 {
     if (settings.AgentHandleCDATA)
         DecodeCDATAInPlace(source);
@@ -274,4 +277,4 @@ bool IsStyleSheetType(std::string_view contentType)
     return EqualsIgnoringCase(Trim(std::string(type)), "text/css");
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -53,8 +53,8 @@ struct TPageVerdict {
 // With settings.ModernLinkSources, the steps that follow also take the links
 // of srcset (img, source), <source src>, <video poster>, <link href> (any rel)
 // and CSS url() in style attributes and <style> blocks.
-void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel,
-                     TPageVerdict &verdict, TPageAnalysisEvents &events, const TClock &clock = SteadyClock());
+void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &settings, int siteLevel, TPageVerdict &verdict,
+                     TPageAnalysisEvents &events, const TClock &clock = SteadyClock());
 
 // A fetched style sheet: the page rules as for a page, then, when accepted,
 // the addresses of its url() functions.
@@ -64,4 +64,4 @@ void AnalyseStyleSheetText(const std::string &source, const TSiteWalkerCapabilit
 // Whether a response's media type is a style sheet ("text/css", any parameters).
 bool IsStyleSheetType(std::string_view contentType);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -48,4 +48,4 @@ std::uint8_t FirstPageStatus(const TPageAttempt &page, bool sourceEmpty)
     return status;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -40,4 +40,4 @@ struct TPageAttempt {
 // what that page's attempts met; sourceEmpty: no text of the page was kept.
 std::uint8_t FirstPageStatus(const TPageAttempt &page, bool sourceEmpty);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -37,7 +37,7 @@ constexpr int Step(int code, int kind)
     return code * 8 + kind;
 }
 
-constexpr int kNoStep = 0;  // characters of the page itself
+constexpr int kNoStep = 0;                 // characters of the page itself
 constexpr std::size_t kLongestEscape = 8;  // "&frac14;"
 
 int HexValue(char c)
@@ -64,8 +64,8 @@ bool IsAlphanumeric(char c)
 struct TEscape {
     std::size_t length = 0;  // characters at the end of the output
     int code = 0;
-    int step = kNoStep;      // for quotes: filled in from the characters' steps
-    bool rawByte = false;    // a %-escape gives the byte itself
+    int step = kNoStep;    // for quotes: filled in from the characters' steps
+    bool rawByte = false;  // a %-escape gives the byte itself
 };
 
 // Works in the text's own buffer: the output is written over the input it has
@@ -399,7 +399,7 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> m_inserted;  // in the head, in order
 };
 
-} // namespace
+}  // namespace
 
 void PreCleanInPlace(std::string &text, bool unescapeQuotes)
 {
@@ -447,4 +447,4 @@ bool IsXml(std::string_view text)
     return found != std::string_view::npos && found <= 18;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -28,4 +28,4 @@ void DecodeCDATAInPlace(std::string &text);
 // "<?xml" begins at one of the first 19 positions.
 bool IsXml(std::string_view text);
 
-} // namespace skiffmark
+}  // namespace skiffmark

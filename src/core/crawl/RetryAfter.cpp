@@ -135,8 +135,7 @@ std::optional<std::int64_t> ParseAsctimeDate(std::string_view value)
 {
     TDateReader reader(value);
     int weekDay = 0, day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
-    if (!(reader.OneOf(kDays, weekDay) && reader.Literal(" ") && reader.OneOf(kMonths, month) &&
-          reader.Literal(" ")))
+    if (!(reader.OneOf(kDays, weekDay) && reader.Literal(" ") && reader.OneOf(kMonths, month) && reader.Literal(" ")))
         return std::nullopt;
     if (reader.Literal(" ")) {
         if (!reader.Digits(1, day))
@@ -190,7 +189,7 @@ std::optional<std::chrono::seconds> ParseDeltaSeconds(std::string_view value)
     return std::chrono::seconds(seconds);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::int64_t> ParseHttpDate(std::string_view value)
 {
@@ -216,4 +215,4 @@ std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, std:
     return std::chrono::seconds(std::max<std::int64_t>(0, *date - from));
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

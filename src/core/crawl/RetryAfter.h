@@ -20,4 +20,4 @@ std::optional<std::int64_t> ParseHttpDate(std::string_view value);
 std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, std::string_view serverDate,
                                                     std::chrono::system_clock::time_point now);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -8,7 +8,14 @@ namespace skiffmark {
 
 namespace {
 
-enum class TRobotsField { Unknown, UserAgent, Allow, Disallow, CrawlDelay, Sitemap };
+enum class TRobotsField {
+    Unknown,
+    UserAgent,
+    Allow,
+    Disallow,
+    CrawlDelay,
+    Sitemap
+};
 
 struct TRobotsLine {
     TRobotsField field = TRobotsField::Unknown;
@@ -115,21 +122,12 @@ public:
     void Read(TRobotsLine line, std::size_t lineNumber)
     {
         switch (line.field) {
-        case TRobotsField::UserAgent:
-            UserAgent(line.value);
-            break;
+        case TRobotsField::UserAgent: UserAgent(line.value); break;
         case TRobotsField::Allow:
-        case TRobotsField::Disallow:
-            Rule(line, lineNumber);
-            break;
-        case TRobotsField::CrawlDelay:
-            CrawlDelay(line.value);
-            break;
-        case TRobotsField::Sitemap:
-            Sitemap(line.value);
-            break;
-        case TRobotsField::Unknown:
-            break;  // other records do not end a group's user-agent lines
+        case TRobotsField::Disallow: Rule(line, lineNumber); break;
+        case TRobotsField::CrawlDelay: CrawlDelay(line.value); break;
+        case TRobotsField::Sitemap: Sitemap(line.value); break;
+        case TRobotsField::Unknown: break;  // other records do not end a group's user-agent lines
         }
     }
 
@@ -189,7 +187,7 @@ private:
     bool m_groupHasMembers = false;
 };
 
-} // namespace
+}  // namespace
 
 std::string_view RobotsProductToken(std::string_view value)
 {
@@ -240,4 +238,4 @@ TRobotsFile ParseRobotsFile(std::string_view body)
     return reader.Take();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -27,7 +27,7 @@ struct TRobotsGroup {
     // The product tokens of its user-agent lines as written ("*" for every
     // crawler); a line whose value holds no token adds none.
     std::vector<std::string> agents;
-    std::vector<TRobotsRule> rules;  // in file order; empty values left out
+    std::vector<TRobotsRule> rules;    // in file order; empty values left out
     std::optional<double> crawlDelay;  // seconds; the largest of the group's valid values
 };
 
@@ -48,4 +48,4 @@ std::string_view RobotsProductToken(std::string_view value);
 // allowed ("10", "0.5"); nothing for any other text.
 std::optional<double> ParseCrawlDelay(std::string_view value);
 
-} // namespace skiffmark
+}  // namespace skiffmark

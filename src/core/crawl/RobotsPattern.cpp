@@ -31,11 +31,18 @@ bool MustBeEncoded(unsigned char c)
     if (c <= 0x20 || c >= 0x7F)
         return true;
     switch (c) {
-    case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
-    case '*': case '$':
-        return true;
-    default:
-        return false;
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+    case '*':
+    case '$': return true;
+    default: return false;
     }
 }
 
@@ -56,7 +63,7 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string RobotsNormalForm(std::string_view text)
 {
@@ -137,4 +144,4 @@ bool TRobotsPattern::Matches(std::string_view normalPath) const
     return normalPath.find(last, position) != std::string_view::npos;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -39,4 +39,4 @@ private:
     std::size_t m_length = 0;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -25,7 +25,7 @@ TRobotsAnswer AnswerOf(int status)
     return TRobotsAnswer::Unreachable;
 }
 
-} // namespace
+}  // namespace
 
 TRobotsPolicy RobotsPolicyFor(int status, std::string_view body, std::string_view productToken)
 {
@@ -60,8 +60,8 @@ std::string RobotsFileURLOf(std::string_view url)
     const std::string scheme = ToLowerAscii(uri.Protocol);
     if ((scheme != "http" && scheme != "https") || uri.Host.empty())
         return {};
-    const bool ownPort = uri.Port.empty() || (scheme == "http" && uri.Port == "80") ||
-                         (scheme == "https" && uri.Port == "443");
+    const bool ownPort =
+        uri.Port.empty() || (scheme == "http" && uri.Port == "80") || (scheme == "https" && uri.Port == "443");
     return scheme + "://" + ToLowerAscii(uri.Host) + (ownPort ? std::string() : ":" + uri.Port) + "/robots.txt";
 }
 
@@ -73,4 +73,4 @@ std::int64_t PauseWithCrawlDelay(std::int64_t pacingMs, std::optional<double> cr
     return std::max(pacingMs, static_cast<std::int64_t>(std::ceil(asked)));
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

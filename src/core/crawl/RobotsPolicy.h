@@ -50,4 +50,4 @@ inline constexpr std::int64_t kRobotsCrawlDelayCapMs = 60'000;
 // host's Crawl-delay (capped) when that is longer.
 std::int64_t PauseWithCrawlDelay(std::int64_t pacingMs, std::optional<double> crawlDelaySeconds);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -27,7 +27,7 @@ bool Decides(const TRobotsRule &candidate, const TRobotsRule *best)
     return candidate.pattern.Length() == best->pattern.Length() && candidate.allow && !best->allow;
 }
 
-} // namespace
+}  // namespace
 
 TRobotsRules TRobotsRules::For(const TRobotsFile &file, std::string_view productToken)
 {
@@ -94,4 +94,4 @@ std::string RobotsPathOf(std::string_view url)
     return std::string(url);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -13,10 +13,10 @@
 namespace skiffmark {
 
 enum class TRobotsReason {
-    NoRule,           // no rule matches: allowed
-    Rule,             // the rule named in the verdict decided
-    RobotsFileItself, // "/robots.txt" is always allowed
-    Unreachable,      // the file could not be had: everything else is refused
+    NoRule,            // no rule matches: allowed
+    Rule,              // the rule named in the verdict decided
+    RobotsFileItself,  // "/robots.txt" is always allowed
+    Unreachable,       // the file could not be had: everything else is refused
 };
 
 struct TRobotsVerdict {
@@ -55,4 +55,4 @@ bool IsRobotsFilePath(std::string_view pathAndQuery);
 // host and bookmark; "/" when the path is empty.
 std::string RobotsPathOf(std::string_view url);
 
-} // namespace skiffmark
+}  // namespace skiffmark

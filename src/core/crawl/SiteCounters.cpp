@@ -37,4 +37,4 @@ void TSiteCounters::AddPageTime(std::int32_t time, std::int32_t timedPages)
     AvgTime = static_cast<std::int32_t>(average);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -34,4 +34,4 @@ struct TSiteCounters {
     void AddPageTime(std::int32_t time, std::int32_t timedPages);
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

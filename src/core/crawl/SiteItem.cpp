@@ -18,7 +18,7 @@ std::string TimeCell(std::int32_t value)
     return (value < 0 || value == TSiteItem::kNoMinTime) ? "-" : std::to_string(value) + "ms";
 }
 
-} // namespace
+}  // namespace
 
 void TSiteItem::SetStatus(std::uint8_t status)
 {
@@ -90,11 +90,13 @@ TSiteRowCells SiteRowCells(const TSiteItem &site, const std::string &currentURL,
     cells[5] = TimeCell(site.MinTime);
     cells[6] = TimeCell(site.AvgTime);
     cells[7] = TimeCell(site.MaxTime);
-    cells[8] = ((site.Status == kStatusWalking || site.Status == kStatusWaitingForHost) && !currentURL.empty()) ? currentURL : "-";
+    cells[8] = ((site.Status == kStatusWalking || site.Status == kStatusWaitingForHost) && !currentURL.empty())
+                   ? currentURL
+                   : "-";
     cells[9] = SiteStatusText(site.Status);
     if (withStatusDetail && site.Status == kStatusNoResponse)
         cells[9] += site.StatusText;
     return cells;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

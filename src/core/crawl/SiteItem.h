@@ -98,4 +98,4 @@ std::shared_ptr<TSiteItem> MakeSiteItem(const std::string &url, std::uint8_t lev
 // status text to cell 9 when the status is "inaccessible : no response".
 TSiteRowCells SiteRowCells(const TSiteItem &site, const std::string &currentURL, bool withStatusDetail);
 
-} // namespace skiffmark
+}  // namespace skiffmark

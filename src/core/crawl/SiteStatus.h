@@ -22,7 +22,7 @@ enum TSiteStatus : std::uint8_t {
     kStatusHeaderError = 12,
     kStatusThreadFailure = 13,
     kStatusRecycling = 14,
-    kStatusUnknown = 15,  // and every code above but the ones below
+    kStatusUnknown = 15,         // and every code above but the ones below
     kStatusWaitingForHost = 16,  // the server asked for a pause (429, 503)
 };
 
@@ -36,4 +36,4 @@ inline bool IsWalkingStatus(int status)
 // The status text in the current language.
 std::string SiteStatusText(int status);
 
-} // namespace skiffmark
+}  // namespace skiffmark

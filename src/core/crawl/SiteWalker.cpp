@@ -37,14 +37,14 @@ constexpr std::size_t kStackScale = 1;
 // Below this a page analysis could overflow the real stack, which no handler survives.
 constexpr std::size_t kMinimumStack = 1024 * 1024;
 
-} // namespace
+}  // namespace
 
 TSiteWalker::TSiteWalker(std::shared_ptr<TSiteItem> site, const TSiteWalkerStart &start, TWalkerHost &host,
                          const TOptions &options)
     : m_sitePointer(std::move(site)), m_site(*m_sitePointer), m_host(host), m_options(options),
-      m_workSettings(m_site.Capabilities.Clone()), m_baseSettings(m_site.Capabilities.Clone()),
-      m_proxy(start.proxy), m_clock(start.clock ? *start.clock : SteadyClock()), m_agentFactory(start.agentFactory),
-      m_level(m_site.Level), m_booster(start.booster), m_logLevel(start.logLevel), m_affinityMask(start.affinityMask)
+      m_workSettings(m_site.Capabilities.Clone()), m_baseSettings(m_site.Capabilities.Clone()), m_proxy(start.proxy),
+      m_clock(start.clock ? *start.clock : SteadyClock()), m_agentFactory(start.agentFactory), m_level(m_site.Level),
+      m_booster(start.booster), m_logLevel(start.logLevel), m_affinityMask(start.affinityMask)
 {
     m_scriptedLinkRules = CurrentScriptedLinkRules();
     m_site.Status = kStatusWalking;
@@ -57,9 +57,8 @@ TSiteWalker::TSiteWalker(std::shared_ptr<TSiteItem> site, const TSiteWalkerStart
 
 TSiteWalker::~TSiteWalker() = default;
 
-std::shared_ptr<TSiteWalker> TSiteWalker::Create(const std::shared_ptr<TSiteItem> &site,
-                                                 const TSiteWalkerStart &start, TWalkerHost &host,
-                                                 const TOptions &options, std::string &threadError)
+std::shared_ptr<TSiteWalker> TSiteWalker::Create(const std::shared_ptr<TSiteItem> &site, const TSiteWalkerStart &start,
+                                                 TWalkerHost &host, const TOptions &options, std::string &threadError)
 {
     std::shared_ptr<TSiteWalker> walker(new TSiteWalker(site, start, host, options));
     // The start page enters the frontier by the same rules as every other page.
@@ -205,8 +204,8 @@ std::uint8_t TSiteWalker::AfterStackOverflow()
 void TSiteWalker::LogRulesThatGaveUp(const std::vector<TRuleGaveUp> &rules)
 {
     for (const auto &rule : rules) {
-        LogDetail(CurrentURL() + MessageText(Msg::LogError) + "\"RuleLimit : rule \"" + rule.ruleName + "\": " +
-                  rule.engineMessage + ", taken as not matching\"");
+        LogDetail(CurrentURL() + MessageText(Msg::LogError) + "\"RuleLimit : rule \"" + rule.ruleName +
+                  "\": " + rule.engineMessage + ", taken as not matching\"");
     }
 }
 
@@ -291,4 +290,4 @@ void TSiteWalker::EndWalk()
     m_site.ClearWalker(this);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

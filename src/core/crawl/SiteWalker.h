@@ -244,12 +244,12 @@ private:
     bool m_firstPage = true;  // the walk has not got past its first page
     // By robots.txt address: each host's file is asked for once per walk.
     std::map<std::string, TRobotsPolicy> m_robotsPolicies;
-    std::optional<double> m_crawlDelay;  // of the host of the page being walked
+    std::optional<double> m_crawlDelay;       // of the host of the page being walked
     std::atomic<bool> m_askingRobots{false};  // a redirect then concerns robots.txt, not the page
     // By origin (as its robots.txt address): the next pause when a 429 or 503
     // came without Retry-After, in seconds; gone after a success.
     std::map<std::string, int> m_hostBackoff;
-    bool m_hostAskedTooLong = false;  // ends the walk "terminated"
+    bool m_hostAskedTooLong = false;           // ends the walk "terminated"
     std::atomic<bool> m_askingSitemap{false};  // likewise for a sitemap
     std::string m_sitemapOrigin;               // the robots.txt address of the site's origin
     std::set<std::string> m_sitemapsAsked;     // each sitemap read once per walk
@@ -262,4 +262,4 @@ private:
     bool m_timeoutAbort = false;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

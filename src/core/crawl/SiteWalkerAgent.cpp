@@ -115,4 +115,4 @@ void TSiteWalker::Pause()
     PublishState();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

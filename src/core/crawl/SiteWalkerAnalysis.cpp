@@ -181,8 +181,7 @@ bool TSiteWalker::HostCanBeReached(const TURI &uri)
     return ascii.Converted();
 }
 
-void TSiteWalker::ReportSite(const TURI &uri, std::string_view rawLink, std::string_view pageURL,
-                             TLinkSource source)
+void TSiteWalker::ReportSite(const TURI &uri, std::string_view rawLink, std::string_view pageURL, TLinkSource source)
 {
     if (StopRequested())
         return;
@@ -305,8 +304,8 @@ void TSiteWalker::ClassifyFoundLinks()
         }
         const auto source = static_cast<std::uint8_t>(found.SourceOf(meeting));
         for (std::size_t i = 0; i < links.size(); ++i)
-            batch.items.push_back({links[i].link, linkHashes[i], links[i].category, source,
-                                   told && m_frontier.Knows(links[i].link)});
+            batch.items.push_back(
+                {links[i].link, linkHashes[i], links[i].category, source, told && m_frontier.Knows(links[i].link)});
     }
     std::vector<std::uint32_t> madeRows;
     RunOnGuiThread([&] {
@@ -326,4 +325,4 @@ void TSiteWalker::ClassifyFoundLinks()
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -74,4 +74,4 @@ void TSiteWalkerCapabilities::RefreshAgentSettings(const TOptions &options)
     TimeOutConnect = options.Integer(Opt::AgentReadTimeOut);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -75,8 +75,8 @@ public:
     std::string AcceptedTypes;
     std::int32_t RobotsMode = 0;  // TRobotsMode
     std::string RobotsAgentToken;
-    bool SitemapUse = false;         // sitemaps feed the frontier
-    bool ModernLinkSources = false;  // srcset, <source>, <link href>, CSS url()
+    bool SitemapUse = false;           // sitemaps feed the frontier
+    bool ModernLinkSources = false;    // srcset, <source>, <link href>, CSS url()
     bool CheckCollectedLinks = false;  // the links no walker fetches are checked beside the walk
 
     // Every field filled from the store: the session group, then the per-site group.
@@ -89,4 +89,4 @@ public:
     bool operator==(const TSiteWalkerCapabilities &) const = default;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -24,7 +24,7 @@ bool AsksForPause(int code)
     return code == 429 || code == 503;
 }
 
-} // namespace
+}  // namespace
 
 TSiteWalker::THostPause TSiteWalker::PauseAskedBy(const THttpResponse &response)
 {
@@ -39,16 +39,17 @@ TSiteWalker::THostPause TSiteWalker::PauseAskedBy(const THttpResponse &response)
                            ? std::nullopt
                            : ParseRetryAfter(response.retryAfter, response.date, std::chrono::system_clock::now());
     if (asked && *asked > kLongestHostPause) {
-        Log(m_requestedURL + FormatText(MessageText(Msg::LogRetryAfterTooLong), {std::int64_t{asked->count()}, code, response.retryAfter,
-                                                           std::int64_t{kLongestHostPause.count()}}));
+        Log(m_requestedURL +
+            FormatText(MessageText(Msg::LogRetryAfterTooLong), {std::int64_t{asked->count()}, code, response.retryAfter,
+                                                                std::int64_t{kLongestHostPause.count()}}));
         m_hostAskedTooLong = true;
         RequestStop();
         return THostPause::TooLong;
     }
     if (asked && m_page.hostPauses < kUncountedPausesPerPage) {
         ++m_page.hostPauses;
-        LogSummary(m_requestedURL + FormatText(MessageText(Msg::LogRetryAfterPause), {std::int64_t{asked->count()}, code,
-                                                                  response.retryAfter}));
+        LogSummary(m_requestedURL + FormatText(MessageText(Msg::LogRetryAfterPause),
+                                               {std::int64_t{asked->count()}, code, response.retryAfter}));
         WaitForHost(*asked);
         return THostPause::Uncounted;
     }
@@ -75,4 +76,4 @@ bool TSiteWalker::WaitForHost(std::chrono::seconds pause)
     return !stopped;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -53,8 +53,8 @@ void TSiteWalker::PageCycle()
             pages = m_counters.PagesQueued - pagesBefore;
             items = m_counters.ItemsFound - itemsBefore;
         }
-        LogSummary(CurrentURL() + FormatText(MessageText(Msg::LogScannedCounts), {std::int64_t{sites}, std::int64_t{pages},
-                                                                std::int64_t{items}}));
+        LogSummary(CurrentURL() + FormatText(MessageText(Msg::LogScannedCounts),
+                                             {std::int64_t{sites}, std::int64_t{pages}, std::int64_t{items}}));
     }
     std::lock_guard guard(m_stateLock);
     if (!m_followingRedirect)
@@ -74,7 +74,8 @@ bool TSiteWalker::HeaderPhase(int &headerAttempts, int sourceAttempts)
         ++headerAttempts;
         BeginAttempt(headerAttempts + sourceAttempts);
         LogDetail(CurrentURL() + (headerAttempts == 1 ? MessageText(Msg::LogHeaderAcquisition)
-                                                      : FormatText(MessageText(Msg::LogHeaderAcquisitionTry), {std::int64_t{headerAttempts}})));
+                                                      : FormatText(MessageText(Msg::LogHeaderAcquisitionTry),
+                                                                   {std::int64_t{headerAttempts}})));
         const bool fetched = Fetch(true);
         if (m_page.retry && !StopRequested()) {
             if (m_page.uncounted)
@@ -134,7 +135,8 @@ void TSiteWalker::SourcePhase(int headerAttempts, int &sourceAttempts)
         ++sourceAttempts;
         BeginAttempt(headerAttempts + sourceAttempts);
         LogDetail(CurrentURL() + (sourceAttempts == 1 ? MessageText(Msg::LogSourceAcquisition)
-                                                      : FormatText(MessageText(Msg::LogSourceAcquisitionTry), {std::int64_t{sourceAttempts}})));
+                                                      : FormatText(MessageText(Msg::LogSourceAcquisitionTry),
+                                                                   {std::int64_t{sourceAttempts}})));
         const bool fetched = Fetch(false);
         if (m_page.retry && !StopRequested()) {
             if (m_page.uncounted)
@@ -200,11 +202,8 @@ bool TSiteWalker::Fetch(bool headersOnly)
         m_statusText = m_workSettings.ExtendedErrors ? " (" + response.errorMessage + ")" : std::string();
     };
     switch (response.error) {
-    case THttpError::None:
-        break;
-    case THttpError::Protocol:
-        LogDetail(m_requestedURL + errorLine);
-        break;
+    case THttpError::None: break;
+    case THttpError::Protocol: LogDetail(m_requestedURL + errorLine); break;
     case THttpError::ReadTimeout:
     case THttpError::ConnectTimeout:
         m_page.timeoutKind = response.error == THttpError::ReadTimeout ? 1 : 2;
@@ -257,7 +256,7 @@ TLinkFailure FailureOf(const THttpResponse &response)
     return response.failure == THttpFailure::None ? TLinkFailure::Other : LinkFailureOf(response.failure);
 }
 
-} // namespace
+}  // namespace
 
 void TSiteWalker::KeepPageStatus(const std::string &page, std::int32_t milliseconds)
 {
@@ -295,4 +294,4 @@ std::int32_t TSiteWalker::RecordPageTime()
     return time;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -16,4 +16,4 @@ TSiteWalkerProxyOptions TSiteWalkerProxyOptions::Create(const TOptions &options)
     return proxy;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -19,4 +19,4 @@ struct TSiteWalkerProxyOptions {
     static TSiteWalkerProxyOptions Create(const TOptions &options);
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

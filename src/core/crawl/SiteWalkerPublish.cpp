@@ -91,4 +91,4 @@ void TSiteWalker::LogSummary(const std::string &text)
         Log(text);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -39,7 +39,7 @@ std::string SecondsText(double seconds)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 bool TSiteWalker::RobotsLetThrough(const std::string &url)
 {
@@ -60,10 +60,9 @@ bool TSiteWalker::RobotsLetThrough(const std::string &url)
         ++m_counters.PagesRobotsRefused;
     }
     const bool rule = verdict.reason == TRobotsReason::Rule;
-    const std::string reason =
-        rule ? FormatText(MessageText(mode == kRobotsReportOnly ? 536 : 534),
-                          {static_cast<std::int64_t>(verdict.ruleLine), verdict.ruleText})
-             : MessageText(Msg::RobotsUnreadableVerdict);
+    const std::string reason = rule ? FormatText(MessageText(mode == kRobotsReportOnly ? 536 : 534),
+                                                 {static_cast<std::int64_t>(verdict.ruleLine), verdict.ruleText})
+                                    : MessageText(Msg::RobotsUnreadableVerdict);
     if (rule || mode != kRobotsReportOnly)
         RunOnGuiThread([&] { m_host.NoteRobotsRefusal(url, reason); });
     const std::string ruleText = FormatText(MessageText(mode == kRobotsReportOnly ? 529 : 527),
@@ -113,25 +112,25 @@ void TSiteWalker::LogRobotsPolicy(const std::string &robotsURL, const TRobotsPol
 {
     switch (policy.answer) {
     case TRobotsAnswer::Rules:
-        LogDetail(robotsURL + FormatText(MessageText(Msg::LogRobotsRead), {std::int64_t{policy.status},
-                                                           static_cast<std::int64_t>(policy.rules.Rules().size()),
-                                                           token}));
+        LogDetail(robotsURL + FormatText(MessageText(Msg::LogRobotsRead),
+                                         {std::int64_t{policy.status},
+                                          static_cast<std::int64_t>(policy.rules.Rules().size()), token}));
         break;
     case TRobotsAnswer::NoRules:
         LogDetail(robotsURL + FormatText(MessageText(Msg::LogRobotsUnavailable), {std::int64_t{policy.status}}));
         break;
     case TRobotsAnswer::Unreachable: {
-        const std::string why = policy.status != 0 ? std::to_string(policy.status)
-                                                   : std::string(HttpErrorName(response.error)) + " : " +
-                                                         response.errorMessage;
+        const std::string why = policy.status != 0
+                                    ? std::to_string(policy.status)
+                                    : std::string(HttpErrorName(response.error)) + " : " + response.errorMessage;
         LogSummary(robotsURL + FormatText(MessageText(Msg::LogRobotsNotReached), {why}));
         break;
     }
     }
     if (const auto delay = policy.CrawlDelay(); delay && *delay > 0) {
-        LogDetail(robotsURL + FormatText(MessageText(Msg::LogRobotsCrawlDelay), {SecondsText(*delay),
-                                                           std::int64_t{kRobotsCrawlDelayCapMs / 1000}}));
+        LogDetail(robotsURL + FormatText(MessageText(Msg::LogRobotsCrawlDelay),
+                                         {SecondsText(*delay), std::int64_t{kRobotsCrawlDelayCapMs / 1000}}));
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

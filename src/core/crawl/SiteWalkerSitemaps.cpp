@@ -23,7 +23,7 @@ std::int64_t Count(std::size_t count)
     return static_cast<std::int64_t>(count);
 }
 
-} // namespace
+}  // namespace
 
 void TSiteWalker::TakeSitemaps()
 {
@@ -70,7 +70,8 @@ void TSiteWalker::ReadSitemapAt(const std::string &address, bool listedByIndex)
         return;
     }
     if (cut)
-        LogSummary(address + FormatText(MessageText(Msg::LogSitemapSizeCut), {Count(kSitemapMaxBytes / (1024 * 1024))}));
+        LogSummary(address +
+                   FormatText(MessageText(Msg::LogSitemapSizeCut), {Count(kSitemapMaxBytes / (1024 * 1024))}));
     if (document.entriesCut)
         LogSummary(address + FormatText(MessageText(Msg::LogSitemapEntriesCut), {Count(kSitemapMaxEntries)}));
     if ((damaged || document.damaged) && !cut)
@@ -96,7 +97,8 @@ void TSiteWalker::ReadSitemapAt(const std::string &address, bool listedByIndex)
         if (TakeSitemapPage(location))
             ++taken;
     }
-    LogSummary(address + FormatText(MessageText(Msg::LogSitemapRead), {Count(taken), Count(document.locations.size())}));
+    LogSummary(address +
+               FormatText(MessageText(Msg::LogSitemapRead), {Count(taken), Count(document.locations.size())}));
     FlushLog();
 }
 
@@ -148,4 +150,4 @@ bool TSiteWalker::PageLimitReached() const
     return m_pagesAdded >= m_workSettings.WalkerDefaultMaxPage;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

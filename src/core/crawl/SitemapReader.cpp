@@ -297,7 +297,7 @@ TSitemapDocument ReadTextSitemap(std::string_view text, std::size_t maxEntries)
     return document;
 }
 
-} // namespace
+}  // namespace
 
 TSitemapDocument ReadSitemap(std::string_view text, std::size_t maxEntries)
 {
@@ -309,4 +309,4 @@ TSitemapDocument ReadSitemap(std::string_view text, std::size_t maxEntries)
     return ReadTextSitemap(text, maxEntries);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -27,11 +27,11 @@ enum class TSitemapKind {
 struct TSitemapDocument {
     TSitemapKind kind = TSitemapKind::NotSitemap;
     std::vector<std::string> locations;  // in file order, trimmed
-    bool entriesCut = false;  // more entries than the limit: the rest was not read
-    bool damaged = false;     // XML that ends or breaks before its root closes
-    std::size_t leftOut = 0;  // entries that were empty, too long or held a bad reference
+    bool entriesCut = false;             // more entries than the limit: the rest was not read
+    bool damaged = false;                // XML that ends or breaks before its root closes
+    std::size_t leftOut = 0;             // entries that were empty, too long or held a bad reference
 };
 
 TSitemapDocument ReadSitemap(std::string_view text, std::size_t maxEntries = kSitemapMaxEntries);
 
-} // namespace skiffmark
+}  // namespace skiffmark

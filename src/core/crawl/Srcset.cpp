@@ -84,7 +84,7 @@ bool DescriptorsAreValid(const std::vector<std::string_view> &descriptors)
     return !height || width;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> ParseSrcset(std::string_view value)
 {
@@ -143,4 +143,4 @@ std::vector<std::string> ParseSrcset(std::string_view value)
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

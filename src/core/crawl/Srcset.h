@@ -14,4 +14,4 @@ namespace skiffmark {
 // The candidates' addresses, in order, as written. Each byte is read once.
 std::vector<std::string> ParseSrcset(std::string_view value);
 
-} // namespace skiffmark
+}  // namespace skiffmark

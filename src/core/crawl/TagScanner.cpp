@@ -45,26 +45,16 @@ struct TTagNames {
 TTagNames NamesOf(TTagKind kind)
 {
     switch (kind) {
-    case TTagKind::Link:
-        return {{"link", {}}, 1};
-    case TTagKind::Anchor:
-        return {{"a", {}}, 1};
-    case TTagKind::Frame:
-        return {{"iframe", "frame"}, 2};
-    case TTagKind::Image:
-        return {{"img", {}}, 1};
-    case TTagKind::Area:
-        return {{"area", {}}, 1};
-    case TTagKind::Script:
-        return {{"script", {}}, 1};
-    case TTagKind::Form:
-        return {{"form", {}}, 1};
-    case TTagKind::Base:
-        return {{"base", {}}, 1};
-    case TTagKind::Source:
-        return {{"source", {}}, 1};
-    case TTagKind::Video:
-        return {{"video", {}}, 1};
+    case TTagKind::Link: return {{"link", {}}, 1};
+    case TTagKind::Anchor: return {{"a", {}}, 1};
+    case TTagKind::Frame: return {{"iframe", "frame"}, 2};
+    case TTagKind::Image: return {{"img", {}}, 1};
+    case TTagKind::Area: return {{"area", {}}, 1};
+    case TTagKind::Script: return {{"script", {}}, 1};
+    case TTagKind::Form: return {{"form", {}}, 1};
+    case TTagKind::Base: return {{"base", {}}, 1};
+    case TTagKind::Source: return {{"source", {}}, 1};
+    case TTagKind::Video: return {{"video", {}}, 1};
     }
     return {{"a", {}}, 1};
 }
@@ -168,8 +158,7 @@ private:
             return remembered;
         }
         const void *found = std::memchr(m_text.data() + from, wanted, m_text.size() - from);
-        remembered = found ? static_cast<std::size_t>(static_cast<const char *>(found) - m_text.data())
-                           : m_text.size();
+        remembered = found ? static_cast<std::size_t>(static_cast<const char *>(found) - m_text.data()) : m_text.size();
         m_meter.Examined(std::min(remembered + 1, m_text.size()) - from);
         return remembered;
     }
@@ -228,11 +217,12 @@ private:
     std::uint64_t m_examined = 0;
 };
 
-} // namespace
+}  // namespace
 
 std::string TagPattern(TTagKind kind)
 {
-    static const char *const kNamePatterns[] = {"link", "a", "i?frame", "img", "area", "script", "form", "base", "source", "video"};
+    static const char *const kNamePatterns[] = {"link",   "a",    "i?frame", "img",    "area",
+                                                "script", "form", "base",    "source", "video"};
     const std::string name = kNamePatterns[static_cast<int>(kind)];
     return "(?i-g)(<" + name + R"(\s)" + std::string(kTagBody) + "+>)";
 }
@@ -320,7 +310,7 @@ private:
     int m_listCount = 0;
 };
 
-} // namespace
+}  // namespace
 
 TTagScan FindTags(std::string_view text, TTagKind kind, const TBudget &budget, const TTagOpenings *openings,
                   const TStopCheck &stop)
@@ -388,7 +378,7 @@ bool HoldsStyleAttribute(std::string_view tag, TScanMeter &meter)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 TTagScan FindStyledTags(std::string_view text, const TBudget &budget, const TStopCheck &stop)
 {
@@ -639,4 +629,4 @@ std::string XmlElementAsAnchor(std::string_view match, std::string_view elementN
     return "<a href=\"" + std::string(content) + "\">";
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

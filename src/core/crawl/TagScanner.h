@@ -20,7 +20,18 @@
 namespace skiffmark {
 
 // The link-carrying tags a page step looks for, and the page's base.
-enum class TTagKind { Link, Anchor, Frame, Image, Area, Script, Form, Base, Source, Video };
+enum class TTagKind {
+    Link,
+    Anchor,
+    Frame,
+    Image,
+    Area,
+    Script,
+    Form,
+    Base,
+    Source,
+    Video
+};
 
 // The reference patterns. Greedy repetition is off; a tag runs from its name
 // to the first ">" and may hold any byte but NUL and ">" (bytes 128 to 255
@@ -94,4 +105,4 @@ std::vector<std::string> ExtractAttributeValues(std::string_view attributeName, 
 // with the element or has no content.
 std::string XmlElementAsAnchor(std::string_view match, std::string_view elementName);
 
-} // namespace skiffmark
+}  // namespace skiffmark

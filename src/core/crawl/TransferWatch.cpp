@@ -78,4 +78,4 @@ std::chrono::milliseconds TTransferWatch::SilenceLeft(TClock::TTimePoint now) co
     return std::max(left, std::chrono::milliseconds(0));
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -20,7 +20,12 @@ public:
     static constexpr std::chrono::seconds kSlowWindow{60};
     static constexpr std::chrono::minutes kLongest{15};
 
-    enum class TVerdict { Going, ReadTimeout, TooSlow, TooLong };
+    enum class TVerdict {
+        Going,
+        ReadTimeout,
+        TooSlow,
+        TooLong
+    };
 
     TTransferWatch(std::chrono::milliseconds readTimeout, TClock::TTimePoint start);
 
@@ -53,4 +58,4 @@ private:
     std::deque<TSample> m_samples;  // about one a second, oldest first, from the body's start
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

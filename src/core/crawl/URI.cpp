@@ -54,7 +54,7 @@ std::size_t SchemeEnd(std::string_view text)
     return separator;
 }
 
-} // namespace
+}  // namespace
 
 TURI TURI::Parse(std::string_view text)
 {
@@ -243,7 +243,7 @@ bool UnwrapScriptedLink(TURI &uri, const std::vector<TScriptedLinkRule> &rules)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 std::string_view SchemeOf(std::string_view text)
 {
@@ -323,7 +323,7 @@ std::string JoinReference(const std::optional<std::string_view> &scheme,
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string RemoveDotSegments(std::string_view path)
 {
@@ -406,15 +406,14 @@ bool SameSchemeHostAndPort(const TURI &a, const TURI &b)
     return EqualsIgnoringCase(a.Protocol, b.Protocol) && a.Port == b.Port && SameHostName(a.Host, b.Host);
 }
 
-} // namespace
+}  // namespace
 
 TURI ResolveLink(std::string_view link, bool unwrap, const TURI &base, const std::vector<TScriptedLinkRule> &rules,
                  const TURI *documentBase)
 {
     const std::string target = ResolveReference(link, (documentBase ? *documentBase : base).FullForm(true, false));
     const TReferenceParts parts = SplitReference(target);
-    const bool webAddress =
-        parts.scheme && IsWebScheme(*parts.scheme) && parts.authority && !parts.authority->empty();
+    const bool webAddress = parts.scheme && IsWebScheme(*parts.scheme) && parts.authority && !parts.authority->empty();
     TURI result = webAddress ? TURI::Parse(target) : OpaqueTarget(target);
     // A link written without a scheme stays on the site unless it names
     // another host ("//cdn.example/") or a <base href> sent it elsewhere.
@@ -436,4 +435,4 @@ TURI ResolveLink(std::string_view link, bool unwrap, const TURI &base)
     return ResolveLink(link, unwrap, base, unwrap ? CurrentScriptedLinkRules() : std::vector<TScriptedLinkRule>());
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -91,4 +91,4 @@ TURI ResolveLink(std::string_view link, bool unwrap, const TURI &base);
 TURI ResolveLink(std::string_view link, bool unwrap, const TURI &base, const std::vector<TScriptedLinkRule> &rules,
                  const TURI *documentBase = nullptr);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -122,4 +122,4 @@ std::string TopLevelDomainCell(std::string_view host)
     return dot == std::string_view::npos ? "-" : std::string(host.substr(dot + 1));
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

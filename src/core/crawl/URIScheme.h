@@ -18,7 +18,7 @@ namespace skiffmark {
 // of the walk.
 struct TURISchemeContext {
     std::string pageURL;
-    TURI pageBase;  // ParseURI(pageURL)
+    TURI pageBase;                     // ParseURI(pageURL)
     std::optional<TURI> documentBase;  // what the page's links are resolved against, when not the page
     const std::vector<TScriptedLinkRule> *rules = nullptr;
 };
@@ -65,4 +65,4 @@ std::string HostNameCell(std::string_view host);
 std::string DomainNameCell(std::string_view host);
 std::string TopLevelDomainCell(std::string_view host);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -44,4 +44,4 @@ public:
     }
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -19,7 +19,7 @@ std::string OnOneLine(std::string_view text)
     return line;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TBrokenLink> BrokenLinksOf(const TResultStore &results)
 {
@@ -58,4 +58,4 @@ void WriteBrokenLinksText(const TResultStore &results, const TTextSink &sink, co
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

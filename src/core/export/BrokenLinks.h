@@ -27,4 +27,4 @@ std::vector<TBrokenLink> BrokenLinksOf(const TResultStore &results);
 // stays on its line. rowDone is told after each broken link.
 void WriteBrokenLinksText(const TResultStore &results, const TTextSink &sink, const TRowDone &rowDone = {});
 
-} // namespace skiffmark
+}  // namespace skiffmark

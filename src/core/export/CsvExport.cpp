@@ -15,10 +15,9 @@ const char *const kByteOrderMark = "\xEF\xBB\xBF";
 const std::vector<std::string> kSiteFields = {"url",      "level",    "links",    "pages", "urls",
                                               "min_time", "avg_time", "max_time", "scan",  "status"};
 // The status fields come last, so that the readers of the first eight keep working.
-const std::vector<std::string> kResultFields = {"url",         "category",  "protocol",     "type",
-                                                "host",        "domain",    "tld",          "source",
-                                                "status",      "status_code", "final_url",  "hops",
-                                                "content_type", "content_length", "response_ms"};
+const std::vector<std::string> kResultFields = {
+    "url",    "category",    "protocol",  "type", "host",         "domain",         "tld",        "source",
+    "status", "status_code", "final_url", "hops", "content_type", "content_length", "response_ms"};
 
 // status (StatusName), status_code, final_url, hops, content_type,
 // content_length, response_ms: empty when the check did not tell them.
@@ -35,7 +34,7 @@ void Begin(const TTextSink &sink, const TCsvOptions &options, const std::vector<
     sink((options.byteOrderMark ? std::string(kByteOrderMark) : std::string()) + CsvRecord(header));
 }
 
-} // namespace
+}  // namespace
 
 std::string CsvField(std::string_view text)
 {
@@ -85,10 +84,11 @@ void WriteResultsCsv(const TResultStore &results, const TTextSink &sink, const T
     Begin(sink, options, kResultFields);
     std::string lines;
     for (std::size_t row = 0; row < results.Count(); ++row) {
-        const TResultRecord record = ResultRecordOf(results.Item(row), results.Category(row), results.LinkStatusOf(row));
+        const TResultRecord record =
+            ResultRecordOf(results.Item(row), results.Category(row), results.LinkStatusOf(row));
         // The fields every record of this result shares, made once.
-        const std::string shared = CsvRecord({record.url, std::to_string(record.category), record.protocol,
-                                              record.type, record.host, record.domain, record.tld});
+        const std::string shared = CsvRecord({record.url, std::to_string(record.category), record.protocol, record.type,
+                                              record.host, record.domain, record.tld});
         const std::string_view lead(shared.data(), shared.size() - 2);  // without its CR LF
         const std::string statusRecord = CsvRecord(StatusRecordFields(record.status));
         const std::string_view trail(statusRecord.data(), statusRecord.size() - 2);
@@ -104,4 +104,4 @@ void WriteResultsCsv(const TResultStore &results, const TTextSink &sink, const T
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

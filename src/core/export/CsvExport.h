@@ -38,4 +38,4 @@ void WriteSitesCsv(const TReportTable &sites, const TTextSink &sink, const TCsvO
 void WriteResultsCsv(const TResultStore &results, const TTextSink &sink, const TCsvOptions &options = {},
                      const TRowDone &rowDone = {});
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -35,7 +35,7 @@ std::size_t ByteLengthOfFirst(std::string_view text, std::size_t characters)
     return text.size();
 }
 
-} // namespace
+}  // namespace
 
 std::string DecodeTemplateEscapes(std::string_view text)
 {
@@ -99,8 +99,9 @@ THTFWriter::THTFWriter(const THTFSpec &layout)
     : m_fileBegin(DecodeTemplateEscapes(layout.FileBegin)), m_fileEnd(DecodeTemplateEscapes(layout.FileEnd)),
       m_recordBegin(DecodeTemplateEscapes(layout.RecordBegin)), m_recordEnd(DecodeTemplateEscapes(layout.RecordEnd)),
       m_fieldBegin(DecodeTemplateEscapes(layout.FieldBegin)), m_fieldEnd(DecodeTemplateEscapes(layout.FieldEnd)),
-      m_fieldSeparator(DecodeTemplateEscapes(layout.FieldSeparator)), m_fieldTrim(DecodeTemplateEscapes(layout.FieldTrim)),
-      m_fieldJustify(layout.FieldJustify), m_fieldLength(layout.FieldLength), m_encode(layout.Encode)
+      m_fieldSeparator(DecodeTemplateEscapes(layout.FieldSeparator)),
+      m_fieldTrim(DecodeTemplateEscapes(layout.FieldTrim)), m_fieldJustify(layout.FieldJustify),
+      m_fieldLength(layout.FieldLength), m_encode(layout.Encode)
 {
 }
 
@@ -138,8 +139,7 @@ std::string THTFWriter::Justify(const std::string &field, int width) const
     };
     const auto size = static_cast<std::size_t>(std::max(0, width));
     switch (m_fieldJustify) {
-    case 2:
-        return right(field, size);
+    case 2: return right(field, size);
     case 1: {
         // Half the difference, toward zero, also when the field is wider than
         // the width: then its middle is kept.
@@ -147,8 +147,7 @@ std::string THTFWriter::Justify(const std::string &field, int width) const
         const std::ptrdiff_t half = (static_cast<std::ptrdiff_t>(size) - length) / 2;
         return left(right(field, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, length + half))), size);
     }
-    default:
-        return left(field, size);
+    default: return left(field, size);
     }
 }
 
@@ -179,4 +178,4 @@ void THTFWriter::WriteRecord(int count, const std::vector<std::string> &values, 
     m_output += m_recordEnd;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -42,4 +42,4 @@ private:
     int m_encode;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

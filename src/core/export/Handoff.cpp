@@ -174,8 +174,9 @@ public:
         if (m_session.urlFilterMode == 1) {
             RefusedProtocols();
             if (m_session.urlInclusion)
-                Rules(*m_session.urlInclusion, '+', "URL inclusion list: the session keeps only the links these "
-                                                    "rules find (of the protocols and types above).");
+                Rules(*m_session.urlInclusion, '+',
+                      "URL inclusion list: the session keeps only the links these "
+                      "rules find (of the protocols and types above).");
         } else {
             RefusedProtocols();
             Comment("Every other link with a scheme.");
@@ -211,8 +212,8 @@ private:
     void Pages()
     {
         Comment("Pages the crawl reads to find links: directories and web files over http and https.");
-        std::string pages = "+^(?i:http|https)://[^/?#]*(?:" + std::string(kPathToDocument) + "(?:" +
-                            kDocumentWithoutExtension;
+        std::string pages =
+            "+^(?i:http|https)://[^/?#]*(?:" + std::string(kPathToDocument) + "(?:" + kDocumentWithoutExtension;
         if (m_session.catalogue) {
             const auto web = ExtensionsOf(*m_session.catalogue, [](const std::string &name) { return name == "web"; });
             if (!web.empty())
@@ -230,7 +231,8 @@ private:
         const TExtensionManager &catalogue = *m_session.catalogue;
         const auto accepted = [&](const std::string &name) { return m_types.Holds(name); };
         const std::string start = FileCarryingStart();
-        Comment("File types the session accepts: " + Join(m_types.names) + ". Links of protocols that carry\n"
+        Comment("File types the session accepts: " + Join(m_types.names) +
+                ". Links of protocols that carry\n"
                 "files are kept by the extension of their document (the text after its last \".\",\n"
                 "compared in its letter case).");
         if (!m_types.Holds("dir"))
@@ -239,8 +241,8 @@ private:
         if (!m_types.Holds("unknown")) {
             // Every extension that is not of an accepted type, known or not.
             const std::string notAccepted =
-                acceptedExtensions.empty() ? std::string() : "(?!(?:" + Alternatives(acceptedExtensions) + ")" +
-                                                                 kDocumentEnd + ")";
+                acceptedExtensions.empty() ? std::string()
+                                           : "(?!(?:" + Alternatives(acceptedExtensions) + ")" + kDocumentEnd + ")";
             Line("-" + start + kPathToDocument + "[^/?#]*\\." + notAccepted + "[^/?#.]+" + kDocumentEnd);
             return;
         }
@@ -311,7 +313,7 @@ private:
     std::string m_text;
 };
 
-} // namespace
+}  // namespace
 
 std::string HandoffSeedList(const THandoffSession &session, THandoffSummary *summary)
 {
@@ -388,4 +390,4 @@ THandoffProblem CheckHandoffCanBeWritten(const std::string &directory)
     return {};
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -29,7 +29,7 @@ struct THandoffSession {
     const TManagedRegEx *urlInclusion = nullptr;
     const TManagedRegEx *urlExclusion = nullptr;
     const TExtensionManager *catalogue = nullptr;
-    std::string origin;     // what the session is called, for the file's first line
+    std::string origin;  // what the session is called, for the file's first line
 };
 
 // A rule written as a comment, for the caller to tell the user.
@@ -67,4 +67,4 @@ int WriteHandoff(const std::string &directory, const THandoffSession &session, T
 // takes both files, or one that can be made); errorNumber 0 when it can.
 THandoffProblem CheckHandoffCanBeWritten(const std::string &directory);
 
-} // namespace skiffmark
+}  // namespace skiffmark

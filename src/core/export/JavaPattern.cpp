@@ -251,7 +251,7 @@ private:
     std::string m_reason;
 };
 
-} // namespace
+}  // namespace
 
 TJavaPattern JavaPatternOf(std::string_view ruleExpression)
 {
@@ -281,4 +281,4 @@ std::string QuoteForJava(std::string_view text)
     return quoted;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

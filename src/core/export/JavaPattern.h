@@ -25,4 +25,4 @@ TJavaPattern JavaPatternOf(std::string_view ruleExpression);
 // engines ("\" before a character that is not a letter is that character).
 std::string QuoteForJava(std::string_view text);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -53,10 +53,10 @@ void AddStatus(TJson &result, const TLinkStatus &status)
     result["response_ms"] = NumberOrNull(cells[6]);
 }
 
-} // namespace
+}  // namespace
 
-void WriteSitesJsonLines(const TReportTable &sites, const std::vector<TSessionSite> &records,
-                         const TTextSink &sink, const TRowDone &rowDone)
+void WriteSitesJsonLines(const TReportTable &sites, const std::vector<TSessionSite> &records, const TTextSink &sink,
+                         const TRowDone &rowDone)
 {
     std::vector<std::string> cells;
     const std::size_t count = std::min(sites.RowCount(), records.size());
@@ -89,7 +89,8 @@ void WriteSitesJsonLines(const TReportTable &sites, const std::vector<TSessionSi
 void WriteResultsJsonLines(const TResultStore &results, const TTextSink &sink, const TRowDone &rowDone)
 {
     for (std::size_t row = 0; row < results.Count(); ++row) {
-        const TResultRecord record = ResultRecordOf(results.Item(row), results.Category(row), results.LinkStatusOf(row));
+        const TResultRecord record =
+            ResultRecordOf(results.Item(row), results.Category(row), results.LinkStatusOf(row));
         TJson result = TJson::object();
         result["url"] = Text(record.url);
         result["category"] = record.category;
@@ -108,4 +109,4 @@ void WriteResultsJsonLines(const TResultStore &results, const TTextSink &sink, c
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

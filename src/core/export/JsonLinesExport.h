@@ -19,8 +19,8 @@ class TResultStore;
 // scan, status) and "settings", the options the session file keeps with the
 // site, under the file's element names, typed. Row i of sites and records[i]
 // are the same site; the shorter of the two ends the list.
-void WriteSitesJsonLines(const TReportTable &sites, const std::vector<TSessionSite> &records,
-                         const TTextSink &sink, const TRowDone &rowDone = {});
+void WriteSitesJsonLines(const TReportTable &sites, const std::vector<TSessionSite> &records, const TTextSink &sink,
+                         const TRowDone &rowDone = {});
 
 // One object per result: url, category (a number), protocol, type, host,
 // domain, tld (null when there is none) and sources, the pages where it was
@@ -29,4 +29,4 @@ void WriteSitesJsonLines(const TReportTable &sites, const std::vector<TSessionSi
 // content_type, content_length and response_ms (null when not told).
 void WriteResultsJsonLines(const TResultStore &results, const TTextSink &sink, const TRowDone &rowDone = {});
 
-} // namespace skiffmark
+}  // namespace skiffmark

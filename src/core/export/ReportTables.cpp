@@ -5,9 +5,9 @@
 #include "core/crawl/URI.h"
 #include "core/crawl/URIScheme.h"
 #include "core/i18n/Messages.h"
+#include "core/results/ResultStore.h"
 #include "core/rules/ExtensionManager.h"
 #include "core/rules/ProtocolCatalogue.h"
-#include "core/results/ResultStore.h"
 
 #include <algorithm>
 
@@ -42,8 +42,10 @@ std::vector<int> TReportTable::Widths() const
 
 TSiteTable::TSiteTable(std::vector<std::vector<std::string>> rows) : m_rows(std::move(rows))
 {
-    m_header = {MessageText(Msg::WebSiteColumn), MessageText(Msg::Level), MessageText(Msg::Links), MessageText(Msg::Pages), MessageText(Msg::UrlsColumn),
-                MessageText(Msg::MinResponseTime), MessageText(Msg::AvgResponseTime), MessageText(Msg::MaxResponseTime), MessageText(Msg::ScannedPage), MessageText(Msg::Progress)};
+    m_header = {MessageText(Msg::WebSiteColumn),   MessageText(Msg::Level),           MessageText(Msg::Links),
+                MessageText(Msg::Pages),           MessageText(Msg::UrlsColumn),      MessageText(Msg::MinResponseTime),
+                MessageText(Msg::AvgResponseTime), MessageText(Msg::MaxResponseTime), MessageText(Msg::ScannedPage),
+                MessageText(Msg::Progress)};
 }
 
 std::vector<std::string> ItemCells(std::string_view item)
@@ -51,18 +53,16 @@ std::vector<std::string> ItemCells(std::string_view item)
     const TURI uri = ParseURI(item);
     const TExtensionManager *catalogue = ExtensionManager();
     const int category = catalogue ? catalogue->CategoryIndexOf(uri.Extension()) : -1;
-    return {std::string(item),
-            catalogue ? catalogue->CategoryLabel(category) : std::string("-"),
-            SchemeDescriptionOf(item),
-            HostNameCell(uri.Host),
-            DomainNameCell(uri.Host),
-            TopLevelDomainCell(uri.Host)};
+    return {std::string(item),         catalogue ? catalogue->CategoryLabel(category) : std::string("-"),
+            SchemeDescriptionOf(item), HostNameCell(uri.Host),
+            DomainNameCell(uri.Host),  TopLevelDomainCell(uri.Host)};
 }
 
 TResultTable::TResultTable(const TResultStore &results, TResultForm form) : m_results(results), m_form(form)
 {
-    m_header = {MessageText(Msg::UrlColumn), MessageText(Msg::TypeColumn), MessageText(Msg::ProtocolColumn), MessageText(Msg::HostColumn),
-                MessageText(Msg::DomainColumn), MessageText(Msg::TldColumn), MessageText(Msg::SourcesColumn)};
+    m_header = {MessageText(Msg::UrlColumn),    MessageText(Msg::TypeColumn),   MessageText(Msg::ProtocolColumn),
+                MessageText(Msg::HostColumn),   MessageText(Msg::DomainColumn), MessageText(Msg::TldColumn),
+                MessageText(Msg::SourcesColumn)};
     if (m_form == TResultForm::Extended) {
         m_firstRowOfItem.reserve(results.Count() + 1);
         std::size_t rows = 0;
@@ -141,9 +141,8 @@ std::vector<int> TResultTable::Widths() const
         for (std::size_t i = 0; i < cells.size(); ++i)
             widths[i] = std::max(widths[i], TextWidth(cells[i]));
         if (m_form == TResultForm::Extended) {
-            m_results.ForEachSource(row, [&](std::string_view page) {
-                widths[6] = std::max(widths[6], TextWidth(std::string(page)));
-            });
+            m_results.ForEachSource(
+                row, [&](std::string_view page) { widths[6] = std::max(widths[6], TextWidth(std::string(page))); });
         } else {
             int joined = 0;
             bool first = true;
@@ -157,4 +156,4 @@ std::vector<int> TResultTable::Widths() const
     return widths;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

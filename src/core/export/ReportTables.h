@@ -70,4 +70,4 @@ std::vector<std::string> ItemCells(std::string_view item);
 // Character count of UTF-8 text.
 int TextWidth(const std::string &text);
 
-} // namespace skiffmark
+}  // namespace skiffmark

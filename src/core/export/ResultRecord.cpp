@@ -15,7 +15,7 @@ std::string Absent(std::string cell)
     return cell == "-" ? std::string() : cell;
 }
 
-} // namespace
+}  // namespace
 
 TResultRecord ResultRecordOf(std::string_view item, std::int32_t category, const TLinkStatus &status)
 {
@@ -36,4 +36,4 @@ TResultRecord ResultRecordOf(std::string_view item, std::int32_t category, const
     return record;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

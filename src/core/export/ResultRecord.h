@@ -25,4 +25,4 @@ struct TResultRecord {
 // The record of an item of the result view (texts as the store holds them).
 TResultRecord ResultRecordOf(std::string_view item, std::int32_t category, const TLinkStatus &status = {});
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -18,7 +18,7 @@ std::string NumberOrEmpty(bool known, std::int64_t value)
     return known ? std::to_string(value) : std::string();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> StatusFieldCaptions()
 {
@@ -32,8 +32,8 @@ void AppendStatusCells(const TLinkStatus &status, std::vector<std::string> &cell
 {
     const bool checked = Checked(status);
     // A mail address gets a syntax check only: no request, so no hops nor time.
-    const bool mailCheck = status.code == 0 &&
-                           (status.failure == TLinkFailure::None || status.failure == TLinkFailure::BadMailAddress);
+    const bool mailCheck =
+        status.code == 0 && (status.failure == TLinkFailure::None || status.failure == TLinkFailure::BadMailAddress);
     const bool requested = checked && !mailCheck;
     cells.push_back(LinkStatusText(status));
     cells.push_back(NumberOrEmpty(requested && status.code != 0, status.code));
@@ -64,4 +64,4 @@ const char *StatusName(const TLinkStatus &status)
     return "transfer-error";
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

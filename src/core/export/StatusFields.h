@@ -27,4 +27,4 @@ void AppendStatusCells(const TLinkStatus &status, std::vector<std::string> &cell
 // "mail-malformed".
 const char *StatusName(const TLinkStatus &status);
 
-} // namespace skiffmark
+}  // namespace skiffmark

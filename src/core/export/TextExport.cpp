@@ -24,4 +24,4 @@ TExportResult WriteTextExport(const std::string &path, std::size_t count,
     return {written ? kExportOk : kExportCannotWrite, writer.ErrorNumber()};
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

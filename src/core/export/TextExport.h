@@ -26,4 +26,4 @@ struct TExportResult {
 TExportResult WriteTextExport(const std::string &path, std::size_t count,
                               const std::function<std::string_view(std::size_t)> &lineAt);
 
-} // namespace skiffmark
+}  // namespace skiffmark

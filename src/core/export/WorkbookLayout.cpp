@@ -57,7 +57,7 @@ TWorkbookSheet TableSheet(const std::string &name, std::shared_ptr<const TReport
     const bool everyRow = rows.empty();
     sheet.dataRows = everyRow ? table->RowCount() : rows.size();
     sheet.dataRow = [table, rows = std::move(rows), everyRow, trim, kept, statusOf](std::size_t index,
-                                                                                   std::vector<std::string> &cells) {
+                                                                                    std::vector<std::string> &cells) {
         const std::size_t row = everyRow ? index : rows[index];
         table->Row(row, cells);
         trim(cells);
@@ -128,7 +128,8 @@ TWorkbookSheet BrokenLinksSheet(const TResultStore &results)
 {
     TWorkbookSheet sheet;
     sheet.name = WorkbookSheetName(MessageText(Msg::BrokenLinksSheet));
-    sheet.header = {MessageText(Msg::UrlColumn), MessageText(Msg::Status), MessageText(Msg::StatusCode), MessageText(Msg::FoundOnHeader)};
+    sheet.header = {MessageText(Msg::UrlColumn), MessageText(Msg::Status), MessageText(Msg::StatusCode),
+                    MessageText(Msg::FoundOnHeader)};
     sheet.textColumn = -1;
     sheet.firstPageColumn = 3;
     sheet.pageColumns = 1;
@@ -160,7 +161,7 @@ void AppendSplit(std::vector<TWorkbookSheet> &sheets, const TWorkbookSheet &shee
         sheets.push_back(std::move(part));
 }
 
-} // namespace
+}  // namespace
 
 std::string WorkbookSheetName(const std::string &name)
 {
@@ -232,7 +233,8 @@ std::vector<TWorkbookSheet> ResultReportWorkbook(const TResultStore &results, in
     if (report < 0 || report > 5)
         return sheets;
     const bool extended = report == 3 || report == 5;
-    auto table = std::make_shared<const TResultTable>(results, extended ? TResultForm::Extended : TResultForm::Detailed);
+    auto table =
+        std::make_shared<const TResultTable>(results, extended ? TResultForm::Extended : TResultForm::Detailed);
     const std::string name = MessageText(Msg::UrlsTitle);
     const std::size_t columns = report == 0 ? 1 : (report == 1 || report == 4) ? 6 : 0;
     const int pageColumn = extended ? static_cast<int>(kItemColumns) : -1;
@@ -299,4 +301,4 @@ std::vector<TXlsSheet> XlsSheetsOf(const std::vector<TWorkbookSheet> &sheets)
     return out;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

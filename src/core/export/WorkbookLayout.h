@@ -41,10 +41,10 @@ struct TWorkbookSheet {
     int headerRow = 1;
     int firstDataRow = 3;
     int firstColumn = 1;
-    int textColumn = 4;       // sheet column whose cells are text-formatted; -1 none
-    int addressColumn = 0;    // cell of a row (0-based in its cells) that holds an address; -1 none
-    int firstPageColumn = -1; // cell from which the cells of a row are page addresses; -1 none
-    int pageColumns = -1;     // how many cells from firstPageColumn are pages; -1 all the rest
+    int textColumn = 4;        // sheet column whose cells are text-formatted; -1 none
+    int addressColumn = 0;     // cell of a row (0-based in its cells) that holds an address; -1 none
+    int firstPageColumn = -1;  // cell from which the cells of a row are page addresses; -1 none
+    int pageColumns = -1;      // how many cells from firstPageColumn are pages; -1 all the rest
     std::size_t dataRows = 0;
     // Fills the cells of data row index (UTF-8 texts).
     std::function<void(std::size_t index, std::vector<std::string> &cells)> dataRow;
@@ -87,4 +87,4 @@ std::vector<TWorkbookSheet> ResultReportWorkbook(const TResultStore &results, in
 TXlsSheet XlsSheetOf(const TWorkbookSheet &sheet);
 std::vector<TXlsSheet> XlsSheetsOf(const std::vector<TWorkbookSheet> &sheets);
 
-} // namespace skiffmark
+}  // namespace skiffmark

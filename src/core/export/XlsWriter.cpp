@@ -226,10 +226,10 @@ std::string BofRecord(std::uint16_t kind)
 std::string XfRecord(std::uint16_t format, bool style)
 {
     std::string data;
-    Put16(data, 0);                         // font
+    Put16(data, 0);  // font
     Put16(data, format);
-    Put16(data, style ? 0xFFF5 : 0x0001);   // style: locked, no parent; cell: locked, parent 0
-    Put8(data, 0x20);                       // bottom aligned
+    Put16(data, style ? 0xFFF5 : 0x0001);  // style: locked, no parent; cell: locked, parent 0
+    Put8(data, 0x20);                      // bottom aligned
     Put8(data, 0);
     Put8(data, 0);
     Put8(data, style ? 0 : (format ? 0x04 : 0));  // a cell says when its format differs from its style
@@ -281,7 +281,7 @@ std::string GlobalsSubstream(const std::vector<TXlsSheet> &sheets, const std::ve
     Record(out, 0x003D, data);  // WINDOW1
     for (int font = 0; font < 5; ++font) {
         data.clear();
-        Put16(data, 200);     // 10 points
+        Put16(data, 200);  // 10 points
         Put16(data, 0);
         Put16(data, 0x7FFF);  // automatic colour
         Put16(data, 400);     // normal weight
@@ -290,7 +290,7 @@ std::string GlobalsSubstream(const std::vector<TXlsSheet> &sheets, const std::ve
         Put8(data, 0);
         Put8(data, 0);
         Put8(data, 0);
-        Put8(data, 5);        // "Arial"
+        Put8(data, 5);  // "Arial"
         Put8(data, 0);
         data += "Arial";
         Record(out, 0x0031, data);
@@ -388,7 +388,7 @@ TSheetExtent Measure(const TXlsSheet &sheet, const TCellRecord &cellRecord, std:
     SheetSubstream(measured, TSheetExtent(), cellRecord, [&](const std::string &record) { bytes += record.size(); });
     TSheetExtent extent;
     extent.lastRow = static_cast<std::uint32_t>(sheet.dataRows ? sheet.firstDataRow + sheet.dataRows
-                                                                : (sheet.header.empty() ? 0 : sheet.headerRow + 1));
+                                                               : (sheet.header.empty() ? 0 : sheet.headerRow + 1));
     extent.lastColumn = static_cast<std::uint16_t>(std::min<std::size_t>(sheet.firstColumn + widest, kXlsMaxColumns));
     return extent;
 }
@@ -415,7 +415,7 @@ std::string DirectoryEntry(const std::u16string &name, std::uint8_t type, std::u
         Put16(entry, i < name.size() ? static_cast<std::uint16_t>(name[i]) : 0);
     Put16(entry, name.empty() ? 0 : static_cast<std::uint16_t>((name.size() + 1) * 2));
     Put8(entry, type);
-    Put8(entry, 1);  // black
+    Put8(entry, 1);             // black
     Put32(entry, kFreeSector);  // left sibling: none
     Put32(entry, kFreeSector);  // right sibling: none
     Put32(entry, child);
@@ -428,7 +428,7 @@ std::string DirectoryEntry(const std::u16string &name, std::uint8_t type, std::u
     return entry;
 }
 
-} // namespace
+}  // namespace
 
 std::uint32_t NextCodePoint(std::string_view text, std::size_t &index)
 {
@@ -630,4 +630,4 @@ TXlsWriteResult WriteXlsWorkbook(const std::string &path, const std::vector<TXls
     return result;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -20,7 +20,7 @@ struct TXlsSheet {
     int headerRow = 1;     // sheet row of the header (0-based)
     int firstDataRow = 3;  // sheet row of the first data row
     int firstColumn = 1;
-    int textColumn = 4;    // sheet column whose cells are text-formatted; -1 none
+    int textColumn = 4;  // sheet column whose cells are text-formatted; -1 none
     std::size_t dataRows = 0;
     // Fills the cells of data row index (UTF-8 texts).
     std::function<void(std::size_t index, std::vector<std::string> &cells)> dataRow;
@@ -33,8 +33,8 @@ inline constexpr std::size_t kXlsMaxCellCharacters = 32767;
 
 struct TXlsWriteResult {
     bool written = false;
-    int errorNumber = 0;        // the system's reason when not written (errno)
-    std::size_t cellsCut = 0;   // texts longer than kXlsMaxCellCharacters, cut to it
+    int errorNumber = 0;       // the system's reason when not written (errno)
+    std::size_t cellsCut = 0;  // texts longer than kXlsMaxCellCharacters, cut to it
     explicit operator bool() const { return written; }
 };
 
@@ -48,4 +48,4 @@ std::u16string Utf16(std::string_view text);
 // The code point at index, read as Utf16 reads it; index moves past it.
 std::uint32_t NextCodePoint(std::string_view text, std::size_t &index);
 
-} // namespace skiffmark
+}  // namespace skiffmark

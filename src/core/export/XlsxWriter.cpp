@@ -132,7 +132,7 @@ private:
     std::size_t m_linksOnSheet = 0;
 };
 
-} // namespace
+}  // namespace
 
 std::string KeepLiteralEscapes(const std::string &text)
 {
@@ -247,4 +247,4 @@ bool WriteXlsxWorkbook(const std::string &path, const std::vector<TWorkbookSheet
     return true;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

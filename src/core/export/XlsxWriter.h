@@ -23,9 +23,9 @@ inline constexpr std::size_t kXlsxMaxLinkLength = 2079;
 // What the writer had to give up, for the caller to log once per export, and
 // why it failed.
 struct TXlsxWriteReport {
-    std::size_t cutCells = 0;     // cells cut at kXlsxMaxCellCharacters
+    std::size_t cutCells = 0;        // cells cut at kXlsxMaxCellCharacters
     std::size_t plainAddresses = 0;  // address cells written as plain text (see IsWorkbookLink)
-    int errorNumber = 0;          // the system's reason when not written (errno); 0 when unknown
+    int errorNumber = 0;             // the system's reason when not written (errno); 0 when unknown
 };
 
 // Writes the sheets (already split to kXlsxSheetLimits, see WorkbookLayout)
@@ -49,4 +49,4 @@ std::string KeepLiteralEscapes(const std::string &text);
 // text cut to at most maxUnits UTF-16 units, never inside a character.
 std::string CutToUtf16Units(const std::string &utf8, std::size_t maxUnits, bool &cut);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -3,8 +3,8 @@
 #include "core/export/ReportTables.h"
 #include "core/export/StatusFields.h"
 #include "core/export/XlsWriter.h"
-#include "core/text/StringUtil.h"
 #include "core/results/ResultStore.h"
+#include "core/text/StringUtil.h"
 
 namespace skiffmark {
 
@@ -25,7 +25,7 @@ void Field(std::string &out, std::string_view name, std::string_view value)
     out += ">\r\n";
 }
 
-} // namespace
+}  // namespace
 
 std::string XmlEscape(std::string_view text)
 {
@@ -80,8 +80,8 @@ std::string ToLatin1(std::string_view utf8)
 
 void WriteSitesXml(const TReportTable &sites, const TTextSink &sink, const TRowDone &rowDone)
 {
-    static const char *const kFields[] = {"Url", "Level", "Links", "Pages", "Mails",
-                                          "MinRT", "AvgRT", "MaxRT", "Scan", "Status"};
+    static const char *const kFields[] = {"Url",   "Level", "Links", "Pages", "Mails",
+                                          "MinRT", "AvgRT", "MaxRT", "Scan",  "Status"};
     sink(std::string(kDeclaration) + "\r\n<WalkerSiteList>\r\n");
     std::vector<std::string> cells;
     std::string record;
@@ -103,8 +103,8 @@ void WriteResultsXml(const TResultStore &results, const TTextSink &sink, const T
 {
     static const char *const kFields[] = {"URIString", "Type", "Prototype", "Host", "Domain", "TLD"};
     // After the sources, so that the readers of the fields above keep working.
-    static const char *const kStatusFields[kStatusFieldCount] = {
-        "Status", "StatusCode", "FinalURL", "Hops", "ContentType", "ContentLength", "ResponseTime"};
+    static const char *const kStatusFields[kStatusFieldCount] = {"Status",      "StatusCode",    "FinalURL",    "Hops",
+                                                                 "ContentType", "ContentLength", "ResponseTime"};
     sink(std::string(kDeclaration) + "\r\n<WalkerURLList>\r\n");
     std::string record;
     std::vector<std::string> status;
@@ -129,4 +129,4 @@ void WriteResultsXml(const TResultStore &results, const TTextSink &sink, const T
     sink("</WalkerURLList>\r\n");
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -39,4 +39,4 @@ void WriteResultsXml(const TResultStore &results, const TTextSink &sink, const T
 // become numeric character references.
 std::string ToLatin1(std::string_view utf8);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -36,4 +36,4 @@ TCommandStates CommandAvailability(const TWorkspaceFacts &facts)
     return states;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

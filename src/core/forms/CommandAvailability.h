@@ -7,7 +7,7 @@
 namespace skiffmark {
 
 struct TWorkspaceFacts {
-    bool ribbonEnabled = true;    // false while a busy operation runs
+    bool ribbonEnabled = true;  // false while a busy operation runs
     bool running = false;
     bool runEnded = false;
     std::size_t siteRows = 0;
@@ -33,4 +33,4 @@ struct TCommandStates {
 
 TCommandStates CommandAvailability(const TWorkspaceFacts &facts);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -10,19 +10,18 @@ namespace {
 struct TReportOffer {
     int message;
     int group;
-    bool segmented;   // one sheet per protocol: a workbook only
+    bool segmented;  // one sheet per protocol: a workbook only
 };
 
 constexpr TReportOffer kReports[] = {
     {815, 0, false}, {816, 1, false}, {817, 1, false}, {818, 1, false}, {828, 2, true}, {829, 2, true},
 };
 
-} // namespace
+}  // namespace
 
 TExportWizardState::TExportWizardState(TExportWizardMode mode, int builtInTemplates,
                                        std::vector<std::string> templateNames)
-    : m_mode(mode),
-      m_page(UsesReportPage() ? TExportWizardPage::Report : TExportWizardPage::Template),
+    : m_mode(mode), m_page(UsesReportPage() ? TExportWizardPage::Report : TExportWizardPage::Template),
       m_builtInTemplates(builtInTemplates)
 {
     for (const TReportOffer &offer : kReports) {
@@ -76,15 +75,9 @@ TWizardButtons TExportWizardState::Buttons() const
     else
         buttons.previousEnabled = UsesReportPage();
     switch (m_mode) {
-    case TExportWizardMode::TemplateOnly:
-        buttons.okEnabled = m_template >= 0;
-        break;
-    case TExportWizardMode::ReportOnly:
-        buttons.okEnabled = m_report >= 0;
-        break;
-    case TExportWizardMode::ReportAndTemplate:
-        buttons.okEnabled = m_report >= 0 && m_template >= 0;
-        break;
+    case TExportWizardMode::TemplateOnly: buttons.okEnabled = m_template >= 0; break;
+    case TExportWizardMode::ReportOnly: buttons.okEnabled = m_report >= 0; break;
+    case TExportWizardMode::ReportAndTemplate: buttons.okEnabled = m_report >= 0 && m_template >= 0; break;
     }
     return buttons;
 }
@@ -117,4 +110,4 @@ int BuiltInTemplateCount()
     return static_cast<int>(BuiltInTemplates().size());
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -16,13 +16,20 @@ enum class TExportWizardMode {
     ReportAndTemplate  // results as hybrid text: the report first
 };
 
-enum class TExportWizardPage { Report, Template };
+enum class TExportWizardPage {
+    Report,
+    Template
+};
 
-enum class TWizardDoubleClick { Nothing, Finish, OtherPage };
+enum class TWizardDoubleClick {
+    Nothing,
+    Finish,
+    OtherPage
+};
 
 struct TWizardRow {
     std::string text;
-    int group = 0;   // also the row's icon
+    int group = 0;  // also the row's icon
 };
 
 struct TWizardButtons {
@@ -30,7 +37,7 @@ struct TWizardButtons {
     bool previousEnabled = false;
     bool nextEnabled = false;
     bool okEnabled = false;
-    int okCaption = 1;     // message id: "OK", or "Terminate" with both pages
+    int okCaption = 1;  // message id: "OK", or "Terminate" with both pages
 };
 
 class TExportWizardState {
@@ -85,4 +92,4 @@ private:
 std::vector<std::string> TemplateNames(const THTFSpecList &list, int language);
 int BuiltInTemplateCount();
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -20,8 +20,7 @@ bool IsProxyDetail(const std::string &option)
            option == "ProxyUserName" || option == "ProxyPassword";
 }
 
-} // namespace
-
+}  // namespace
 
 TOptionsOpening OptionsOpeningFor(const std::string &name)
 {
@@ -48,8 +47,7 @@ bool ValidPortText(const std::string &text)
 
 TPortTextProblem PortTextProblem(const std::string &text)
 {
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
         return TPortTextProblem::NotANumber;
     // Digits only: a long run of them is out of range, whatever its value.
     const std::size_t first = text.find_first_not_of('0');
@@ -64,7 +62,8 @@ bool ValidProxyHost(const std::string &text)
     std::string host = text;
     if (const std::size_t scheme = host.find("://"); scheme != std::string::npos) {
         const std::string name = host.substr(0, scheme);
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) != 0; }))
+        if (name.empty() ||
+            !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) != 0; }))
             return false;
         host.erase(0, scheme + 3);
     }
@@ -102,20 +101,15 @@ void TOptionsFormValues::Normalise()
         case C::Choice:
             m_values[option] = std::clamp(Integer(option), 0, static_cast<std::int32_t>(control.choices.size()) - 1);
             break;
-        case C::Language:
-            m_values[option] = std::clamp(Integer(option), 0, 1);
-            break;
-        case C::DateFormat:
-            m_values[option] = std::clamp(Integer(option), 0, 3);
-            break;
+        case C::Language: m_values[option] = std::clamp(Integer(option), 0, 1); break;
+        case C::DateFormat: m_values[option] = std::clamp(Integer(option), 0, 3); break;
         case C::Adaptive: {
             const int index = AdaptiveChoice();
             m_values["AgentAdaptativeUse"] = index > 0;
             m_values["AgentAdaptativeFactor"] = std::int32_t{index * 20};
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -289,4 +283,4 @@ void TOptionsFormValues::ResetNotifications()
     Set("AlertOnMonoProcessor", m_systemMask == 1);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

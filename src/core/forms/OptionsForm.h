@@ -21,13 +21,16 @@ namespace skiffmark {
 
 class TOptions;
 
-
 // The blink targets of the resources page.
-enum class TBlinkTarget { None = 0, Processors = 1, Threads = 2 };
+enum class TBlinkTarget {
+    None = 0,
+    Processors = 1,
+    Threads = 2
+};
 
 // Where a caller opens the dialog: page, blink target, collapsed bar.
 struct TOptionsOpening {
-    int page = 0;   // 0: the page shown last
+    int page = 0;  // 0: the page shown last
     TBlinkTarget blink = TBlinkTarget::None;
     bool collapsed = false;
 };
@@ -41,13 +44,23 @@ int AdaptiveIndex(bool use, std::int32_t factor);
 // A port text the proxy accepts: a whole number 1...65535.
 bool ValidPortText(const std::string &text);
 // Why a port text is refused: not a whole number at all, or one outside 1 to 65535.
-enum class TPortTextProblem { None, NotANumber, OutOfRange };
+enum class TPortTextProblem {
+    None,
+    NotANumber,
+    OutOfRange
+};
 TPortTextProblem PortTextProblem(const std::string &text);
 // A proxy host: not empty, an optional "scheme://", then letters, digits and
 // ".-_:[]" only (a name, an IPv4 or a bracketed IPv6 address).
 bool ValidProxyHost(const std::string &text);
 
-enum class TApplyResult { Applied, BadProxyHost, BadProxyPort, BadRobotsToken, NotSaved };
+enum class TApplyResult {
+    Applied,
+    BadProxyHost,
+    BadProxyPort,
+    BadRobotsToken,
+    NotSaved
+};
 
 class TOptionsFormValues {
 public:
@@ -63,15 +76,21 @@ public:
     bool Changed(const std::string &option) const { return m_changed.count(option) > 0; }
     // The same by typed key: Integer(Opt::ThreadsMax).
     template <typename T>
-    TOptionValue Value(TOptionKey<T> key) const { return Value(std::string(key.name)); }
+    TOptionValue Value(TOptionKey<T> key) const
+    {
+        return Value(std::string(key.name));
+    }
     std::int32_t Integer(TOptionKey<std::int32_t> key) const { return Integer(std::string(key.name)); }
     bool Boolean(TOptionKey<bool> key) const { return Boolean(std::string(key.name)); }
     std::string String(TOptionKey<std::string> key) const { return String(std::string(key.name)); }
     template <typename T, typename V>
-        requires TOptionKeyAccepts<T, V>
+    requires TOptionKeyAccepts<T, V>
     void Set(TOptionKey<T> key, V &&value) { Set(std::string(key.name), OptionValueFor<T>(std::forward<V>(value))); }
     template <typename T>
-    bool Changed(TOptionKey<T> key) const { return Changed(std::string(key.name)); }
+    bool Changed(TOptionKey<T> key) const
+    {
+        return Changed(std::string(key.name));
+    }
     const std::set<std::string> &ChangedOptions() const { return m_changed; }
 
     // Processor boxes: bit n of AffinityMask, enabled with bit n of the system mask.
@@ -84,7 +103,7 @@ public:
 
     // The port as typed; the stored integer changes when it is valid.
     std::string PortText() const { return m_portText; }
-    bool SetPortText(const std::string &text);   // false: refused, the old text stays
+    bool SetPortText(const std::string &text);  // false: refused, the old text stays
 
     // A new password typed by the user (empty: keep the stored one).
     void SetPassword(const std::string &password);
@@ -120,4 +139,4 @@ private:
     std::vector<TCheckItem> m_types;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -13,7 +13,7 @@ bool IsSystem(const TManagedRegEx &list, int row)
     return list.Cell(row, kColumnAT) == "S";
 }
 
-} // namespace
+}  // namespace
 
 TRuleCommandStates RuleCommandStates(const TManagedRegEx &list, int selected)
 {
@@ -159,10 +159,21 @@ std::vector<THighlightSpan> HighlightExpression(std::string_view text)
             bool marked = true;
             switch (c) {
             case '|': kind = THighlight::Alternative; break;
-            case '$': case '.': case '^': kind = THighlight::LineSeparator; break;
-            case '?': case '+': case '*': kind = THighlight::Iterator; break;
-            case ' ': case '(': case ')': case '\r': case '\n': kind = THighlight::Symbol; break;
-            default: marked = false; kind = THighlight::Symbol; break;
+            case '$':
+            case '.':
+            case '^': kind = THighlight::LineSeparator; break;
+            case '?':
+            case '+':
+            case '*': kind = THighlight::Iterator; break;
+            case ' ':
+            case '(':
+            case ')':
+            case '\r':
+            case '\n': kind = THighlight::Symbol; break;
+            default:
+                marked = false;
+                kind = THighlight::Symbol;
+                break;
             }
             if (marked)
                 spans.push_back({at, 1, kind});
@@ -231,4 +242,4 @@ TRuleTestResult TestRuleAsStored(std::string_view typed, bool enabled, std::stri
     return result;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -57,7 +57,7 @@ bool AnySet(const std::vector<std::optional<bool>> &set)
     return std::any_of(set.begin(), set.end(), [](const auto &choice) { return choice.has_value(); });
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<TSiteFieldControl> &SiteFormFields()
 {
@@ -165,23 +165,35 @@ int TSiteFormLimits::MaximumOf(TSiteField field) const
 
 int TrackTickSpacing(int maximum)
 {
-    if (maximum <= 10) return 1;
-    if (maximum <= 100) return 10;
-    if (maximum <= 1000) return 100;
-    if (maximum <= 10000) return 1000;
-    if (maximum <= 100000) return 10000;
-    if (maximum > 1000000) return 1;
+    if (maximum <= 10)
+        return 1;
+    if (maximum <= 100)
+        return 10;
+    if (maximum <= 1000)
+        return 100;
+    if (maximum <= 10000)
+        return 1000;
+    if (maximum <= 100000)
+        return 10000;
+    if (maximum > 1000000)
+        return 1;
     return 100000;
 }
 
 int TrackPageStep(int maximum)
 {
-    if (maximum <= 10) return 1;
-    if (maximum <= 100) return 2;
-    if (maximum <= 1000) return 5;
-    if (maximum <= 10000) return 10;
-    if (maximum <= 100000) return 20;
-    if (maximum > 1000000) return 1;
+    if (maximum <= 10)
+        return 1;
+    if (maximum <= 100)
+        return 2;
+    if (maximum <= 1000)
+        return 5;
+    if (maximum <= 10000)
+        return 10;
+    if (maximum <= 100000)
+        return 20;
+    if (maximum > 1000000)
+        return 1;
     return 50;
 }
 
@@ -194,30 +206,22 @@ void ClampToLimits(TSiteWalkerCapabilities &settings, const TSiteFormLimits &lim
     }
 }
 
-
 TSiteFormButtons SiteFormButtons(TSiteFormMode mode)
 {
     switch (mode) {
     case TSiteFormMode::Add:
-    case TSiteFormMode::Edit:
-        return {true, true, true, true};
-    case TSiteFormMode::MultiSite:
-        return {false, true, false, true};
-    case TSiteFormMode::ReadOnly:
-        return {false, false, true, false};
+    case TSiteFormMode::Edit: return {true, true, true, true};
+    case TSiteFormMode::MultiSite: return {false, true, false, true};
+    case TSiteFormMode::ReadOnly: return {false, false, true, false};
     }
     return {};
 }
 
 TSiteFormValues::TSiteFormValues(std::vector<TSiteWalkerCapabilities> sites, std::vector<TCheckItem> protocols,
                                  std::vector<TCheckItem> types)
-    : m_sites(std::move(sites)),
-      m_protocols(std::move(protocols)),
-      m_types(std::move(types)),
-      m_values(static_cast<std::size_t>(F::Count)),
-      m_changed(static_cast<std::size_t>(F::Count), false),
-      m_protocolSet(m_protocols.size()),
-      m_typeSet(m_types.size())
+    : m_sites(std::move(sites)), m_protocols(std::move(protocols)), m_types(std::move(types)),
+      m_values(static_cast<std::size_t>(F::Count)), m_changed(static_cast<std::size_t>(F::Count), false),
+      m_protocolSet(m_protocols.size()), m_typeSet(m_types.size())
 {
     if (m_sites.empty())
         throw std::invalid_argument("a site form needs at least one site");
@@ -325,4 +329,4 @@ TSiteWalkerCapabilities TSiteFormValues::Result(std::size_t site) const
     return result;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

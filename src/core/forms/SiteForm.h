@@ -16,27 +16,58 @@ namespace skiffmark {
 
 class TOptions;
 
-enum class TSiteFormMode { Add, Edit, MultiSite, ReadOnly };
+enum class TSiteFormMode {
+    Add,
+    Edit,
+    MultiSite,
+    ReadOnly
+};
 
-enum class TSiteFieldKind { Track, Check, Spin, Choice };
+enum class TSiteFieldKind {
+    Track,
+    Check,
+    Spin,
+    Choice
+};
 
 // Every control of the dialog that edits one field of the settings.
 enum class TSiteField {
-    DepthSite, MaxSite, DepthPage, MaxPage,
-    ScriptedRedirects, MetaRedirects, Redirects, MaxRedirects, SSL,
-    NoEvasion, PreClean, LimitMimeType, ExtensionFilter, LimitSize, MaxSize, Retry,
-    Cookies, Compressed, ForceEncode, Frames, XML, CDATA,
-    RobotsMode, SitemapUse, ModernLinkSources, CheckCollectedLinks,
+    DepthSite,
+    MaxSite,
+    DepthPage,
+    MaxPage,
+    ScriptedRedirects,
+    MetaRedirects,
+    Redirects,
+    MaxRedirects,
+    SSL,
+    NoEvasion,
+    PreClean,
+    LimitMimeType,
+    ExtensionFilter,
+    LimitSize,
+    MaxSize,
+    Retry,
+    Cookies,
+    Compressed,
+    ForceEncode,
+    Frames,
+    XML,
+    CDATA,
+    RobotsMode,
+    SitemapUse,
+    ModernLinkSources,
+    CheckCollectedLinks,
     Count
 };
 
 struct TSiteFieldControl {
     TSiteField field;
     TSiteFieldKind kind;
-    int label;          // message id
-    int section;        // message id of the section that shows it
-    int minimum = 0;    // spin edits and choices; track bars start at 0
-    int maximum = 1;    // spin edits and choices; track bars take theirs from the options
+    int label;        // message id
+    int section;      // message id of the section that shows it
+    int minimum = 0;  // spin edits and choices; track bars start at 0
+    int maximum = 1;  // spin edits and choices; track bars take theirs from the options
     int step = 1;
     std::vector<int> choices = {};  // message ids of a choice's entries
 };
@@ -61,7 +92,6 @@ int TrackPageStep(int maximum);
 // Lowers the four depth and height values above their bar's maximum.
 void ClampToLimits(TSiteWalkerCapabilities &settings, const TSiteFormLimits &limits);
 
-
 struct TSiteFormButtons {
     bool urlEnabled = true;
     bool okEnabled = true;
@@ -70,7 +100,11 @@ struct TSiteFormButtons {
 };
 TSiteFormButtons SiteFormButtons(TSiteFormMode mode);
 
-enum class TCheckState { Unchecked, Checked, Mixed };
+enum class TCheckState {
+    Unchecked,
+    Checked,
+    Mixed
+};
 
 // The values shown for one or several sites, and what the user changed.
 class TSiteFormValues {
@@ -113,14 +147,14 @@ private:
     std::vector<TSiteWalkerCapabilities> m_sites;
     std::vector<TCheckItem> m_protocols;
     std::vector<TCheckItem> m_types;
-    std::vector<std::vector<bool>> m_protocolChecks;   // per site
+    std::vector<std::vector<bool>> m_protocolChecks;  // per site
     std::vector<std::vector<bool>> m_typeChecks;
     std::vector<std::optional<int>> m_values;
     std::vector<bool> m_changed;
-    std::vector<std::optional<bool>> m_protocolSet;    // per item: what the user set
+    std::vector<std::optional<bool>> m_protocolSet;  // per item: what the user set
     std::vector<std::optional<bool>> m_typeSet;
     std::optional<std::string> m_robotsToken;
     bool m_robotsTokenChanged = false;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -8,7 +8,12 @@
 
 namespace skiffmark {
 
-enum class TDialogIcon { Information, Warning, Error, Question };
+enum class TDialogIcon {
+    Information,
+    Warning,
+    Error,
+    Question
+};
 
 // Standard answers; command buttons answer kFirstCommandButton, +1, +2...
 inline constexpr int kAnswerOK = 1;
@@ -26,12 +31,12 @@ struct TTaskDialog {
     std::string instruction;
     std::string content;
     TDialogIcon icon = TDialogIcon::Information;
-    bool yesNo = false;                        // Yes and No instead of OK
-    bool cancelOnly = false;                   // Cancel alone instead of OK (progress dialogs)
-    std::vector<std::string> commandButtons;   // when not empty, replaces the standard buttons
-    std::string verificationText;              // empty: no check box
-    std::string footer;                        // empty: none
-    std::string details;                       // empty: none; shown folded under "more informations"
+    bool yesNo = false;                       // Yes and No instead of OK
+    bool cancelOnly = false;                  // Cancel alone instead of OK (progress dialogs)
+    std::vector<std::string> commandButtons;  // when not empty, replaces the standard buttons
+    std::string verificationText;             // empty: no check box
+    std::string footer;                       // empty: none
+    std::string details;                      // empty: none; shown folded under "more informations"
 };
 
 // A task dialog with a progress bar that follows progress() and closes the
@@ -47,4 +52,4 @@ struct TDialogAnswer {
     bool verificationChecked = false;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -11,4 +11,4 @@ TDialogAnswer TUserInterface::ShowProgressDialog(const TProgressDialog &dialog)
     return {kAnswerOK, false};
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -13,11 +13,11 @@
 namespace skiffmark {
 
 struct TFileChoice {
-    std::string filter;       // "description|pattern", pairs separated by "|"
+    std::string filter;  // "description|pattern", pairs separated by "|"
     bool save = false;
     bool askBeforeOverwrite = false;
     bool mustExist = false;
-    bool folder = false;      // a folder is chosen, not a file (when saving, it may be a new one)
+    bool folder = false;  // a folder is chosen, not a file (when saving, it may be a new one)
     std::string title;
     std::string initialFolder;
     // When set, told which pair of the filter the user chose (from 0), so
@@ -25,7 +25,11 @@ struct TFileChoice {
     int *chosenFilter = nullptr;
 };
 
-enum class TSiteDialogMode { Add, Edit, MultiSite };
+enum class TSiteDialogMode {
+    Add,
+    Edit,
+    MultiSite
+};
 
 // The per-site settings dialog.
 struct TSiteDialog {
@@ -61,4 +65,4 @@ public:
     virtual void SetBusyCursor(bool busy) { (void)busy; }
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

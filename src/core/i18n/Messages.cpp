@@ -93,7 +93,7 @@ bool IsLetterOrDigit(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-} // namespace
+}  // namespace
 
 std::string CapitaliseWords(const std::string &text)
 {
@@ -152,4 +152,4 @@ std::string StoredMessageText(int id, int language)
     return found == entries.end() ? std::string() : found->second;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -40,4 +40,4 @@ inline constexpr const char *kUnknownMessage = "##########";
 // is neither a letter nor a digit.
 std::string CapitaliseWords(const std::string &text);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -83,7 +83,7 @@ void RemoveStaleTemporaryFiles(const std::string &path, const std::string &ownTe
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string FollowSymbolicLinks(const std::string &path, int &errorNumber)
 {
@@ -258,8 +258,8 @@ int CheckFolderCanBeMade(const std::string &path)
         if (errno != ENOENT || folder == ".")
             return errno;
         // "a/b/" names the folder b; its parent is a.
-        const std::filesystem::path parent = folder.filename().empty() ? folder.parent_path().parent_path()
-                                                                      : folder.parent_path();
+        const std::filesystem::path parent =
+            folder.filename().empty() ? folder.parent_path().parent_path() : folder.parent_path();
         if (parent.empty() || parent == folder)
             folder = ".";
         else
@@ -282,4 +282,4 @@ bool ReadWholeFile(const std::string &path, std::string &content)
     return std::fclose(file) == 0 && !failed;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -10,7 +10,11 @@
 
 namespace skiffmark {
 
-enum class TFileWriteResult { Ok, CannotCreate, CannotWrite };
+enum class TFileWriteResult {
+    Ok,
+    CannotCreate,
+    CannotWrite
+};
 
 // Streams a file into a temporary name and gives it the real name on Commit;
 // without a successful Commit the file that was there stays untouched. The
@@ -75,4 +79,4 @@ int CheckFolderCanBeMade(const std::string &path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string &path, std::string &content);
 
-} // namespace skiffmark
+}  // namespace skiffmark

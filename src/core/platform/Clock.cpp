@@ -9,7 +9,7 @@ public:
     TTimePoint Now() const override { return std::chrono::steady_clock::now(); }
 };
 
-} // namespace
+}  // namespace
 
 const TClock &SteadyClock()
 {
@@ -17,4 +17,4 @@ const TClock &SteadyClock()
     return clock;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -41,4 +41,4 @@ private:
     std::chrono::milliseconds m_length;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -11,11 +11,11 @@ namespace {
 // Days from 30 December 1899 to 1 January 1970.
 constexpr double kUnixEpochDays = 25569.0;
 
-} // namespace
+}  // namespace
 
 TDateTime DateTimeFromTimeT(std::time_t moment)
 {
-    std::tm local {};
+    std::tm local{};
     localtime_r(&moment, &local);
     // The wall-clock time, counted as if it were UTC, gives the local date-time.
     const std::time_t wall = timegm(&local);
@@ -25,7 +25,7 @@ TDateTime DateTimeFromTimeT(std::time_t moment)
 std::time_t TimeTFromDateTime(TDateTime value)
 {
     const auto wall = static_cast<std::time_t>(std::llround((value - kUnixEpochDays) * 86400.0));
-    std::tm local {};
+    std::tm local{};
     gmtime_r(&wall, &local);
     local.tm_isdst = -1;
     return mktime(&local);
@@ -56,11 +56,12 @@ std::string CompleteDateText(std::time_t moment, int format, int language)
     static const char *const kDays[2][7] = {
         {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"},
         {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"}};
-    static const char *const kMonths[2][12] = {
-        {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
-         "November", "December"},
-        {"janvier", "f\xC3\xA9vrier", "mars", "avril", "mai", "juin", "juillet", "ao\xC3\xBBt", "septembre", "octobre",
-         "novembre", "d\xC3\xA9" "cembre"}};
+    static const char *const kMonths[2][12] = {{"January", "February", "March", "April", "May", "June", "July",
+                                                "August", "September", "October", "November", "December"},
+                                               {"janvier", "f\xC3\xA9vrier", "mars", "avril", "mai", "juin", "juillet",
+                                                "ao\xC3\xBBt", "septembre", "octobre", "novembre",
+                                                "d\xC3\xA9"
+                                                "cembre"}};
     std::tm parts{};
     localtime_r(&moment, &parts);
     const int lang = language == 1 ? 1 : 0;
@@ -88,4 +89,4 @@ std::string CompleteDateText(std::time_t moment, int format, int language)
     return result + text;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

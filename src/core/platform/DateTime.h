@@ -24,4 +24,4 @@ bool DateTimeFromBytes(const std::vector<std::uint8_t> &bytes, TDateTime &value)
 // date and long time; in English (language 0) or French (1).
 std::string CompleteDateText(std::time_t moment, int format, int language);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -92,4 +92,4 @@ void TGuiLoop::RunUntil(const std::function<bool()> &done, std::chrono::millisec
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

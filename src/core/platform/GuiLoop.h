@@ -72,4 +72,4 @@ private:
     bool m_woken = false;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

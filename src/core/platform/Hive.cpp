@@ -19,18 +19,17 @@ namespace skiffmark {
 
 namespace {
 
-constexpr const char *kSchema =
-    "CREATE TABLE IF NOT EXISTS hive_keys("
-    "  path TEXT PRIMARY KEY COLLATE NOCASE,"
-    "  parent TEXT NOT NULL COLLATE NOCASE,"
-    "  name TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS hive_keys_parent ON hive_keys(parent);"
-    "CREATE TABLE IF NOT EXISTS hive_values("
-    "  key TEXT NOT NULL COLLATE NOCASE,"
-    "  name TEXT NOT NULL COLLATE NOCASE,"
-    "  kind INTEGER NOT NULL,"
-    "  data,"
-    "  UNIQUE(key, name));";
+constexpr const char *kSchema = "CREATE TABLE IF NOT EXISTS hive_keys("
+                                "  path TEXT PRIMARY KEY COLLATE NOCASE,"
+                                "  parent TEXT NOT NULL COLLATE NOCASE,"
+                                "  name TEXT NOT NULL);"
+                                "CREATE INDEX IF NOT EXISTS hive_keys_parent ON hive_keys(parent);"
+                                "CREATE TABLE IF NOT EXISTS hive_values("
+                                "  key TEXT NOT NULL COLLATE NOCASE,"
+                                "  name TEXT NOT NULL COLLATE NOCASE,"
+                                "  kind INTEGER NOT NULL,"
+                                "  data,"
+                                "  UNIQUE(key, name));";
 
 std::string ParentOf(const std::string &path)
 {
@@ -56,7 +55,7 @@ bool MakeParentDirectories(const std::string &path)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 struct THive::TImpl {
     sqlite3 *db = nullptr;
@@ -92,10 +91,7 @@ struct THive::TImpl {
         return statement;
     }
 
-    bool Execute(const char *sql) const
-    {
-        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
+    bool Execute(const char *sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
     static void BindText(sqlite3_stmt *statement, int index, std::string_view text)
     {
@@ -223,8 +219,7 @@ std::string THive::DefaultPath()
 std::unique_ptr<THive> THive::OpenInMemory()
 {
     auto impl = std::make_unique<TImpl>();
-    sqlite3_open_v2(":memory:", &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                    nullptr);
+    sqlite3_open_v2(":memory:", &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     impl->Execute(kSchema);
     return std::unique_ptr<THive>(new THive(std::move(impl)));
 }
@@ -246,8 +241,8 @@ bool CopyIntoMemory(sqlite3 *source, sqlite3 *memory)
 int ProbeSchema(sqlite3 *db, bool &hasSchema)
 {
     sqlite3_stmt *probe = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'hive_values'", -1, &probe,
-                                nullptr);
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'hive_values'", -1, &probe, nullptr);
     hasSchema = false;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(probe);
@@ -264,19 +259,15 @@ THiveProblem ProblemOf(int rc)
 {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        return THiveProblem::NotADatabase;
+    case SQLITE_CORRUPT: return THiveProblem::NotADatabase;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return THiveProblem::Locked;
-    case SQLITE_READONLY:
-        return THiveProblem::ReadOnly;
-    default:
-        return THiveProblem::CannotOpen;
+    case SQLITE_LOCKED: return THiveProblem::Locked;
+    case SQLITE_READONLY: return THiveProblem::ReadOnly;
+    default: return THiveProblem::CannotOpen;
     }
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<THive> THive::Open(const std::string &path, int busyTimeoutMs)
 {
@@ -388,8 +379,7 @@ std::string THive::ProblemText() const
 {
     const std::string where = "settings file " + m_impl->path;
     switch (m_impl->problem) {
-    case THiveProblem::None:
-        return {};
+    case THiveProblem::None: return {};
     case THiveProblem::ReadOnly:
         return where + " is read-only: settings are read from it, but changes will not be saved";
     case THiveProblem::Locked:
@@ -630,4 +620,4 @@ std::string HiveLibraryVersion()
     return sqlite3_libversion();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

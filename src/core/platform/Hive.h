@@ -11,11 +11,20 @@
 
 namespace skiffmark {
 
-enum class THiveValueKind { String = 1, Integer = 2, Binary = 3 };
+enum class THiveValueKind {
+    String = 1,
+    Integer = 2,
+    Binary = 3
+};
 
 // Why a read gave no value. A value of another kind than the one asked for is
 // reported as WrongKind so the caller can fall back and rewrite it.
-enum class THiveReadStatus { Ok, Missing, WrongKind, Failed };
+enum class THiveReadStatus {
+    Ok,
+    Missing,
+    WrongKind,
+    Failed
+};
 
 template <typename T>
 struct THiveRead {
@@ -31,7 +40,13 @@ struct THiveValueInfo {
 
 // What went wrong while opening the hive file, reported once by the front-end.
 // In every case but None the hive works in memory and never writes the file.
-enum class THiveProblem { None, ReadOnly, Locked, NotADatabase, CannotOpen };
+enum class THiveProblem {
+    None,
+    ReadOnly,
+    Locked,
+    NotADatabase,
+    CannotOpen
+};
 
 // Key paths are relative to the current user, with or without a leading
 // backslash ("\Software\Orvendel"); names of keys and values ignore letter
@@ -109,4 +124,4 @@ private:
 // The version of the database library behind the hive, for the About box.
 std::string HiveLibraryVersion();
 
-} // namespace skiffmark
+}  // namespace skiffmark

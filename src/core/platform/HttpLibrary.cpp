@@ -56,4 +56,4 @@ std::string TlsLibraryVersion()
     return info && info->ssl_version ? info->ssl_version : "";
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -22,4 +22,4 @@ std::vector<std::string> DecodedContentEncodings();
 std::string HttpLibraryVersion();
 std::string TlsLibraryVersion();
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -40,7 +40,7 @@ std::uint64_t StatusField(std::string_view field)
     return StatusField("/proc/self/status", field, value) ? value : 0;
 }
 
-} // namespace
+}  // namespace
 
 int ProcessorCount()
 {
@@ -103,4 +103,4 @@ bool UserPrefersFrench()
     return false;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -31,4 +31,4 @@ std::string ProgramFolder();
 // True when the user's locale (LC_ALL, LC_MESSAGES, LANG) names French.
 bool UserPrefersFrench();
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -14,4 +14,4 @@ std::string RobotShortIdentity()
     return std::string(kRobotName) + " v" + RobotVersion();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -17,4 +17,4 @@ std::string RobotVersion();
 // "Larkspan v3.21"
 std::string RobotShortIdentity();
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -19,7 +19,7 @@ TGenerator &Generator()
     return generator;
 }
 
-} // namespace
+}  // namespace
 
 int Random(int range)
 {
@@ -37,4 +37,4 @@ void SeedRandom(std::uint64_t seed)
     generator.engine.seed(seed);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -10,4 +10,4 @@ namespace skiffmark {
 int Random(int range);
 void SeedRandom(std::uint64_t seed);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -38,7 +38,7 @@ namespace {
 const SecretSchema *Schema()
 {
     static const SecretSchema schema = [] {
-        SecretSchema made {};
+        SecretSchema made{};
         made.name = "net.orvendel.Skiffmark.Secret";
         made.flags = SECRET_SCHEMA_NONE;
         made.attributes[0] = {"name", SECRET_SCHEMA_ATTRIBUTE_STRING};
@@ -71,8 +71,7 @@ public:
         GError *error = nullptr;
         const std::string label = "Skiffmark " + name;
         const gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                       secret.c_str(), nullptr, &error, "name", name.c_str(),
-                                                       nullptr);
+                                                       secret.c_str(), nullptr, &error, "name", name.c_str(), nullptr);
         if (error)
             g_error_free(error);
         return ok;
@@ -104,7 +103,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<TSecretStore> CreateDesktopSecretStore()
 {
@@ -123,4 +122,4 @@ std::unique_ptr<TSecretStore> CreateDesktopSecretStore()
 
 #endif
 
-} // namespace skiffmark
+}  // namespace skiffmark

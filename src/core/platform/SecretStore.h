@@ -35,4 +35,4 @@ private:
 // The desktop secret store when one answers on the session bus, else a store in memory.
 std::unique_ptr<TSecretStore> CreateDesktopSecretStore();
 
-} // namespace skiffmark
+}  // namespace skiffmark

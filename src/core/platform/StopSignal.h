@@ -37,4 +37,4 @@ private:
     std::condition_variable m_wake;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -29,7 +29,7 @@ std::size_t RoundToPages(std::size_t size)
     return (size + unit - 1) / unit * unit;
 }
 
-} // namespace
+}  // namespace
 
 bool StartDetachedThread(std::function<void()> body, const TThreadOptions &options, std::string &error)
 {
@@ -40,7 +40,8 @@ bool StartDetachedThread(std::function<void()> body, const TThreadOptions &optio
     }
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     if (options.stackSize > 0)
-        pthread_attr_setstacksize(&attributes, std::max<std::size_t>(RoundToPages(options.stackSize), PTHREAD_STACK_MIN));
+        pthread_attr_setstacksize(&attributes,
+                                  std::max<std::size_t>(RoundToPages(options.stackSize), PTHREAD_STACK_MIN));
 
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
@@ -56,7 +57,7 @@ bool StartDetachedThread(std::function<void()> body, const TThreadOptions &optio
         pthread_attr_setaffinity_np(&attributes, sizeof(cpus), &cpus);
 
     if (options.idlePriority) {
-        sched_param parameters {};
+        sched_param parameters{};
         parameters.sched_priority = 0;
         pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED);
         pthread_attr_setschedpolicy(&attributes, SCHED_IDLE);
@@ -80,4 +81,4 @@ bool StartDetachedThread(std::function<void()> body, const TThreadOptions &optio
     return true;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

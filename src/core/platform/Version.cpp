@@ -11,7 +11,7 @@ std::string Number(int value)
     return std::to_string(value);
 }
 
-} // namespace
+}  // namespace
 
 std::string DisplayName()
 {
@@ -39,4 +39,4 @@ std::string CopyrightLine()
     return "Copyright (c) 2007-2026 Orvendel. All rights reserved.";
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

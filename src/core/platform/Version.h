@@ -16,4 +16,4 @@ std::string FullVersion();
 // The legal copyright line of the program.
 std::string CopyrightLine();
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -98,7 +98,7 @@ template <typename TKey>
 class TPostings {
 public:
     struct THead {
-        std::uint32_t last;   // node of the most recent string
+        std::uint32_t last;  // node of the most recent string
         std::uint32_t count;
     };
 
@@ -204,9 +204,8 @@ public:
         }
         if (!rarest)
             return false;
-        return postings.AnyOf(*rarest, [&](std::uint32_t index) {
-            return m_kept[index].find(candidate) != std::string::npos;
-        });
+        return postings.AnyOf(*rarest,
+                              [&](std::uint32_t index) { return m_kept[index].find(candidate) != std::string::npos; });
     }
 
     std::vector<std::string> TakeKept()
@@ -274,7 +273,7 @@ std::vector<std::string> KeepCandidates(const std::vector<TCandidate> &candidate
     return index.TakeKept();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> KeepStringsNotInsideEarlierOnes(std::vector<std::string> strings)
 {
@@ -329,4 +328,4 @@ TCollectedMatches CollectMatches(std::string_view pattern, std::string_view text
     return CollectMatches(*TRegex::Compile(pattern, TRepetition::Lazy), text, budgetMs, clock);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

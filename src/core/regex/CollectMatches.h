@@ -13,8 +13,8 @@ class TRegex;
 
 struct TCollectedMatches {
     std::vector<std::string> strings;
-    bool timedOut = false;   // the budget ran out before the end of the text
-    int limitHits = 0;       // searches the engine's limits gave up on
+    bool timedOut = false;  // the budget ran out before the end of the text
+    int limitHits = 0;      // searches the engine's limits gave up on
 };
 
 // Searches text from the start; for every match takes the whole match and then
@@ -34,4 +34,4 @@ TCollectedMatches CollectMatches(std::string_view pattern, std::string_view text
 // an earlier string of the list. Linear in the total length for ordinary input.
 std::vector<std::string> KeepStringsNotInsideEarlierOnes(std::vector<std::string> strings);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -321,11 +321,11 @@ TRegexCache &Cache()
     return cache;
 }
 
-} // namespace
+}  // namespace
 
 ERegexError::ERegexError(std::string engineMessage, std::size_t offset)
-    : ESkiffmarkError(engineMessage + " at offset " + std::to_string(offset)), m_engineMessage(std::move(engineMessage)),
-      m_offset(offset)
+    : ESkiffmarkError(engineMessage + " at offset " + std::to_string(offset)),
+      m_engineMessage(std::move(engineMessage)), m_offset(offset)
 {
 }
 
@@ -368,7 +368,7 @@ std::string CacheKey(std::string_view pattern, TRepetition repetition)
     return key;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<const TRegex> TRegex::TryCompile(std::string_view pattern, std::string *errorText,
                                                  TRepetition repetition)
@@ -517,4 +517,4 @@ void SetRegexStackFactor(int factor)
     t_matchContext.factor = factor;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -18,7 +18,10 @@ namespace skiffmark {
 
 // How quantifiers repeat where the pattern's own modifiers say nothing:
 // greedy (g on) or lazy (g off).
-enum class TRepetition { Greedy, Lazy };
+enum class TRepetition {
+    Greedy,
+    Lazy
+};
 
 // A pattern the engine cannot compile: its message and the offset in the pattern.
 class ERegexError : public ESkiffmarkError {
@@ -105,4 +108,4 @@ std::string RegexEngineVersion();
 // its site's stack factor); 2 is the default.
 void SetRegexStackFactor(int factor);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -48,4 +48,4 @@ private:
     std::size_t m_size = 0;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

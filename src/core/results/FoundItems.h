@@ -24,10 +24,10 @@ struct TFoundItem {
 
 struct TFoundItems {
     std::string_view pageURL;
-    std::uint64_t pageHash = 0;  // HashText(pageURL)
+    std::uint64_t pageHash = 0;     // HashText(pageURL)
     std::vector<TFoundItem> items;  // in the order handed over
     // The settings the items are checked with; null when their site does not check its links.
     std::shared_ptr<const TSiteWalkerCapabilities> checkSettings;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

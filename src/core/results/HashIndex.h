@@ -97,4 +97,4 @@ private:
     std::size_t m_count = 0;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -99,7 +99,7 @@ bool PercentDecode(std::string_view text, std::string &decoded)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TLinkStatusClass ClassOf(const TLinkStatus &status)
 {
@@ -225,4 +225,4 @@ bool MailAddressWellFormed(std::string_view mailtoLink)
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

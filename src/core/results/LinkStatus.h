@@ -30,19 +30,27 @@ enum class TLinkFailure : std::uint8_t {
 struct TLinkStatus {
     TLinkCheckState state = TLinkCheckState::NotChecked;
     TLinkFailure failure = TLinkFailure::None;
-    std::uint16_t code = 0;          // of the last answer; 0 when none came
-    std::uint8_t hops = 0;           // redirects followed
-    bool walked = false;             // from a walker's own fetch of the page, not from a check
-    std::uint32_t responseMs = 0;    // from the first request to the last answer
-    std::int64_t contentLength = -1; // as announced; -1: not announced
-    std::string contentType;         // as announced, without parameters; empty: none
-    std::string finalURL;            // where the redirects led; empty: no redirect
+    std::uint16_t code = 0;           // of the last answer; 0 when none came
+    std::uint8_t hops = 0;            // redirects followed
+    bool walked = false;              // from a walker's own fetch of the page, not from a check
+    std::uint32_t responseMs = 0;     // from the first request to the last answer
+    std::int64_t contentLength = -1;  // as announced; -1: not announced
+    std::string contentType;          // as announced, without parameters; empty: none
+    std::string finalURL;             // where the redirects led; empty: no redirect
 
     bool operator==(const TLinkStatus &) const = default;
 };
 
 // How the window colours a status, and what the "Broken links" filter keeps.
-enum class TLinkStatusClass : std::uint8_t { NotChecked, Pending, Success, Redirect, ClientError, ServerError, Failure };
+enum class TLinkStatusClass : std::uint8_t {
+    NotChecked,
+    Pending,
+    Success,
+    Redirect,
+    ClientError,
+    ServerError,
+    Failure
+};
 TLinkStatusClass ClassOf(const TLinkStatus &status);
 // A 4xx, a 5xx or a failure.
 bool IsBroken(const TLinkStatus &status);
@@ -57,4 +65,4 @@ const char *ReasonPhrase(int code);
 // server or mail server is asked).
 bool MailAddressWellFormed(std::string_view mailtoLink);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -104,4 +104,4 @@ bool TResultFilter::Advance(const TResultStore &store, std::size_t budget)
     return m_examined == store.Count();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

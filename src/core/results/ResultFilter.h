@@ -22,7 +22,10 @@ class TRegex;
 
 class TResultFilter {
 public:
-    enum class TMode { Substring, Expression };
+    enum class TMode {
+        Substring,
+        Expression
+    };
 
     TResultFilter();
     ~TResultFilter();
@@ -72,4 +75,4 @@ private:
     std::uint64_t m_generation = 0;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -6,8 +6,7 @@ namespace skiffmark {
 
 std::uint32_t TResultStore::PageId(std::string_view pageURL, std::uint64_t pageHash)
 {
-    const std::uint32_t known =
-        m_pageIndex.Find(pageHash, [&](std::uint32_t id) { return m_pages[id] == pageURL; });
+    const std::uint32_t known = m_pageIndex.Find(pageHash, [&](std::uint32_t id) { return m_pages[id] == pageURL; });
     if (known != THashIndex::kNone)
         return known;
     const auto id = static_cast<std::uint32_t>(m_pages.size());
@@ -44,8 +43,8 @@ bool TResultStore::AddOne(std::string_view item, std::uint64_t itemHash, std::in
     }
     const auto row = static_cast<std::uint32_t>(m_rows.size());
     const std::string_view kept = last != THashIndex::kNone ? m_rows[last].item : m_texts.Keep(item);
-    m_rows.push_back(TRow{kept, category, page, 1, static_cast<std::uint32_t>(m_pages[page].size()), kNoSegment,
-                          kNoSegment});
+    m_rows.push_back(
+        TRow{kept, category, page, 1, static_cast<std::uint32_t>(m_pages[page].size()), kNoSegment, kNoSegment});
     if (linkSource != 0) {
         while (m_linkSources.size() < row)
             m_linkSources.push_back(0);
@@ -265,4 +264,4 @@ std::vector<std::string_view> TResultStore::SplitSourceList(std::string_view sou
     return pages;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -108,7 +108,7 @@ private:
     struct TRow {
         std::string_view item;
         std::int32_t category;
-        std::uint32_t firstPage;     // the first source is held in the row itself
+        std::uint32_t firstPage;  // the first source is held in the row itself
         std::uint32_t sourceCount;
         std::uint32_t sourceChars;
         std::uint32_t firstSegment;  // the other sources, kSegmentPages to a segment
@@ -167,4 +167,4 @@ private:
     std::uint64_t m_generation = 0;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

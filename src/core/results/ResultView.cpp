@@ -48,7 +48,7 @@ std::vector<std::uint32_t> Ranks(const std::vector<std::string> &texts)
     return ranks;
 }
 
-} // namespace
+}  // namespace
 
 TResultView::TResultView(const TResultStore &store) : m_store(store), m_generation(store.Generation())
 {
@@ -128,14 +128,10 @@ void TResultView::ComputeRanks()
 std::uint32_t TResultView::SmallKey(std::uint32_t row) const
 {
     switch (m_sortColumn) {
-    case kTypeColumn:
-        return m_kindRank[KindSlot(m_store.Category(row))];
-    case kProtocolColumn:
-        return m_schemeRank[static_cast<std::size_t>(SchemeIndexOf(m_store.Item(row)))];
-    case kStatusColumn:
-        return m_store.StatusOrderKey(row);
-    default:
-        return static_cast<std::uint32_t>(m_store.SourceCount(row));
+    case kTypeColumn: return m_kindRank[KindSlot(m_store.Category(row))];
+    case kProtocolColumn: return m_schemeRank[static_cast<std::size_t>(SchemeIndexOf(m_store.Item(row)))];
+    case kStatusColumn: return m_store.StatusOrderKey(row);
+    default: return static_cast<std::uint32_t>(m_store.SourceCount(row));
     }
 }
 
@@ -225,14 +221,14 @@ void TResultView::PlaceNewRows()
     std::vector<std::size_t> places(added.size());
     std::size_t from = 0;
     for (std::size_t k = 0; k < added.size(); ++k) {
-        from = static_cast<std::size_t>(
-            std::upper_bound(m_order.begin() + static_cast<std::ptrdiff_t>(from),
-                             m_order.begin() + static_cast<std::ptrdiff_t>(m_placed), added[k], less) -
-            m_order.begin());
+        from = static_cast<std::size_t>(std::upper_bound(m_order.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         m_order.begin() + static_cast<std::ptrdiff_t>(m_placed),
+                                                         added[k], less) -
+                                        m_order.begin());
         places[k] = from;
     }
-    std::size_t oldEnd = m_placed;           // old rows not yet moved: [0, oldEnd)
-    std::size_t write = m_order.size();      // the slots from here on are final
+    std::size_t oldEnd = m_placed;       // old rows not yet moved: [0, oldEnd)
+    std::size_t write = m_order.size();  // the slots from here on are final
     for (std::size_t k = added.size(); k-- > 0;) {
         const std::size_t block = oldEnd - places[k];
         std::move_backward(m_order.begin() + static_cast<std::ptrdiff_t>(places[k]),
@@ -329,4 +325,4 @@ std::vector<std::string_view> TResultView::ShownItems() const
     return items;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -107,4 +107,4 @@ private:
     std::uint64_t m_sortedStatusVersion = 0;  // sorted by status: the statuses the order follows
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

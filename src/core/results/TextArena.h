@@ -52,4 +52,4 @@ private:
     std::size_t m_largeBytes = 0;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

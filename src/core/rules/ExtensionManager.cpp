@@ -23,14 +23,17 @@ struct TCategoryInfo {
 };
 
 constexpr TCategoryInfo kCategories[] = {
-    {"\\Web", "web", 2260, 73},        {"\\Font", "font", 2245, 43},       {"\\Bitmap", "bitmap", 2237, 35},
-    {"\\Audio", "audio", 2238, 39},    {"\\Video", "video", 2239, 41},     {"\\Vector", "vector", 2256, 69},
-    {"\\CAD", "cad", 2253, 63},        {"\\DB", "db", 2257, 71},           {"\\Compressed", "comp", 2250, 55},
-    {"\\Encoded", "enc", 2252, 57},    {"\\Executable", "exe", 2249, 53},  {"\\Disk", "disk", 2251, 61},
-    {"\\System", "system", 2247, 49},  {"\\Settings", "settings", 2248, 51}, {"\\Plugin", "plugin", 2246, 47},
-    {"\\Backup", "backup", 2254, 65},  {"\\Game", "game", 2255, 67},       {"\\Document", "doc", 2258, 37},
-    {"\\Datas", "data", 2259, 45},     {"\\Dev", "dev", 2262, 59},         {"\\Emul", "emul", 2261, 75},
-    {"\\Bin", "bin", 2263, 77},
+    {"\\Web", "web", 2260, 73},         {"\\Font", "font", 2245, 43},
+    {"\\Bitmap", "bitmap", 2237, 35},   {"\\Audio", "audio", 2238, 39},
+    {"\\Video", "video", 2239, 41},     {"\\Vector", "vector", 2256, 69},
+    {"\\CAD", "cad", 2253, 63},         {"\\DB", "db", 2257, 71},
+    {"\\Compressed", "comp", 2250, 55}, {"\\Encoded", "enc", 2252, 57},
+    {"\\Executable", "exe", 2249, 53},  {"\\Disk", "disk", 2251, 61},
+    {"\\System", "system", 2247, 49},   {"\\Settings", "settings", 2248, 51},
+    {"\\Plugin", "plugin", 2246, 47},   {"\\Backup", "backup", 2254, 65},
+    {"\\Game", "game", 2255, 67},       {"\\Document", "doc", 2258, 37},
+    {"\\Datas", "data", 2259, 45},      {"\\Dev", "dev", 2262, 59},
+    {"\\Emul", "emul", 2261, 75},       {"\\Bin", "bin", 2263, 77},
 };
 
 using TBuiltInData = std::map<std::string, std::vector<std::string>, std::less<>>;
@@ -76,7 +79,7 @@ std::string ValueName(std::size_t position)
 std::atomic<const TExtensionManager *> g_manager{nullptr};
 std::unique_ptr<TExtensionManager> g_ownedManager;
 
-} // namespace
+}  // namespace
 
 const std::vector<std::string> &BuiltInExtensionEntries(std::string_view categoryName)
 {
@@ -213,7 +216,8 @@ int TExtensionManager::ClassifyExtension(std::string_view extension, std::string
 
 std::vector<TTypeChoice> TExtensionManager::TypeChoices() const
 {
-    std::vector<TTypeChoice> choices = {{MessageText(Msg::UntypedOrDirectory), "dir"}, {MessageText(Msg::UnknownType), "unknown"}};
+    std::vector<TTypeChoice> choices = {{MessageText(Msg::UntypedOrDirectory), "dir"},
+                                        {MessageText(Msg::UnknownType), "unknown"}};
     for (int index = 0; index < CategoryCount(); ++index)
         choices.push_back({CategoryLabel(index), CategoryName(index)});
     return choices;
@@ -231,4 +235,4 @@ void SetExtensionManager(std::unique_ptr<TExtensionManager> manager)
     g_ownedManager = std::move(manager);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

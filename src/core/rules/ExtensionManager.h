@@ -69,8 +69,7 @@ public:
     // The first category holding the extension, -1 for none.
     int CategoryIndexOf(std::string_view extension) const;
     // A kind code, the fallback, or -1 when the link is refused.
-    int ClassifyExtension(std::string_view extension, std::string_view acceptedTypes, bool secured,
-                          int fallback) const;
+    int ClassifyExtension(std::string_view extension, std::string_view acceptedTypes, bool secured, int fallback) const;
     // "dir", "unknown", then every category, as the accepted-types lists show them.
     std::vector<TTypeChoice> TypeChoices() const;
 
@@ -91,4 +90,4 @@ void SetExtensionManager(std::unique_ptr<TExtensionManager> manager);
 inline constexpr const char *kExtensionManagerTitle = "Extension Manager";
 inline constexpr const char *kExtensionManagerVersion = "1.00";
 
-} // namespace skiffmark
+}  // namespace skiffmark

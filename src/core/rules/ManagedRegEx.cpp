@@ -10,7 +10,7 @@
 namespace skiffmark {
 
 const std::array<const char *, kColumnCount> kRuleColumnCodes = {"RE", "NAF", "NAE", "COF", "COE",
-                                                                  "AT", "AU",  "WB",  "ML",  "EN"};
+                                                                 "AT", "AU",  "WB",  "ML",  "EN"};
 
 ERuleError::ERuleError(std::string ruleName, std::string engineMessage, bool stackExhausted)
     : ESkiffmarkError("rule \"" + ruleName + "\": " + engineMessage), m_ruleName(std::move(ruleName)),
@@ -244,7 +244,7 @@ std::string ColumnPath(const std::string &key, const std::string &code)
     return code.empty() ? key : key + "\\" + code;
 }
 
-} // namespace
+}  // namespace
 
 void SaveColumn(THive &hive, const std::vector<std::string> &strings, const std::string &key, const std::string &code)
 {
@@ -274,4 +274,4 @@ void LoadColumn(THive &hive, std::vector<std::string> &strings, const std::strin
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

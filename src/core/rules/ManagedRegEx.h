@@ -115,4 +115,4 @@ bool Matches(std::string_view text, const TManagedRegEx &list, std::vector<TRule
 void SaveColumn(THive &hive, const std::vector<std::string> &strings, const std::string &key, const std::string &code);
 void LoadColumn(THive &hive, std::vector<std::string> &strings, const std::string &key, const std::string &code);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -64,4 +64,4 @@ void TPlainList::Load(THive &hive, const std::string &key)
     SetItems(std::move(items));
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -31,4 +31,4 @@ private:
     std::vector<std::string> m_lowered;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -63,15 +63,14 @@ bool ValidRow(int row)
     return row >= 0 && row < kSchemeRowCount;
 }
 
-} // namespace
+}  // namespace
 
 int SchemeIndexOf(std::string_view text)
 {
     // Rows past 34 repeat "http" and "https", which rows 1 and 2 already catch.
     for (int row = 1; row <= kLastProtocolRow; ++row) {
         const std::string_view scheme = kProtocols[static_cast<std::size_t>(row)].scheme;
-        if (text.size() > scheme.size() && text[scheme.size()] == ':' &&
-            StartsWithIgnoringCase(text, scheme))
+        if (text.size() > scheme.size() && text[scheme.size()] == ':' && StartsWithIgnoringCase(text, scheme))
             return row;
     }
     return kSchemeUnknown;
@@ -131,10 +130,8 @@ bool IsFileCarryingScheme(int row)
     case kSchemeNfs:
     case kSchemeTftp:
     case kSchemeSmb:
-    case kSchemeSftp:
-        return true;
-    default:
-        return false;
+    case kSchemeSftp: return true;
+    default: return false;
     }
 }
 
@@ -155,4 +152,4 @@ std::vector<TSchemeChoice> SchemeChoices()
     return choices;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -53,4 +53,4 @@ std::vector<TSchemeChoice> SchemeChoices();
 inline constexpr const char *kPrototypeManagerTitle = "Prototype Manager";
 inline constexpr const char *kPrototypeManagerVersion = "8.27";
 
-} // namespace skiffmark
+}  // namespace skiffmark

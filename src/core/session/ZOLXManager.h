@@ -25,9 +25,9 @@ enum TZOLXError : int {
     kZOLXCannotWrite = 2,
     kZOLXCannotOpen = 3,
     kZOLXNotASession = 4,
-    kZOLXRepaired = 5,    // a site option was missing or invalid: its default was used
+    kZOLXRepaired = 5,  // a site option was missing or invalid: its default was used
     kZOLXNotOnClipboard = 7,
-    kZOLXNotWhole = 8,    // the file ends before its site list does (cut while copied or written)
+    kZOLXNotWhole = 8,  // the file ends before its site list does (cut while copied or written)
 };
 
 struct TSessionDescription {
@@ -69,8 +69,8 @@ bool SetSiteFieldFromValue(TSiteWalkerCapabilities &settings, std::string_view o
 
 // Inserts a site read from a session text at position (-1 appends); select
 // when the position is not -1.
-using TSiteInserter = std::function<void(const std::string &url, const TSiteWalkerCapabilities &settings,
-                                         int position, bool select)>;
+using TSiteInserter =
+    std::function<void(const std::string &url, const TSiteWalkerCapabilities &settings, int position, bool select)>;
 
 class TZOLXManager {
 public:
@@ -157,4 +157,4 @@ private:
     std::optional<std::string> m_stash;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -15,7 +15,7 @@ constexpr std::uint16_t kHighControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-} // namespace
+}  // namespace
 
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t index)
 {
@@ -44,8 +44,8 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t index)
             return 0;
         codePoint = (codePoint << 6) | (next & 0x3F);
     }
-    const bool overlong = (length == 2 && codePoint < 0x80) || (length == 3 && codePoint < 0x800) ||
-                          (length == 4 && codePoint < 0x10000);
+    const bool overlong =
+        (length == 2 && codePoint < 0x80) || (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
     if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return 0;
     return length;
@@ -102,7 +102,7 @@ std::string ReplaceInvalidUtf8(std::string_view text, TAppendByte appendByte)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string ToUtf8(std::string_view text)
 {
@@ -138,4 +138,4 @@ std::string PercentEncodeNonUtf8(std::string_view text, std::string_view alsoEnc
     return out;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -22,4 +22,4 @@ std::string Latin1ForInvalidUtf8(std::string_view text);
 // alsoEncode, become "%XX" (upper-case hex); everything else is kept.
 std::string PercentEncodeNonUtf8(std::string_view text, std::string_view alsoEncode = {});
 
-} // namespace skiffmark
+}  // namespace skiffmark

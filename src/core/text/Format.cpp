@@ -13,7 +13,7 @@ std::string ArgumentText(const TFormatArgument &argument)
     return std::to_string(std::get<std::int64_t>(argument));
 }
 
-} // namespace
+}  // namespace
 
 std::string FormatText(std::string_view pattern, std::initializer_list<TFormatArgument> arguments)
 {
@@ -41,4 +41,4 @@ std::string FormatText(std::string_view pattern, std::initializer_list<TFormatAr
     return result;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -17,4 +17,4 @@ using TFormatArgument = std::variant<std::string_view, std::int64_t>;
 // placeholder empty; other "%" sequences are copied unchanged.
 std::string FormatText(std::string_view pattern, std::initializer_list<TFormatArgument> arguments);
 
-} // namespace skiffmark
+}  // namespace skiffmark

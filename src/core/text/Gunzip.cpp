@@ -70,4 +70,4 @@ TGunzipResult Gunzip(std::string_view data, std::size_t maxBytes)
     return result;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

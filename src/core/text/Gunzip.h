@@ -20,4 +20,4 @@ struct TGunzipResult {
 // Each member of a multi-member file in turn.
 TGunzipResult Gunzip(std::string_view data, std::size_t maxBytes);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -21,21 +21,16 @@ constexpr std::array<std::string_view, 96> kLatin1 = {
     "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
 };
 
-} // namespace
+}  // namespace
 
 std::string_view EntityNameOf(int code)
 {
     switch (code) {
-    case 34:
-        return "quot";
-    case 38:
-        return "amp";
-    case 60:
-        return "lt";
-    case 62:
-        return "gt";
-    default:
-        break;
+    case 34: return "quot";
+    case 38: return "amp";
+    case 60: return "lt";
+    case 62: return "gt";
+    default: break;
     }
     if (code >= 160 && code <= 255)
         return kLatin1[static_cast<std::size_t>(code - 160)];
@@ -79,4 +74,4 @@ void AppendUtf8(std::string &out, int codePoint)
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -14,4 +14,4 @@ int EntityCodeOf(std::string_view name);
 // UTF-8 form of a code point (at most 0x10FFFF).
 void AppendUtf8(std::string &out, int codePoint);
 
-} // namespace skiffmark
+}  // namespace skiffmark

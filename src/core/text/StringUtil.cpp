@@ -156,4 +156,4 @@ bool ParseInt32(std::string_view text, int &value)
     return true;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

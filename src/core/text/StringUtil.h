@@ -42,4 +42,4 @@ std::string ZeroPadded(long long value, int width);
 // Parses a whole decimal integer (optional sign); false on anything else or overflow.
 bool ParseInt32(std::string_view text, int &value);
 
-} // namespace skiffmark
+}  // namespace skiffmark

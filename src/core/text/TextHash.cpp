@@ -22,4 +22,4 @@ std::uint64_t HashText(std::string_view text)
     return XXH3_64bits_withSeed(text.data(), text.size(), seed);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -32,4 +32,4 @@ struct TSeededTextHash {
     std::size_t operator()(const std::string &text) const { return static_cast<std::size_t>(HashText(text)); }
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

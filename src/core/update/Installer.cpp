@@ -76,4 +76,4 @@ TInstallerStart StartInstaller(const std::string &path, const std::string &expec
     return TInstallerStart::Started;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

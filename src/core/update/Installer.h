@@ -13,11 +13,16 @@ namespace skiffmark {
 // quotes group blanks into one; nothing else is interpreted.
 std::vector<std::string> SplitInstallerParameters(std::string_view parameters);
 
-enum class TInstallerStart { Started, Missing, DigestDiffers, CannotStart };
+enum class TInstallerStart {
+    Started,
+    Missing,
+    DigestDiffers,
+    CannotStart
+};
 
 // Checks the file's digest again and starts it; error tells why it was not.
 // A file whose digest differs is deleted: it is no installer of ours.
 TInstallerStart StartInstaller(const std::string &path, const std::string &expectedSha256,
                                const std::vector<std::string> &arguments, std::string &error);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -41,7 +41,7 @@ std::string Finish(EVP_MD_CTX *context)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string Sha256Hex(std::string_view bytes)
 {
@@ -78,4 +78,4 @@ bool SameDigest(std::string_view a, std::string_view b)
     return true;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

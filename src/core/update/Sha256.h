@@ -14,4 +14,4 @@ std::optional<std::string> FileSha256Hex(const std::string &path);
 // The same digest, whatever the case of its letters.
 bool SameDigest(std::string_view a, std::string_view b);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -37,7 +37,7 @@ bool IsHttpsAddress(std::string_view url)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int ReleaseNumber(std::string_view code)
 {
@@ -87,8 +87,8 @@ std::string TakeElement(std::string &text, std::string_view element)
     return value;
 }
 
-TUpdateReading ReadUpdateDocument(std::string_view document, std::string_view displayName,
-                                  std::string_view releaseCode, int language)
+TUpdateReading ReadUpdateDocument(std::string_view document, std::string_view displayName, std::string_view releaseCode,
+                                  int language)
 {
     TUpdateReading reading;
     const std::string opening = "<software name=\"" + std::string(displayName) + "\">";
@@ -141,22 +141,15 @@ TUpdateReading ReadUpdateDocument(std::string_view document, std::string_view di
 const char *UpdateFindingText(TUpdateFinding finding)
 {
     switch (finding) {
-    case TUpdateFinding::Found:
-        return "a newer release is available";
-    case TUpdateFinding::NoSoftwareBlock:
-        return "the document has no block for this product";
-    case TUpdateFinding::NoNewerRelease:
-        return "no release newer than this build";
-    case TUpdateFinding::MissingAddress:
-        return "the newer release has no address";
-    case TUpdateFinding::MissingName:
-        return "the newer release has no name in the interface language";
-    case TUpdateFinding::InsecureAddress:
-        return "the newer release's address is not https";
-    case TUpdateFinding::MissingDigest:
-        return "the newer release does not carry the SHA-256 digests of its installers";
+    case TUpdateFinding::Found: return "a newer release is available";
+    case TUpdateFinding::NoSoftwareBlock: return "the document has no block for this product";
+    case TUpdateFinding::NoNewerRelease: return "no release newer than this build";
+    case TUpdateFinding::MissingAddress: return "the newer release has no address";
+    case TUpdateFinding::MissingName: return "the newer release has no name in the interface language";
+    case TUpdateFinding::InsecureAddress: return "the newer release's address is not https";
+    case TUpdateFinding::MissingDigest: return "the newer release does not carry the SHA-256 digests of its installers";
     }
     return "";
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

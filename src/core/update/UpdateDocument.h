@@ -10,10 +10,10 @@
 namespace skiffmark {
 
 struct TUpdateRelease {
-    std::string id;          // one letter and a number: "R003"
-    std::string url;         // the installers' address without their ending
-    std::string parameters;  // given to the installer
-    std::string name;        // in the interface language
+    std::string id;               // one letter and a number: "R003"
+    std::string url;              // the installers' address without their ending
+    std::string parameters;       // given to the installer
+    std::string name;             // in the interface language
     std::string sha256;           // of url + kInstallSuffix, hexadecimal
     std::string sha256NoRestart;  // of url + kDownloadOnlySuffix
 };
@@ -21,12 +21,12 @@ struct TUpdateRelease {
 // What reading a document found; only Found offers a release.
 enum class TUpdateFinding {
     Found,
-    NoSoftwareBlock,   // nothing for this product line
+    NoSoftwareBlock,  // nothing for this product line
     NoNewerRelease,
-    MissingAddress,    // the newer release has no url
-    MissingName,       // ... or no name in the interface language
-    InsecureAddress,   // ... or its url is not https
-    MissingDigest,     // ... or it lacks a well-formed digest of an installer
+    MissingAddress,   // the newer release has no url
+    MissingName,      // ... or no name in the interface language
+    InsecureAddress,  // ... or its url is not https
+    MissingDigest,    // ... or it lacks a well-formed digest of an installer
 };
 
 struct TUpdateReading {
@@ -53,10 +53,10 @@ std::string TakeElement(std::string &text, std::string_view element);
 // Finds, in the block of the product line named displayName, the first
 // release newer than releaseCode, in document order. language 1 reads the
 // French name, any other the English one.
-TUpdateReading ReadUpdateDocument(std::string_view document, std::string_view displayName,
-                                  std::string_view releaseCode, int language);
+TUpdateReading ReadUpdateDocument(std::string_view document, std::string_view displayName, std::string_view releaseCode,
+                                  int language);
 
 // A short English account of a finding, for the headless program and logs.
 const char *UpdateFindingText(TUpdateFinding finding);
 
-} // namespace skiffmark
+}  // namespace skiffmark

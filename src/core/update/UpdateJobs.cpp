@@ -56,7 +56,7 @@ TUpdateFailure Cause(TUpdateFailure::TKind kind, std::string detail = {}, std::i
     return cause;
 }
 
-} // namespace
+}  // namespace
 
 // --- TUpdateJob ------------------------------------------------------------
 
@@ -219,7 +219,8 @@ void TUpdateChecker::Work()
     Pause(std::chrono::milliseconds(150));
     TUpdateReading reading;
     if (!failed)
-        reading = ReadUpdateDocument(response.body, m_settings.displayName, m_settings.releaseCode, m_settings.language);
+        reading =
+            ReadUpdateDocument(response.body, m_settings.displayName, m_settings.releaseCode, m_settings.language);
     SetFailure(failed, failure, cause);
     {
         std::lock_guard guard(m_lock);
@@ -258,8 +259,8 @@ bool TUpdateDownloader::Download(std::string &failure, TUpdateFailure &cause)
         cause = Cause(TUpdateFailure::TKind::UnsafeRelease);
         return false;
     }
-    const std::string folder = WithTrailingSlash(
-        m_settings.installerFolder.empty() ? DefaultInstallerFolder() : m_settings.installerFolder);
+    const std::string folder =
+        WithTrailingSlash(m_settings.installerFolder.empty() ? DefaultInstallerFolder() : m_settings.installerFolder);
     const std::string target = folder + InstallerFileName(m_release.id);
     {
         std::lock_guard guard(m_lock);
@@ -358,4 +359,4 @@ void TUpdateUpdater::Work()
     SetProgress(kFinished);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -153,4 +153,4 @@ private:
     std::function<void()> m_upgrade;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -72,4 +72,4 @@ std::string InstallerFileName(const std::string &releaseId)
     return "skiffmark-update-" + releaseId + ".run";
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -21,12 +21,12 @@ inline constexpr const char *kInstallSuffix = ".run";
 inline constexpr const char *kDownloadOnlySuffix = "_NR.run";
 
 struct TUpdateSettings {
-    std::string documentAddress;   // https only
-    std::string displayName;       // the product line the document is searched for
-    std::string releaseCode;       // this build's place in the release sequence
-    int language = 0;              // 1: French release names
-    std::string caFile;            // certificates trusted instead of the system's; empty: the system's
-    std::string installerFolder;   // empty: DefaultInstallerFolder()
+    std::string documentAddress;  // https only
+    std::string displayName;      // the product line the document is searched for
+    std::string releaseCode;      // this build's place in the release sequence
+    int language = 0;             // 1: French release names
+    std::string caFile;           // certificates trusted instead of the system's; empty: the system's
+    std::string installerFolder;  // empty: DefaultInstallerFolder()
     TSiteWalkerProxyOptions proxy;
     std::string userAgent;
     int readTimeoutMs = 10000;
@@ -56,4 +56,4 @@ std::string DefaultInstallerFolder();
 // "skiffmark-update-R003.run"; the id must be a valid release id.
 std::string InstallerFileName(const std::string &releaseId);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,9 +1,9 @@
 #include "core/update/UpdateUnit.h"
 
 #include "core/config/Options.h"
+#include "core/forms/UserInterface.h"
 #include "core/i18n/Messages.h"
 #include "core/platform/Version.h"
-#include "core/forms/UserInterface.h"
 #include "core/text/Format.h"
 #include "core/update/Installer.h"
 
@@ -21,28 +21,20 @@ std::string WithStatus(int message, const TUpdateFailure &failure)
     return FormatText(MessageText(message), {static_cast<std::int64_t>(failure.status), failure.statusText});
 }
 
-} // namespace
+}  // namespace
 
 std::string UpdateFailureDetails(const TUpdateFailure &failure)
 {
     using TKind = TUpdateFailure::TKind;
     switch (failure.kind) {
-    case TKind::None:
-        return {};
-    case TKind::Status:
-        return WithStatus(failure.status >= 300 && failure.status < 400 ? 6171 : 6170, failure);
-    case TKind::TooLarge:
-        return FormatText(MessageText(Msg::UpdateCauseAnswerTooLarge), {failure.limit});
-    case TKind::Connection:
-        return FormatText(MessageText(Msg::UpdateCauseNoAnswer), {failure.detail});
-    case TKind::DigestDiffers:
-        return FormatText(MessageText(Msg::UpdateCauseInstallerMismatch), {failure.detail});
-    case TKind::CannotWrite:
-        return FormatText(MessageText(Msg::UpdateCauseInstallerNotWritten), {failure.detail});
-    case TKind::UnsafeRelease:
-        return MessageText(Msg::UpdateCauseInstallerUnnamed);
-    case TKind::Unexpected:
-        break;
+    case TKind::None: return {};
+    case TKind::Status: return WithStatus(failure.status >= 300 && failure.status < 400 ? 6171 : 6170, failure);
+    case TKind::TooLarge: return FormatText(MessageText(Msg::UpdateCauseAnswerTooLarge), {failure.limit});
+    case TKind::Connection: return FormatText(MessageText(Msg::UpdateCauseNoAnswer), {failure.detail});
+    case TKind::DigestDiffers: return FormatText(MessageText(Msg::UpdateCauseInstallerMismatch), {failure.detail});
+    case TKind::CannotWrite: return FormatText(MessageText(Msg::UpdateCauseInstallerNotWritten), {failure.detail});
+    case TKind::UnsafeRelease: return MessageText(Msg::UpdateCauseInstallerUnnamed);
+    case TKind::Unexpected: break;
     }
     return FormatText(MessageText(Msg::UpdateCauseOther), {failure.detail});
 }
@@ -138,9 +130,11 @@ void TUpdateUnit::CheckForUpdate(bool interactive)
 
 void TUpdateUnit::Offer(const TUpdateReading &reading, const TUpdateSettings &settings)
 {
-    TTaskDialog offer = UpdateDialog(5002, FormatText(MessageText(Msg::UpdateAvailableContent), {reading.release.name}));
+    TTaskDialog offer =
+        UpdateDialog(5002, FormatText(MessageText(Msg::UpdateAvailableContent), {reading.release.name}));
     offer.footer = MessageText(Msg::UpdateRecommended);
-    offer.commandButtons = {MessageText(Msg::DownloadAndInstall), MessageText(Msg::DownloadOnly), MessageText(Msg::DoNothing)};
+    offer.commandButtons = {MessageText(Msg::DownloadAndInstall), MessageText(Msg::DownloadOnly),
+                            MessageText(Msg::DoNothing)};
     const int choice = m_ui.ShowTaskDialog(offer).button;
     if (choice != kFirstCommandButton && choice != kFirstCommandButton + 1)
         return;
@@ -175,8 +169,8 @@ void TUpdateUnit::Offer(const TUpdateReading &reading, const TUpdateSettings &se
 bool TUpdateUnit::StartInstaller()
 {
     std::string error;
-    const TInstallerStart started = skiffmark::StartInstaller(
-        m_installerFile, m_installerDigest, SplitInstallerParameters(m_installerParameters), error);
+    const TInstallerStart started = skiffmark::StartInstaller(m_installerFile, m_installerDigest,
+                                                              SplitInstallerParameters(m_installerParameters), error);
     if (started == TInstallerStart::Started)
         return true;
     std::cerr << "update: " << error << '\n';
@@ -246,4 +240,4 @@ void TUpdateUnit::RunPostInstallation(std::function<void()> upgrade)
     m_host.SetRibbonEnabled(true);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -45,16 +45,15 @@ class TUpdateUnit {
 public:
     // settings: made afresh for each check, so that language and proxy are
     // the current ones.
-    TUpdateUnit(TOptions &options, TUserInterface &ui, TUpdateHost &host,
-                std::function<TUpdateSettings()> settings);
+    TUpdateUnit(TOptions &options, TUserInterface &ui, TUpdateHost &host, std::function<TUpdateSettings()> settings);
     ~TUpdateUnit();
 
     void CheckForUpdate(bool interactive);
 
     enum class TCloseDecision {
-        Proceed,       // nothing to install now: the usual close
-        Close,         // the countdown ran out and the installer was started
-        Refuse,        // the countdown was cancelled, or the installer could not be started
+        Proceed,  // nothing to install now: the usual close
+        Close,    // the countdown ran out and the installer was started
+        Refuse,   // the countdown was cancelled, or the installer could not be started
     };
     // The first step of the main window's close request.
     TCloseDecision OnCloseRequest();
@@ -95,4 +94,4 @@ private:
     std::string m_installerParameters;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -28,4 +28,4 @@ TDialogAnswer ShowAlert(TUserInterface &ui, TOptions &options, TTaskDialog dialo
     return ShowCheckedDialog(ui, options, std::move(dialog), guardingOption, verificationMessage, onlyAfterAnswer);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

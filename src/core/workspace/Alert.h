@@ -19,4 +19,4 @@ TDialogAnswer ShowAlert(TUserInterface &ui, TOptions &options, TTaskDialog dialo
 TDialogAnswer ShowCheckedDialog(TUserInterface &ui, TOptions &options, TTaskDialog dialog, const char *guardingOption,
                                 int verificationMessage, int onlyAfterAnswer = 0);
 
-} // namespace skiffmark
+}  // namespace skiffmark

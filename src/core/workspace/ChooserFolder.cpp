@@ -19,4 +19,4 @@ void RememberFolderOf(TOptions &options, const std::string &path)
     options.SetParameter(Opt::FavoriteDir, folder);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

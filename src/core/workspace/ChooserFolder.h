@@ -11,4 +11,4 @@ std::string FileChooserFolder(const TOptions &options);
 // Keeps the folder that holds path for the next chooser.
 void RememberFolderOf(TOptions &options, const std::string &path);
 
-} // namespace skiffmark
+}  // namespace skiffmark

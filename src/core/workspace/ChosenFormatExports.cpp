@@ -36,10 +36,10 @@ std::size_t OfferFor(const std::string &path, std::size_t chosen, const std::vec
     return chosen;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TExporter::TChosenExport> TExporter::ChooseExportFormat(const std::vector<TExportOffer> &offers,
-                                                                         int title)
+                                                                      int title)
 {
     TFileChoice choice;
     for (const TExportOffer &offer : offers)
@@ -108,4 +108,4 @@ bool TExporter::ExportResultsAsDataFile()
     return ExportResultsAsCSV({chosen->offer == kCsvForExcelOffer}, chosen->path);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -16,12 +16,12 @@ constexpr int kResultsCsvTitle = 6204;
 constexpr int kSitesJsonLinesTitle = 6205;
 constexpr int kResultsJsonLinesTitle = 6206;
 
-} // namespace
+}  // namespace
 
 bool TExporter::ExportSitesAsCSV(const TCsvOptions &options, const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(kCsvFilter, kSitesCsvTitle, ".csv")
-                                     : std::optional<std::string>(path);
+    const auto target =
+        path.empty() ? ChooseExportFile(kCsvFilter, kSitesCsvTitle, ".csv") : std::optional<std::string>(path);
     if (!target)
         return false;
     const TSiteTable table = SiteTable();
@@ -32,8 +32,8 @@ bool TExporter::ExportSitesAsCSV(const TCsvOptions &options, const std::string &
 
 bool TExporter::ExportResultsAsCSV(const TCsvOptions &options, const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(kCsvFilter, kResultsCsvTitle, ".csv")
-                                     : std::optional<std::string>(path);
+    const auto target =
+        path.empty() ? ChooseExportFile(kCsvFilter, kResultsCsvTitle, ".csv") : std::optional<std::string>(path);
     if (!target)
         return false;
     return WriteStreamedExport(*target, m_results.Count(), [&](const TTextSink &sink, const TRowDone &rowDone) {
@@ -66,4 +66,4 @@ bool TExporter::ExportResultsAsJsonLines(const std::string &path)
     });
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -122,7 +122,7 @@ TExportResult WriteThroughTemplate(const std::string &target, const THTFSpec &la
     return CommitExport(file);
 }
 
-} // namespace
+}  // namespace
 
 TExporter::TExporter(TWorkspace &workspace)
     : m_workspace(workspace), m_options(workspace.m_options), m_ui(workspace.m_ui), m_results(workspace.m_results)
@@ -162,8 +162,8 @@ void TExporter::ShowExportError(const std::string &path, const TExportResult &re
     TTaskDialog dialog;
     dialog.title = MessageText(Msg::Exporting);
     dialog.instruction = MessageText(Msg::UnableToSaveFile);
-    dialog.content = FileNotWrittenText(path, result.errorNumber) +
-                     MessageText(result.code == kExportCannotWrite ? 5034 : 5043);
+    dialog.content =
+        FileNotWrittenText(path, result.errorNumber) + MessageText(result.code == kExportCannotWrite ? 5034 : 5043);
     dialog.icon = TDialogIcon::Error;
     m_ui.ShowTaskDialog(dialog);
 }
@@ -306,8 +306,8 @@ bool TExporter::ExportResultsAsXML(const std::string &path)
 
 bool TExporter::ExportBrokenLinksAsText(const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(kTextFilter, kBrokenLinksTitle, ".txt")
-                                     : std::optional<std::string>(path);
+    const auto target =
+        path.empty() ? ChooseExportFile(kTextFilter, kBrokenLinksTitle, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
     return WriteStreamedExport(*target, m_results.BrokenItems(), [&](const TTextSink &sink, const TRowDone &rowDone) {
@@ -322,7 +322,8 @@ std::optional<std::string> TExporter::ChooseTemplateFile(const THTFSpec &layout)
     TFileChoice choice;
     choice.save = true;
     choice.askBeforeOverwrite = true;
-    choice.title = FormatText(MessageText(Msg::ExportSitesTo), {CurrentLanguage() == kLanguageFrench ? layout.FrenchName : layout.EnglishName});
+    choice.title = FormatText(MessageText(Msg::ExportSitesTo),
+                              {CurrentLanguage() == kLanguageFrench ? layout.FrenchName : layout.EnglishName});
     choice.initialFolder = FileChooserFolder(m_options);
     auto path = m_ui.ChooseFile(choice);
     if (path)
@@ -363,30 +364,32 @@ bool TExporter::ExportResultsAsHTF(int report, int templateIndex, const std::str
     const TResultTable table(m_results, report == 3 ? TResultForm::Extended : TResultForm::Detailed);
     const bool anchors = layout->Encode == 2;
     // Every report but the simple one ends its records with the status fields.
-    const TTrailingFields status{StatusFieldCaptions(), [&] { return table.StatusWidths(); },
-                                 [&](std::size_t row, std::vector<std::string> &cells) {
-                                     table.AppendStatus(row, cells);
-                                 }};
+    const TTrailingFields status{
+        StatusFieldCaptions(), [&] { return table.StatusWidths(); },
+        [&](std::size_t row, std::vector<std::string> &cells) { table.AppendStatus(row, cells); }};
     const TTrailingFields *trailing = report == 0 ? nullptr : &status;
     return WriteExport(*target, table.RowCount(), [&](const std::function<void()> &rowDone) {
-        return WriteThroughTemplate(*target, *layout, table, fields, rowDone, [&](auto &cells, auto &encoded) {
-            // Seven values per row: the six columns and the sources, joined by " - " when detailed.
-            std::string sources;
-            for (std::size_t page = 6; page < cells.size(); ++page) {
-                if (cells[page].empty())
-                    continue;
-                if (!sources.empty())
-                    sources += " - ";
-                sources += anchors ? Anchor(cells[page]) : cells[page];
-            }
-            cells.resize(6);
-            cells.push_back(sources);
-            encoded.assign(7, false);
-            if (anchors) {
-                cells[0] = Anchor(cells[0]);
-                encoded[0] = encoded[6] = true;
-            }
-        }, trailing);
+        return WriteThroughTemplate(
+            *target, *layout, table, fields, rowDone,
+            [&](auto &cells, auto &encoded) {
+                // Seven values per row: the six columns and the sources, joined by " - " when detailed.
+                std::string sources;
+                for (std::size_t page = 6; page < cells.size(); ++page) {
+                    if (cells[page].empty())
+                        continue;
+                    if (!sources.empty())
+                        sources += " - ";
+                    sources += anchors ? Anchor(cells[page]) : cells[page];
+                }
+                cells.resize(6);
+                cells.push_back(sources);
+                encoded.assign(7, false);
+                if (anchors) {
+                    cells[0] = Anchor(cells[0]);
+                    encoded[0] = encoded[6] = true;
+                }
+            },
+            trailing);
     });
 }
 
@@ -443,4 +446,4 @@ bool TExporter::ImportSitesFromText(const std::string &path)
     return true;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

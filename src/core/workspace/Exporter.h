@@ -2,9 +2,9 @@
 // the result view shows, the hand-off, and the import of sites from text.
 #pragma once
 
+#include "core/config/HTFSpec.h"
 #include "core/export/CsvExport.h"
 #include "core/export/Handoff.h"
-#include "core/config/HTFSpec.h"
 #include "core/export/ReportTables.h"
 #include "core/export/TextExport.h"
 #include "core/export/WorkbookLayout.h"
@@ -71,11 +71,11 @@ public:
     bool ExportHandoff(const std::string &directory = {});
     // The window's commands: one chooser offers the formats, and the filter
     // chosen (or the extension typed) decides which is written.
-    bool ExportSitesAsWorkbook();                 // .xls or .xlsx
-    bool ExportResultsAsSimpleWorkbook();         // .xls or .xlsx
-    bool ExportResultsAsWorkbook(int report);     // .xls or .xlsx
-    bool ExportSitesAsDataFile();                 // CSV, CSV for Excel or JSON Lines
-    bool ExportResultsAsDataFile();               // CSV, CSV for Excel or JSON Lines
+    bool ExportSitesAsWorkbook();              // .xls or .xlsx
+    bool ExportResultsAsSimpleWorkbook();      // .xls or .xlsx
+    bool ExportResultsAsWorkbook(int report);  // .xls or .xlsx
+    bool ExportSitesAsDataFile();              // CSV, CSV for Excel or JSON Lines
+    bool ExportResultsAsDataFile();            // CSV, CSV for Excel or JSON Lines
     bool ImportSitesFromText(const std::string &path = {});
     // The items the result view shows, in its order, one per line as the
     // text export writes them (".txt" added as there).
@@ -119,4 +119,4 @@ private:
     const TResultStore &m_results;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

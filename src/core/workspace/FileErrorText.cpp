@@ -11,27 +11,18 @@ namespace skiffmark {
 std::string FileErrorText(int errorNumber)
 {
     switch (errorNumber) {
-    case 0:
-        return MessageText(Msg::FileCauseUnknown);
+    case 0: return MessageText(Msg::FileCauseUnknown);
     case ENOENT:
-    case ENOTDIR:
-        return MessageText(Msg::FileCauseNoFolder);
+    case ENOTDIR: return MessageText(Msg::FileCauseNoFolder);
     case EACCES:
-    case EPERM:
-        return MessageText(Msg::FileCausePermissionDenied);
-    case EROFS:
-        return MessageText(Msg::FileCauseReadOnly);
+    case EPERM: return MessageText(Msg::FileCausePermissionDenied);
+    case EROFS: return MessageText(Msg::FileCauseReadOnly);
     case ENOSPC:
-    case EDQUOT:
-        return MessageText(Msg::FileCauseDiskFull);
-    case EISDIR:
-        return MessageText(Msg::FileCauseIsFolder);
-    case ELOOP:
-        return MessageText(Msg::FileCauseLinkLoop);
-    case EEXIST:
-        return MessageText(Msg::FileNameTaken);
-    default:
-        return std::strerror(errorNumber);
+    case EDQUOT: return MessageText(Msg::FileCauseDiskFull);
+    case EISDIR: return MessageText(Msg::FileCauseIsFolder);
+    case ELOOP: return MessageText(Msg::FileCauseLinkLoop);
+    case EEXIST: return MessageText(Msg::FileNameTaken);
+    default: return std::strerror(errorNumber);
     }
 }
 
@@ -40,4 +31,4 @@ std::string FileNotWrittenText(const std::string &path, int errorNumber)
     return FormatText(MessageText(Msg::FileNotWritten), {path, FileErrorText(errorNumber)});
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

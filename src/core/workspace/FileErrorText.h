@@ -14,4 +14,4 @@ std::string FileErrorText(int errorNumber);
 // break ("\n" written as a backslash and an n).
 std::string FileNotWrittenText(const std::string &path, int errorNumber);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kHandoffFolderTitle = 6207;
 
-} // namespace
+}  // namespace
 
 THandoffSession TExporter::HandoffSession() const
 {
@@ -40,8 +40,8 @@ THandoffSession TExporter::HandoffSession() const
 
 bool TExporter::ExportHandoff(const std::string &directory)
 {
-    const auto target = directory.empty() ? ChooseExportFolder(kHandoffFolderTitle)
-                                          : std::optional<std::string>(directory);
+    const auto target =
+        directory.empty() ? ChooseExportFolder(kHandoffFolderTitle) : std::optional<std::string>(directory);
     if (!target)
         return false;
     const THandoffSession session = HandoffSession();
@@ -58,13 +58,14 @@ bool TExporter::ExportHandoff(const std::string &directory)
         return false;
     }
     std::vector<std::string> lines;
-    lines.push_back(FormatText(MessageText(Msg::HandoffWritten), {*target, static_cast<std::int64_t>(summary.seeds),
-                                                   static_cast<std::int64_t>(summary.rulesWritten),
-                                                   static_cast<std::int64_t>(summary.rulesSkipped.size())}));
+    lines.push_back(
+        FormatText(MessageText(Msg::HandoffWritten),
+                   {*target, static_cast<std::int64_t>(summary.seeds), static_cast<std::int64_t>(summary.rulesWritten),
+                    static_cast<std::int64_t>(summary.rulesSkipped.size())}));
     for (const auto &rule : summary.rulesSkipped)
         lines.push_back(FormatText(MessageText(Msg::RuleOnlyComment), {rule.name, rule.expression, rule.reason}));
     m_workspace.AppendLog(lines);
     return true;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

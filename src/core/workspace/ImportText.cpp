@@ -57,7 +57,7 @@ bool StartsWith(std::string_view bytes, std::string_view mark)
     return bytes.substr(0, mark.size()) == mark;
 }
 
-} // namespace
+}  // namespace
 
 std::string ImportFileText(std::string_view bytes)
 {
@@ -71,4 +71,4 @@ std::string ImportFileText(std::string_view bytes)
     return ToUtf8(bytes);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

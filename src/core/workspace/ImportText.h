@@ -12,4 +12,4 @@ namespace skiffmark {
 // else: UTF-8, in which a byte that is not UTF-8 is read as code page 1252.
 std::string ImportFileText(std::string_view bytes);
 
-} // namespace skiffmark
+}  // namespace skiffmark

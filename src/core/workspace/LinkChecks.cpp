@@ -31,7 +31,7 @@ TLinkStatus MailStatus(std::string_view item)
     return status;
 }
 
-} // namespace
+}  // namespace
 
 bool TWorkspace::IsCheckableLink(std::string_view item)
 {
@@ -147,4 +147,4 @@ std::size_t TWorkspace::CheckResultsAgain(const std::vector<std::size_t> &rows)
     return asked;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -10,4 +10,4 @@ bool MayOpenAddress(std::string_view address)
            StartsWithIgnoringCase(address, "mailto:");
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -8,4 +8,4 @@ namespace skiffmark {
 // Only web addresses and mail go to the system's handler.
 bool MayOpenAddress(std::string_view address);
 
-} // namespace skiffmark
+}  // namespace skiffmark

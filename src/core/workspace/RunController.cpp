@@ -24,7 +24,8 @@ constexpr int kRunWarningButtons[] = {5064, 5065, 5066};
 
 bool IsActive(int status)
 {
-    return status == kStatusQueued || IsWalkingStatus(status) || status == kStatusThreadFailure || status == kStatusRecycling;
+    return status == kStatusQueued || IsWalkingStatus(status) || status == kStatusThreadFailure ||
+           status == kStatusRecycling;
 }
 
 bool IsWaiting(int status)
@@ -32,7 +33,7 @@ bool IsWaiting(int status)
     return status == kStatusQueued || status == kStatusRecycling;
 }
 
-} // namespace
+}  // namespace
 
 TRunController::TRunController(TWorkspace &workspace)
     : m_workspace(workspace), m_options(workspace.m_options), m_ui(workspace.m_ui),
@@ -131,14 +132,22 @@ bool TRunController::AcceptRunWarnings()
          },
          [] { return MessageText(Msg::AffinityWarning); }},
         {"AlertOnThreads", "INF005", "threads", 3147,
-         [&] { return m_options.Boolean(Opt::AlertOnThreads) && masks.process == 1 && m_options.Integer(Opt::ThreadsMax) > 10; },
-         [&] { return FormatText(MessageText(Msg::ThreadsAboveRecommended), {std::int64_t{m_options.Integer(Opt::ThreadsMax)}}); }},
+         [&] {
+             return m_options.Boolean(Opt::AlertOnThreads) && masks.process == 1 &&
+                    m_options.Integer(Opt::ThreadsMax) > 10;
+         },
+         [&] {
+             return FormatText(MessageText(Msg::ThreadsAboveRecommended),
+                               {std::int64_t{m_options.Integer(Opt::ThreadsMax)}});
+         }},
         {"AlertOnThreads", "INF005", "threads", 3147,
          [&] {
              return m_options.Boolean(Opt::AlertOnThreads) &&
                     m_options.Integer(Opt::ThreadsMax) > m_options.Integer(Opt::AlertOnThreadsMax);
          },
-         [&] { return FormatText(MessageText(Msg::ThreadsWarning), {std::int64_t{m_options.Integer(Opt::ThreadsMax)}}); }},
+         [&] {
+             return FormatText(MessageText(Msg::ThreadsWarning), {std::int64_t{m_options.Integer(Opt::ThreadsMax)}});
+         }},
     };
     for (const auto &warning : warnings) {
         while (warning.applies()) {
@@ -317,7 +326,8 @@ void TRunController::StopRun(bool fromUser, bool showEndDialog)
         TTaskDialog dialog;
         dialog.title = MessageText(Msg::ProductTitle);
         dialog.instruction = MessageText(Msg::OperationCompleted);
-        dialog.content = FormatText(MessageText(Msg::WalkSummary), {static_cast<std::int64_t>(sites.RowCount()), pages,
+        dialog.content =
+            FormatText(MessageText(Msg::WalkSummary), {static_cast<std::int64_t>(sites.RowCount()), pages,
                                                        static_cast<std::int64_t>(m_workspace.Results().Count())});
         m_ui.ShowTaskDialog(dialog);
     }
@@ -325,4 +335,4 @@ void TRunController::StopRun(bool fromUser, bool showEndDialog)
     m_workspace.Status().RefreshMainWindow();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -73,4 +73,4 @@ private:
     std::function<int()> m_threadCounter;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -78,4 +78,4 @@ TOptionValue TRunOptions::StoredValue(const TOptionParameter &parameter) const
     return parameter.Value();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -55,4 +55,4 @@ private:
     std::vector<TEntry> m_entries;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -30,7 +30,7 @@ TTaskDialog SessionDialog(int instruction, int content, TDialogIcon icon)
     return dialog;
 }
 
-} // namespace
+}  // namespace
 
 TSessionDocument::TSessionDocument(TWorkspace &workspace)
     : m_workspace(workspace), m_options(workspace.m_options), m_ui(workspace.m_ui)
@@ -138,11 +138,11 @@ bool TSessionDocument::ReadSessionInto(const std::string &givenPath, bool fresh)
         if (manager.ReadFile(path) != kZOLXOk)
             return;
         const bool takeSettings = manager.HasSettings() && AskOpenSettings();
-        manager.LoadSession(takeSettings, m_options,
-                            [this](const std::string &url, const TSiteWalkerCapabilities &settings, int position,
-                                   bool select) {
-                                m_workspace.SiteList().InsertSite(false, true, select, position, 0, settings, url);
-                            });
+        manager.LoadSession(
+            takeSettings, m_options,
+            [this](const std::string &url, const TSiteWalkerCapabilities &settings, int position, bool select) {
+                m_workspace.SiteList().InsertSite(false, true, select, position, 0, settings, url);
+            });
     });
     const int code = manager.ErrorCode();
     const bool accepted = code == kZOLXOk || (code == kZOLXRepaired && m_options.Boolean(Opt::TryToCorrectZOLX));
@@ -187,8 +187,9 @@ bool TSessionDocument::SaveSessionFile(const std::string &givenPath)
             return m_workspace.m_runOptions->StoredValue(option);
         };
     manager.onProgress = [this](int progress) { m_workspace.Status().ReportProgress(progress); };
-    m_workspace.Status().RunBusy(&TActivityFlags::SavingSession,
-            [&] { manager.SaveToFile(path, m_workspace.SiteList().Sites(false), AskSaveSettings(), m_options); });
+    m_workspace.Status().RunBusy(&TActivityFlags::SavingSession, [&] {
+        manager.SaveToFile(path, m_workspace.SiteList().Sites(false), AskSaveSettings(), m_options);
+    });
     if (manager.ErrorCode() != kZOLXOk) {
         TTaskDialog dialog = SessionDialog(5037, 5034, TDialogIcon::Error);
         dialog.content = FileNotWrittenText(path, manager.SystemErrorNumber()) + dialog.content;
@@ -253,4 +254,4 @@ void TSessionDocument::OpenLastSessionAtStartUp()
         OpenRecentSession(0);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

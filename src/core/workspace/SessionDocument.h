@@ -51,4 +51,4 @@ private:
     TSessionDescription m_description;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

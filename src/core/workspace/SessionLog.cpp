@@ -27,4 +27,4 @@ void TSessionLog::Clear()
     m_ends.shrink_to_fit();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -32,4 +32,4 @@ private:
     std::uint64_t m_generation = 0;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

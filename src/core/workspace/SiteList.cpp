@@ -3,10 +3,10 @@
 #include "core/workspace/SiteList.h"
 
 #include "core/config/Options.h"
-#include "core/forms/SiteForm.h"
 #include "core/crawl/SiteStatus.h"
 #include "core/crawl/SiteWalker.h"
 #include "core/crawl/URI.h"
+#include "core/forms/SiteForm.h"
 #include "core/i18n/Messages.h"
 #include "core/rules/RuleLists.h"
 #include "core/text/Format.h"
@@ -87,10 +87,10 @@ std::optional<TURLRefusal> RefusalOf(const TURI &uri, const TSiteWalkerCapabilit
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 bool TSiteList::InsertSite(bool interactive, bool force, bool select, int position, std::uint8_t level,
-                            const TSiteWalkerCapabilities &settings, const std::string &givenURL)
+                           const TSiteWalkerCapabilities &settings, const std::string &givenURL)
 {
     // The row keeps a URL that requests the same resource and that a session
     // file carries back unchanged.
@@ -320,8 +320,8 @@ void TSiteList::PasteSite()
     int error = kZOLXOk;
     m_workspace.Status().RunBusy(&TActivityFlags::PastingSites, [&] {
         error = m_clipboard.PasteAt(m_ui, position, m_options,
-                                    [this](const std::string &url, const TSiteWalkerCapabilities &settings,
-                                           int at, bool select) { InsertSite(false, true, select, at, 0, settings, url); });
+                                    [this](const std::string &url, const TSiteWalkerCapabilities &settings, int at,
+                                           bool select) { InsertSite(false, true, select, at, 0, settings, url); });
     });
     if (error != kZOLXOk && error != kZOLXRepaired) {
         TTaskDialog dialog;
@@ -501,4 +501,4 @@ void TSiteList::ExplorePage()
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -39,7 +39,7 @@ public:
     bool BulkAddSites(const std::string &title, const std::string &text, char separator);
     // A line of the last bulk addition that gave no site, and why.
     struct TRefusedLine {
-        int line;               // from 1
+        int line;  // from 1
         std::string text;
         std::string alertCode;  // the site list's alert code; empty for a line without a URL
         std::string reason;     // the alert's text, filled
@@ -113,9 +113,9 @@ private:
     TLastRefusal m_lastRefusal;  // why the last InsertSite refused its URL
     std::vector<TRefusedLine> m_refusedLines;
     std::unordered_map<std::string, int> m_siteRoots;  // how many rows hold each site root
-    std::string m_siteFilter;       // as typed
+    std::string m_siteFilter;                          // as typed
     std::string m_lowerSiteFilter;
     TZOLXClipBoardManager m_clipboard;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<std::uint64_t> g_nextRowId{1};
 
-} // namespace
+}  // namespace
 
 TSiteRow::TSiteRow(std::shared_ptr<TSiteItem> record) : site(std::move(record)), id(g_nextRowId++)
 {
@@ -45,4 +45,4 @@ std::vector<std::string> SiteStatusTexts()
     return texts;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -39,4 +39,4 @@ TSiteRowCells NewSiteRowCells(const std::string &caption, int level);
 // view can size the column for the longest.
 std::vector<std::string> SiteStatusTexts();
 
-} // namespace skiffmark
+}  // namespace skiffmark

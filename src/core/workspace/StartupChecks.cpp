@@ -2,9 +2,9 @@
 
 #include "core/config/MRUList.h"
 #include "core/config/Options.h"
+#include "core/forms/UserInterface.h"
 #include "core/i18n/Messages.h"
 #include "core/platform/Version.h"
-#include "core/forms/UserInterface.h"
 #include "core/workspace/Workspace.h"
 
 namespace skiffmark {
@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kRecommendedScreenWidth = 1280;
 
-} // namespace
+}  // namespace
 
 TStartupPlan PlanStartupChecks(const TOptions &options, const TStartupFacts &facts, bool hasRecentSession)
 {
@@ -73,4 +73,4 @@ TStartupPlan RunStartupChecks(TWorkspace &workspace, TOptions &options, TUserInt
     return plan;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

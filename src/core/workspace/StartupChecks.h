@@ -23,7 +23,7 @@ struct TStartupPlan {
     bool resolutionWarning = false;
     bool monoProcessorWarning = false;
     bool tlsError = false;
-    bool silentUpdateCheck = false;  // the same version again, with updates checked at start
+    bool silentUpdateCheck = false;    // the same version again, with updates checked at start
     bool firstStartOfVersion = false;  // first start after installing or updating
     bool openLastSession = false;
 };
@@ -39,4 +39,4 @@ struct TStartupActions {
 TStartupPlan RunStartupChecks(TWorkspace &workspace, TOptions &options, TUserInterface &ui, const TStartupFacts &facts,
                               const TStartupActions &actions);
 
-} // namespace skiffmark
+}  // namespace skiffmark

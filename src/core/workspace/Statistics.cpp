@@ -40,7 +40,7 @@ std::string PercentText(double part, double whole)
 
 void TStatistics::Compute(const TStatisticsInput &input)
 {
-    std::array<std::int32_t, 17> byStatus {};
+    std::array<std::int32_t, 17> byStatus{};
     std::int64_t pagesQueued = 0;
     std::int64_t pagesVisited = 0;
     std::int64_t pagesRefused = 0;
@@ -58,7 +58,9 @@ void TStatistics::Compute(const TStatisticsInput &input)
         spare += site->SpareCount;
         ignored += site->LinksIgnored;
     }
-    auto set = [&](TStatIndex index, std::int64_t value) { m_stats[index].SetNumber(static_cast<std::int32_t>(value)); };
+    auto set = [&](TStatIndex index, std::int64_t value) {
+        m_stats[index].SetNumber(static_cast<std::int32_t>(value));
+    };
     set(kSitesTotal, static_cast<std::int64_t>(input.sites.size()));
     set(kSitesQueued, byStatus[kStatusQueued]);
     set(kSitesWalking, byStatus[kStatusWalking] + byStatus[kStatusPaused] + byStatus[kStatusWaitingForHost]);
@@ -87,12 +89,11 @@ void TStatistics::Compute(const TStatisticsInput &input)
         set(kItemsPerHour, static_cast<std::int64_t>(m_stats[kItemsCollected].Value() / hours));
     }
     const double terminated = m_stats[kSitesTerminated].Value();
-    m_stats[kSelectivitySites].SetText(PercentText(
-        terminated, terminated + m_stats[kSitesForbidden].Value() + m_stats[kSitesRefused].Value()));
+    m_stats[kSelectivitySites].SetText(
+        PercentText(terminated, terminated + m_stats[kSitesForbidden].Value() + m_stats[kSitesRefused].Value()));
     const double scanned = m_stats[kPagesScanned].Value();
     m_stats[kSelectivityPages].SetText(PercentText(scanned, scanned + m_stats[kPagesRejectedLinks].Value()));
-    m_stats[kSelectivityItems].SetText(
-        PercentText(m_stats[kItemsCollected].Value(), m_stats[kItemsTotal].Value()));
+    m_stats[kSelectivityItems].SetText(PercentText(m_stats[kItemsCollected].Value(), m_stats[kItemsTotal].Value()));
     set(kSystemThreads, input.processThreads);
     m_stats[kSystemLimiter].SetText(std::to_string(input.pressure) + "%");
 }
@@ -104,15 +105,48 @@ std::vector<TStatistics::TViewRow> TStatistics::ViewRows() const
         int stat;     // -1: a heading
     };
     static constexpr TLayout kLayout[] = {
-        {0, -1},    {3103, -1}, {3104, kSitesTotal}, {3105, kSitesQueued}, {3106, kSitesWalking},
-        {3107, kSitesTerminated}, {3108, kSitesInaccessible}, {3109, kSitesRefused}, {3110, kSitesCanceled},
-        {3111, kSitesAborted}, {3112, kSitesForbidden}, {0, -1}, {3115, -1}, {3117, kPagesTotal},
-        {3118, kPagesQueued}, {3119, kPagesScanned}, {3120, kPagesRejectedLinks}, {3121, kPagesRejectedItems},
-        {3139, kPagesRefusedByRobots}, {0, -1}, {3122, -1}, {3123, kItemsTotal}, {3124, kItemsCollected}, {3125, kItemsRejected},
-        {6284, kLinksChecked}, {6285, kLinksBroken}, {6286, kLinksPending}, {0, -1},
-        {3116, -1}, {3126, kSitesPerHour}, {3127, kPagesPerHour}, {3128, kItemsPerHour}, {0, -1}, {3129, -1},
-        {3130, kSelectivitySites}, {3131, kSelectivityPages}, {3132, kSelectivityItems}, {0, -1}, {3133, -1},
-        {3134, kSystemThreads}, {3135, kSystemLimiter}, {3136, kSystemMemory},
+        {0, -1},
+        {3103, -1},
+        {3104, kSitesTotal},
+        {3105, kSitesQueued},
+        {3106, kSitesWalking},
+        {3107, kSitesTerminated},
+        {3108, kSitesInaccessible},
+        {3109, kSitesRefused},
+        {3110, kSitesCanceled},
+        {3111, kSitesAborted},
+        {3112, kSitesForbidden},
+        {0, -1},
+        {3115, -1},
+        {3117, kPagesTotal},
+        {3118, kPagesQueued},
+        {3119, kPagesScanned},
+        {3120, kPagesRejectedLinks},
+        {3121, kPagesRejectedItems},
+        {3139, kPagesRefusedByRobots},
+        {0, -1},
+        {3122, -1},
+        {3123, kItemsTotal},
+        {3124, kItemsCollected},
+        {3125, kItemsRejected},
+        {6284, kLinksChecked},
+        {6285, kLinksBroken},
+        {6286, kLinksPending},
+        {0, -1},
+        {3116, -1},
+        {3126, kSitesPerHour},
+        {3127, kPagesPerHour},
+        {3128, kItemsPerHour},
+        {0, -1},
+        {3129, -1},
+        {3130, kSelectivitySites},
+        {3131, kSelectivityPages},
+        {3132, kSelectivityItems},
+        {0, -1},
+        {3133, -1},
+        {3134, kSystemThreads},
+        {3135, kSystemLimiter},
+        {3136, kSystemMemory},
     };
     std::vector<TViewRow> rows;
     for (const auto &layout : kLayout) {
@@ -126,4 +160,4 @@ std::vector<TStatistics::TViewRow> TStatistics::ViewRows() const
     return rows;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

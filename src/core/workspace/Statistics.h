@@ -28,15 +28,36 @@ private:
 };
 
 enum TStatIndex : std::size_t {
-    kSitesTotal, kSitesQueued, kSitesWalking, kSitesTerminated, kSitesInaccessible, kSitesRefused, kSitesCanceled,
-    kSitesAborted, kSitesForbidden,
-    kPagesTotal, kPagesQueued, kPagesScanned, kPagesRejectedLinks, kPagesRejectedItems,
-    kItemsTotal, kItemsCollected, kItemsRejected,
-    kSitesPerHour, kPagesPerHour, kItemsPerHour,
-    kSelectivitySites, kSelectivityPages, kSelectivityItems,
-    kSystemThreads, kSystemLimiter, kSystemMemory,
+    kSitesTotal,
+    kSitesQueued,
+    kSitesWalking,
+    kSitesTerminated,
+    kSitesInaccessible,
+    kSitesRefused,
+    kSitesCanceled,
+    kSitesAborted,
+    kSitesForbidden,
+    kPagesTotal,
+    kPagesQueued,
+    kPagesScanned,
+    kPagesRejectedLinks,
+    kPagesRejectedItems,
+    kItemsTotal,
+    kItemsCollected,
+    kItemsRejected,
+    kSitesPerHour,
+    kPagesPerHour,
+    kItemsPerHour,
+    kSelectivitySites,
+    kSelectivityPages,
+    kSelectivityItems,
+    kSystemThreads,
+    kSystemLimiter,
+    kSystemMemory,
     kPagesRefusedByRobots,
-    kLinksChecked, kLinksBroken, kLinksPending,
+    kLinksChecked,
+    kLinksBroken,
+    kLinksPending,
     kStatCount,
 };
 
@@ -73,4 +94,4 @@ private:
 // "37.50%": two decimals, a zero divisor giving "0.00%".
 std::string PercentText(double part, double whole);
 
-} // namespace skiffmark
+}  // namespace skiffmark

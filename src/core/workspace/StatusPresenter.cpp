@@ -101,7 +101,8 @@ TWorkspaceFacts TStatusPresenter::Facts() const
 std::string TStatusPresenter::ElapsedRunText() const
 {
     const auto seconds = static_cast<long long>(m_workspace.RunController().HoursSinceRunStart() * 3600.0);
-    return std::to_string(seconds / 3600) + ":" + ZeroPadded((seconds / 60) % 60, 2) + ":" + ZeroPadded(seconds % 60, 2);
+    return std::to_string(seconds / 3600) + ":" + ZeroPadded((seconds / 60) % 60, 2) + ":" +
+           ZeroPadded(seconds % 60, 2);
 }
 
 void TStatusPresenter::ComputeStatistics()
@@ -177,7 +178,8 @@ bool TStatusPresenter::FillStatusBar()
         bar.time = ElapsedRunText();
         bar.count = count();
         bar.timeEnabled = bar.countEnabled = bar.stateEnabled = true;
-        bar.state = FormatText(MessageText(Msg::TerminatingThreads), {std::to_string(m_workspace.RunController().StopProgress()) + "%"});
+        bar.state = FormatText(MessageText(Msg::TerminatingThreads),
+                               {std::to_string(m_workspace.RunController().StopProgress()) + "%"});
         bar.progressVisible = true;
         bar.progress = m_workspace.RunController().StopProgress();
         return true;
@@ -225,8 +227,8 @@ void TStatusPresenter::RefreshMainWindow()
 bool TStatusPresenter::IdleRefresh()
 {
     const TActivityFlags &f = m_workspace.m_flags;
-    const bool busy = f.OpeningSession || f.SavingSession || f.Exporting || f.CopyingSites || f.CuttingSites ||
-                      f.PastingSites;
+    const bool busy =
+        f.OpeningSession || f.SavingSession || f.Exporting || f.CopyingSites || f.CuttingSites || f.PastingSites;
     if (!f.Running && !f.Stopping && !busy)
         return false;
     if (busy)
@@ -241,4 +243,4 @@ bool TStatusPresenter::IdleRefresh()
     return true;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

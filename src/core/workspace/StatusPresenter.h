@@ -17,8 +17,8 @@ struct TActivityFlags;
 
 // What the status bar shows.
 struct TStatusBar {
-    std::string time;           // "h:mm:ss" of the run
-    std::string count;          // result rows and " URL(s) found"
+    std::string time;   // "h:mm:ss" of the run
+    std::string count;  // result rows and " URL(s) found"
     std::string state;
     bool timeEnabled = false;
     bool countEnabled = false;
@@ -93,4 +93,4 @@ private:
     std::string m_caption;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

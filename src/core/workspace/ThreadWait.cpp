@@ -10,4 +10,4 @@ void WaitForThreadsToEnd(TMessagePump &pump, const std::function<bool()> &runnin
         pump.LetPendingRun(step);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -15,4 +15,4 @@ namespace skiffmark {
 void WaitForThreadsToEnd(TMessagePump &pump, const std::function<bool()> &running, std::chrono::milliseconds step,
                          std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -43,10 +43,10 @@ TWorkbookWritten WriteInFormat(const std::string &target, TWorkbookFormat format
     return written;
 }
 
-} // namespace
+}  // namespace
 
 bool TExporter::WriteWorkbook(const std::string &target, TWorkbookFormat format,
-                               const std::vector<TWorkbookSheet> &sheets)
+                              const std::vector<TWorkbookSheet> &sheets)
 {
     TWorkbookWritten written;
     // The workbook writers tell their own progress: one step per percent.
@@ -60,18 +60,20 @@ bool TExporter::WriteWorkbook(const std::string &target, TWorkbookFormat format,
     });
     // Once per workbook, however many cells lost their end or their link.
     if (ok && written.cellsCut > 0)
-        m_workspace.AppendLog({FormatText(MessageText(Msg::CellsTruncated), {static_cast<std::int64_t>(written.cellsCut), target})});
+        m_workspace.AppendLog(
+            {FormatText(MessageText(Msg::CellsTruncated), {static_cast<std::int64_t>(written.cellsCut), target})});
     if (ok && written.plainAddresses > 0)
-        m_workspace.AppendLog({FormatText(MessageText(Msg::AddressesAsPlainText), {static_cast<std::int64_t>(written.plainAddresses), target})});
+        m_workspace.AppendLog({FormatText(MessageText(Msg::AddressesAsPlainText),
+                                          {static_cast<std::int64_t>(written.plainAddresses), target})});
     return ok;
 }
 
 bool TExporter::ExportWorkbook(TWorkbookFormat format, const std::string &path, const TWorkbookLayout &layout)
 {
     const bool xlsx = format == TWorkbookFormat::Xlsx;
-    const auto target = path.empty() ? ChooseExportFile(xlsx ? kXlsxFilter : kXlsFilter, kWorkbookTitle,
-                                                        xlsx ? ".xlsx" : ".xls")
-                                     : std::optional<std::string>(path);
+    const auto target = path.empty()
+                            ? ChooseExportFile(xlsx ? kXlsxFilter : kXlsFilter, kWorkbookTitle, xlsx ? ".xlsx" : ".xls")
+                            : std::optional<std::string>(path);
     if (!target)
         return false;
     return WriteWorkbook(*target, format, layout(SheetLimitsOf(format)));
@@ -81,9 +83,8 @@ bool TExporter::ExportResultReport(TWorkbookFormat format, int report, const std
 {
     if (report < 0 || report > kLastReport)
         return false;
-    return ExportWorkbook(format, path, [&](const TSheetLimits &limits) {
-        return ResultReportWorkbook(m_results, report, limits);
-    });
+    return ExportWorkbook(format, path,
+                          [&](const TSheetLimits &limits) { return ResultReportWorkbook(m_results, report, limits); });
 }
 
 bool TExporter::ExportSitesAsXLS(const std::string &path)
@@ -122,4 +123,4 @@ bool TExporter::ExportResultsAsXLSX(int report, const std::string &path)
     return ExportResultReport(TWorkbookFormat::Xlsx, report, path);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -126,4 +126,4 @@ void TWorkspace::ExplainResult(std::size_t row)
     m_ui.ShowTaskDialog(dialog);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -9,9 +9,9 @@
 
 #include "core/crawl/HttpClient.h"
 #include "core/crawl/WalkerHost.h"
+#include "core/forms/UserInterface.h"
 #include "core/platform/GuiLoop.h"
 #include "core/results/ResultStore.h"
-#include "core/forms/UserInterface.h"
 #include "core/workspace/Exporter.h"
 #include "core/workspace/RunController.h"
 #include "core/workspace/SessionDocument.h"
@@ -153,4 +153,4 @@ private:
     TStatusPresenter m_status;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,8 +1,6 @@
 #include "gui/app/AboutBox.h"
 
-#include "gui/app/Brand.h"
 #include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
 #include "core/platform/Hive.h"
 #include "core/platform/HttpLibrary.h"
 #include "core/platform/ProductIdentity.h"
@@ -10,6 +8,8 @@
 #include "core/regex/Regex.h"
 #include "core/rules/ProtocolCatalogue.h"
 #include "core/text/Format.h"
+#include "gui/app/Brand.h"
+#include "gui/main/Icons.h"
 #include "gui/widgets/TaskDialog.h"
 
 #include <QDialogButtonBox>
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 std::vector<std::pair<QString, QString>> TAboutBox::Components()
 {
@@ -151,4 +151,4 @@ void TAboutBox::ShowSystemFacts()
     box.exec();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

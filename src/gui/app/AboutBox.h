@@ -31,4 +31,4 @@ private:
     QPushButton *m_ok = nullptr;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,17 +1,17 @@
 #include "gui/app/ApplicationShell.h"
 
-#include "gui/app/AboutBox.h"
-#include "gui/app/SplashScreen.h"
-#include "gui/app/WhatsNewBox.h"
+#include "core/config/StartupLists.h"
 #include "core/i18n/Messages.h"
-#include "gui/main/MainWindow.h"
 #include "core/platform/HttpLibrary.h"
 #include "core/platform/Version.h"
 #include "core/rules/RuleLists.h"
-#include "core/config/StartupLists.h"
 #include "core/text/Format.h"
-#include "gui/widgets/TaskDialog.h"
 #include "core/workspace/StartupChecks.h"
+#include "gui/app/AboutBox.h"
+#include "gui/app/SplashScreen.h"
+#include "gui/app/WhatsNewBox.h"
+#include "gui/main/MainWindow.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -43,7 +43,7 @@ QString GuideRoot()
     return {};
 }
 
-} // namespace
+}  // namespace
 
 TApplicationShell::TApplicationShell(TShellStart start, QObject *parent) : QObject(parent), m_start(std::move(start)) {}
 
@@ -182,8 +182,8 @@ void TApplicationShell::OpenHelp(int message, const QString &anchor)
     }
     // Without the installed guide, the maker's page, with the query the web site counts.
     std::string address = MessageText(message);
-    const std::string suffix = "?utm_source=Skiffmark3&utm_medium=software&utm_campaign=Desktop_Edition&utm_content=" +
-                               anchor.toStdString();
+    const std::string suffix =
+        "?utm_source=Skiffmark3&utm_medium=software&utm_campaign=Desktop_Edition&utm_content=" + anchor.toStdString();
     if (const auto dollar = address.find('$'); dollar != std::string::npos)
         address.replace(dollar, 1, suffix);
     m_window->UserInterface().OpenAddress(address);
@@ -198,4 +198,4 @@ void TApplicationShell::ShutDown()
     m_options->SaveAll(true);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -63,4 +63,4 @@ private:
     bool m_savedOnClose = false;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

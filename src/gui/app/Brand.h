@@ -19,4 +19,4 @@ inline QLinearGradient BrandGradient(const QRect &area)
     return gradient;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

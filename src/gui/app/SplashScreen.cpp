@@ -1,9 +1,9 @@
 #include "gui/app/SplashScreen.h"
 
-#include "gui/app/Brand.h"
 #include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
 #include "core/platform/Version.h"
+#include "gui/app/Brand.h"
+#include "gui/main/Icons.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -46,4 +46,4 @@ void TSplashScreen::paintEvent(QPaintEvent *)
     painter.drawText(QRect(24, 160, 400, 24), Qt::AlignLeft | Qt::AlignVCenter, m_progress);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

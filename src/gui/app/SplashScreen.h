@@ -21,4 +21,4 @@ private:
     QString m_progress;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

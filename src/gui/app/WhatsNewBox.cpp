@@ -1,10 +1,10 @@
 #include "gui/app/WhatsNewBox.h"
 
-#include "gui/app/Brand.h"
 #include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
 #include "core/platform/Version.h"
 #include "core/text/Format.h"
+#include "gui/app/Brand.h"
+#include "gui/main/Icons.h"
 #include "gui/widgets/TaskDialog.h"
 
 #include <QDialogButtonBox>
@@ -69,7 +69,7 @@ QString KindIconName(QChar kind)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 TWhatsNewBox::TWhatsNewBox(bool grouped, QWidget *parent) : QDialog(parent), m_grouped(grouped)
 {
@@ -162,4 +162,4 @@ void TWhatsNewBox::Relabel()
         resize(wanted, height());
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -36,4 +36,4 @@ private:
     QPushButton *m_ok = nullptr;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include <memory>
 #include <QStyleFactory>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,7 +38,7 @@ bool HasDisplay()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -20,21 +20,19 @@ namespace skiffmark {
 
 namespace {
 
-constexpr int kRowRole = Qt::UserRole + 1;   // the row of the state's list; -1 on a group heading
+constexpr int kRowRole = Qt::UserRole + 1;  // the row of the state's list; -1 on a group heading
 
 QString Text(int message)
 {
     return DialogText(MessageText(message));
 }
 
-} // namespace
+}  // namespace
 
 TExportWizardDialog::TExportWizardDialog(TExportWizardMode mode, const THTFSpecList &templates, bool grouped,
                                          QWidget *parent)
-    : QDialog(parent),
-      m_state(mode, BuiltInTemplateCount(), TemplateNames(templates, CurrentLanguage())),
-      m_templates(templates),
-      m_grouped(grouped)
+    : QDialog(parent), m_state(mode, BuiltInTemplateCount(), TemplateNames(templates, CurrentLanguage())),
+      m_templates(templates), m_grouped(grouped)
 {
     setObjectName(QStringLiteral("ExportWizard"));
     // Wider than the original 507 pixels: the report descriptions are long in our font.
@@ -239,14 +237,9 @@ void TExportWizardDialog::OnDoubleClick(QTreeWidget *list)
     if ((list == m_reportList) != (m_state.Page() == TExportWizardPage::Report))
         return;
     switch (m_state.DoubleClick()) {
-    case TWizardDoubleClick::Finish:
-        accept();
-        break;
-    case TWizardDoubleClick::OtherPage:
-        ShowState();
-        break;
-    case TWizardDoubleClick::Nothing:
-        break;
+    case TWizardDoubleClick::Finish: accept(); break;
+    case TWizardDoubleClick::OtherPage: ShowState(); break;
+    case TWizardDoubleClick::Nothing: break;
     }
 }
 
@@ -261,8 +254,8 @@ void TExportWizardDialog::ShowState()
     m_pages->setCurrentIndex(report ? 0 : 1);
     m_title->setText(Text(m_state.PageTitle()));
     m_description->setText(Text(m_state.PageDescription()));
-    m_picture->setPixmap(CommandIcon(report ? QStringLiteral("export-xls") : QStringLiteral("export-template"))
-                             .pixmap(40, 40));
+    m_picture->setPixmap(
+        CommandIcon(report ? QStringLiteral("export-xls") : QStringLiteral("export-template")).pixmap(40, 40));
     const TWizardButtons buttons = m_state.Buttons();
     m_previous->setVisible(buttons.previousVisible);
     m_next->setVisible(buttons.previousVisible);
@@ -272,4 +265,4 @@ void TExportWizardDialog::ShowState()
     m_ok->setText(Text(buttons.okCaption));
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

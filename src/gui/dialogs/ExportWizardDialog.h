@@ -23,8 +23,7 @@ class TExportWizardDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    TExportWizardDialog(TExportWizardMode mode, const THTFSpecList &templates, bool grouped,
-                        QWidget *parent = nullptr);
+    TExportWizardDialog(TExportWizardMode mode, const THTFSpecList &templates, bool grouped, QWidget *parent = nullptr);
 
     void SetHelpHandler(std::function<void()> help) { m_help = std::move(help); }
 
@@ -72,4 +71,4 @@ private:
     QPushButton *m_cancel = nullptr;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,14 +1,14 @@
 #include "gui/dialogs/OptionsDialog.h"
 
-#include "gui/app/Brand.h"
 #include "core/config/Options.h"
+#include "core/forms/UserInterface.h"
 #include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
 #include "core/platform/DateTime.h"
 #include "core/platform/HttpLibrary.h"
 #include "core/platform/ProductIdentity.h"
 #include "core/platform/Version.h"
-#include "core/forms/UserInterface.h"
+#include "gui/app/Brand.h"
+#include "gui/main/Icons.h"
 #include "gui/widgets/ColorScheme.h"
 #include "gui/widgets/TaskDialog.h"
 
@@ -27,8 +27,8 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
-#include <QStyle>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
@@ -40,7 +40,7 @@ namespace skiffmark {
 
 namespace {
 
-constexpr int kExpandedWidth = 940;    // the original 740 and 575, widened for the desktop font
+constexpr int kExpandedWidth = 940;  // the original 740 and 575, widened for the desktop font
 constexpr int kCollapsedWidth = 680;
 constexpr int kBlinkMilliseconds = 250;
 
@@ -95,8 +95,8 @@ public:
     // The scheme's text colour, which outranks the dialog's label colour.
     void Recolour()
     {
-        label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
-                                 .arg(SchemeColour("header-text").name()));
+        label->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; background: transparent; }").arg(SchemeColour("header-text").name()));
         update();
     }
     QLabel *label = nullptr;
@@ -121,7 +121,7 @@ QString SectionTitle(int message)
     return QStringLiteral("   ") + Text(message);
 }
 
-} // namespace
+}  // namespace
 
 // The frame around the setting a run warning names: it blinks by drawing its
 // border or not, always inside the same margins, so nothing around it moves.
@@ -152,9 +152,7 @@ protected:
 };
 
 TOptionsDialog::TOptionsDialog(TOptions &options, TUserInterface &ui, QWidget *parent)
-    : QDialog(parent),
-      m_options(options),
-      m_ui(ui),
+    : QDialog(parent), m_options(options), m_ui(ui),
       m_values(std::make_unique<TOptionsFormValues>(options, options.SystemMask(), TlsAvailable()))
 {
     setObjectName(QStringLiteral("OptionForm"));
@@ -412,15 +410,13 @@ void TOptionsDialog::AddControl(const TOptionControl &control, QWidget *section)
         edit->setMinimumWidth(control.kind == TOptionControlKind::PortText ? 90 : 260);
         if (control.kind == TOptionControlKind::Password) {
             edit->setEchoMode(QLineEdit::Password);
-            connect(edit, &QLineEdit::textEdited, this, [this](const QString &text) {
-                m_values->SetPassword(text.toStdString());
-            });
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this](const QString &text) { m_values->SetPassword(text.toStdString()); });
         } else if (control.kind == TOptionControlKind::PortText) {
             connect(edit, &QLineEdit::editingFinished, this, [this] { CheckPortText(); });
         } else {
-            connect(edit, &QLineEdit::textEdited, this, [this, option](const QString &text) {
-                m_values->Set(option, text.trimmed().toStdString());
-            });
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, option](const QString &text) { m_values->Set(option, text.trimmed().toStdString()); });
         }
         rows->addWidget(labelled(edit));
         if (control.kind == TOptionControlKind::Password) {
@@ -558,8 +554,9 @@ void TOptionsDialog::Relabel()
         if (auto *button = qobject_cast<QPushButton *>(widget))
             button->setText(Button(control.label));
         if (auto *group = qobject_cast<QGroupBox *>(Control(control.option + ":group"))) {
-            group->setTitle(control.kind == TOptionControlKind::Processors ? QStringLiteral(" %1 ").arg(Button(control.label))
-                                                                          : Button(control.label));
+            group->setTitle(control.kind == TOptionControlKind::Processors
+                                ? QStringLiteral(" %1 ").arg(Button(control.label))
+                                : Button(control.label));
         }
         if (auto *list = qobject_cast<QComboBox *>(widget)) {
             const QSignalBlocker quiet(list);
@@ -656,8 +653,7 @@ void TOptionsDialog::Load()
             break;
         }
         case TOptionControlKind::Command:
-        case TOptionControlKind::Note:
-            break;
+        case TOptionControlKind::Note: break;
         }
     }
     m_loading = false;
@@ -839,4 +835,4 @@ void TOptionsDialog::done(int result)
     QDialog::done(result);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -97,10 +97,10 @@ private:
     QWidget *m_navigation = nullptr;
     QToolBox *m_panels = nullptr;
     QToolButton *m_collapse = nullptr;
-    std::map<int, QToolButton *> m_pageButtons;     // by tag
-    std::map<int, int> m_stackIndex;                // tag to stack index
+    std::map<int, QToolButton *> m_pageButtons;  // by tag
+    std::map<int, int> m_stackIndex;             // tag to stack index
     QStackedWidget *m_pages = nullptr;
-    std::map<int, QLabel *> m_headers;              // by tag
+    std::map<int, QLabel *> m_headers;  // by tag
     std::vector<std::pair<QLabel *, int>> m_sectionTitles;
     // Every control by option; several for the processors (0...15).
     std::multimap<std::string, QWidget *> m_controls;
@@ -117,4 +117,4 @@ private:
     QToolButton *m_helpButton = nullptr;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

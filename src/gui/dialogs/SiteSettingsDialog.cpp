@@ -2,11 +2,11 @@
 
 #include "core/config/Options.h"
 #include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
 #include "core/platform/HttpLibrary.h"
 #include "core/text/Format.h"
-#include "gui/widgets/TaskDialog.h"
 #include "core/workspace/Alert.h"
+#include "gui/main/Icons.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,18 +85,14 @@ std::vector<TSiteWalkerCapabilities> SitesOf(const TSiteDialog &request, const T
     return sites;
 }
 
-} // namespace
+}  // namespace
 
 TSiteSettingsDialog::TSiteSettingsDialog(TOptions &options, TUserInterface &ui, const TSiteDialog &request,
                                          QWidget *parent)
-    : QDialog(parent),
-      m_options(options),
-      m_ui(ui),
-      m_mode(ModeOf(request)),
-      m_group(!request.group.empty()),
-      m_startUrl(request.mode == TSiteDialogMode::MultiSite || m_group ? MessageText(Msg::MultipleSelection) : request.url),
-      m_caption(request.caption),
-      m_limits(TSiteFormLimits::FromOptions(options)),
+    : QDialog(parent), m_options(options), m_ui(ui), m_mode(ModeOf(request)), m_group(!request.group.empty()),
+      m_startUrl(request.mode == TSiteDialogMode::MultiSite || m_group ? MessageText(Msg::MultipleSelection)
+                                                                       : request.url),
+      m_caption(request.caption), m_limits(TSiteFormLimits::FromOptions(options)),
       m_values(std::make_unique<TSiteFormValues>(SitesOf(request, m_limits), ProtocolItems(), FileTypeItems()))
 {
     setObjectName(QStringLiteral("SiteForm"));
@@ -252,9 +248,8 @@ QWidget *TSiteSettingsDialog::MakePolitenessPage()
         rowLayout->addWidget(m_robotsToken);
         rowLayout->addStretch(1);
         rows->addWidget(row);
-        connect(m_robotsToken, &QLineEdit::textEdited, this, [this](const QString &text) {
-            m_values->SetRobotsToken(text.trimmed().toStdString());
-        });
+        connect(m_robotsToken, &QLineEdit::textEdited, this,
+                [this](const QString &text) { m_values->SetRobotsToken(text.trimmed().toStdString()); });
     }
     layout->addWidget(box);
     layout->addStretch(1);
@@ -269,7 +264,7 @@ QWidget *TSiteSettingsDialog::MakeControl(const TSiteFieldControl &control, QWid
         auto *box = new QCheckBox(parent);
         m_controls[field] = box;
         connect(box, &QCheckBox::clicked, this, [this, box, field] {
-            box->setTristate(false);   // a differing value, once clicked, is the user's
+            box->setTristate(false);  // a differing value, once clicked, is the user's
             m_values->Set(field, box->isChecked() ? 1 : 0);
             ApplyEnabling();
         });
@@ -291,7 +286,7 @@ QWidget *TSiteSettingsDialog::MakeControl(const TSiteFieldControl &control, QWid
         m_controls[field] = spin;
         connect(spin, &QSpinBox::valueChanged, this, [this, spin, control](int value) {
             if (value < control.minimum)
-                return;   // the "differs" mark below the range
+                return;  // the "differs" mark below the range
             spin->setRange(control.minimum, control.maximum);
             spin->setSpecialValueText(QString());
             m_values->Set(control.field, value);
@@ -310,9 +305,7 @@ QWidget *TSiteSettingsDialog::MakeControl(const TSiteFieldControl &control, QWid
         rowLayout->addStretch(1);
         m_labels[field] = label;
         m_controls[field] = choice;
-        connect(choice, &QComboBox::activated, this, [this, field](int index) {
-            m_values->Set(field, index);
-        });
+        connect(choice, &QComboBox::activated, this, [this, field](int index) { m_values->Set(field, index); });
         return row;
     }
     case TSiteFieldKind::Track: {
@@ -406,7 +399,7 @@ void TSiteSettingsDialog::FillCheckList(QListWidget *list, const std::vector<TCh
         auto *item = new QListWidgetItem(QString::fromStdString(items[index].caption), list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         const TCheckState state = protocols ? m_values->ProtocolState(index) : m_values->TypeState(index);
-        item->setCheckState(state == TCheckState::Checked   ? Qt::Checked
+        item->setCheckState(state == TCheckState::Checked ? Qt::Checked
                             : state == TCheckState::Mixed ? Qt::PartiallyChecked
                                                           : Qt::Unchecked);
         item->setToolTip(QString::fromStdString(items[index].name));
@@ -544,4 +537,4 @@ void TSiteSettingsDialog::Finish(bool accepted, TSiteDialog &request)
     m_options.UrlHistory().DropPlaceholder();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

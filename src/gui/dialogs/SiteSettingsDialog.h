@@ -90,7 +90,7 @@ private:
     QLabel *m_picture = nullptr;
     QLabel *m_urlLabel = nullptr;
     QComboBox *m_url = nullptr;
-    std::map<int, QWidget *> m_sections;   // by message id
+    std::map<int, QWidget *> m_sections;  // by message id
     std::map<TSiteField, QWidget *> m_controls;
     std::map<TSiteField, QLabel *> m_labels;
     QLabel *m_protocolLabel = nullptr;
@@ -104,4 +104,4 @@ private:
     QPushButton *m_helpButton = nullptr;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,8 +1,8 @@
 #include "gui/main/CommandActions.h"
 
+#include "core/forms/CommandAvailability.h"
 #include "core/i18n/Messages.h"
 #include "gui/main/Icons.h"
-#include "core/forms/CommandAvailability.h"
 #include "gui/widgets/TaskDialog.h"
 
 #include <QAction>
@@ -18,7 +18,7 @@ QString Text(int message)
     return DialogText(MessageText(message));
 }
 
-} // namespace
+}  // namespace
 
 void CreateCommandActions(QWidget &window, TCommandActionArray &actions, const std::function<void(TCommand)> &run)
 {
@@ -72,4 +72,4 @@ void ApplyCommandState(const TCommandActionArray &actions, const TCommandRow &ro
     actions[static_cast<std::size_t>(row.id)]->setEnabled(enabled);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -21,4 +21,4 @@ void RelabelCommandActions(const TCommandActionArray &actions, int hintMode);
 void ApplyCommandState(const TCommandActionArray &actions, const TCommandRow &row, const TCommandStates &states,
                        const TResultPane &results);
 
-} // namespace skiffmark
+}  // namespace skiffmark

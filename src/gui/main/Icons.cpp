@@ -21,10 +21,10 @@ QIcon Svg(const QString &name)
 
 QString StatusName(int status)
 {
-    static const char *const kNames[] = {"queued",     "walking",   "terminated", "noresponse", "blacklisted",
-                                         "walkerrules", "paused",   "canceled",   "timeout",    "forbidden",
-                                         "rootmedia",  "redirected", "headererror", "recycling", "recycling",
-                                         "unknown",    "paused"};  // waiting for host: paused by the server
+    static const char *const kNames[] = {"queued",      "walking",    "terminated",  "noresponse", "blacklisted",
+                                         "walkerrules", "paused",     "canceled",    "timeout",    "forbidden",
+                                         "rootmedia",   "redirected", "headererror", "recycling",  "recycling",
+                                         "unknown",     "paused"};  // waiting for host: paused by the server
     if (status >= 0 && status < static_cast<int>(std::size(kNames)))
         return QLatin1String(kNames[status]);
     return QStringLiteral("unknown");
@@ -36,16 +36,13 @@ QString ProtocolName(int row)
     switch (row) {
     case 1:
     case 2:
-    case 14:
-        return QStringLiteral("proto-web");
+    case 14: return QStringLiteral("proto-web");
     case 3:
     case 4:
     case 18:
-    case 34:
-        return QStringLiteral("proto-transfer");
+    case 34: return QStringLiteral("proto-transfer");
     case 5:
-    case 6:
-        return QStringLiteral("proto-calendar");
+    case 6: return QStringLiteral("proto-calendar");
     case 8:
     case 19:
     case 20:
@@ -54,34 +51,23 @@ QString ProtocolName(int row)
     case 23:
     case 24:
     case 25:
-    case 26:
-        return QStringLiteral("proto-im");
-    case 9:
-        return QStringLiteral("proto-mail");
+    case 26: return QStringLiteral("proto-im");
+    case 9: return QStringLiteral("proto-mail");
     case 10:
-    case 32:
-        return QStringLiteral("proto-share");
+    case 32: return QStringLiteral("proto-share");
     case 11:
-    case 12:
-        return QStringLiteral("proto-news");
+    case 12: return QStringLiteral("proto-news");
     case 13:
-    case 31:
-        return QStringLiteral("proto-stream");
+    case 31: return QStringLiteral("proto-stream");
     case 15:
-    case 16:
-        return QStringLiteral("proto-phone");
+    case 16: return QStringLiteral("proto-phone");
     case 17:
-    case 33:
-        return QStringLiteral("proto-terminal");
-    case 27:
-        return QStringLiteral("proto-versioning");
-    case 28:
-        return QStringLiteral("proto-feed");
+    case 33: return QStringLiteral("proto-terminal");
+    case 27: return QStringLiteral("proto-versioning");
+    case 28: return QStringLiteral("proto-feed");
     case 29:
-    case 30:
-        return QStringLiteral("proto-directory");
-    default:
-        return QStringLiteral("proto-generic");
+    case 30: return QStringLiteral("proto-directory");
+    default: return QStringLiteral("proto-generic");
     }
 }
 
@@ -89,13 +75,13 @@ QString ProtocolName(int row)
 QString FileTypeName(int code)
 {
     static const QHash<int, QString> kNames = {
-        {35, QStringLiteral("bitmap")},   {37, QStringLiteral("doc")},    {39, QStringLiteral("audio")},
-        {41, QStringLiteral("video")},    {43, QStringLiteral("font")},   {45, QStringLiteral("data")},
-        {47, QStringLiteral("plugin")},   {49, QStringLiteral("system")}, {51, QStringLiteral("settings")},
-        {53, QStringLiteral("exe")},      {55, QStringLiteral("comp")},   {57, QStringLiteral("enc")},
-        {59, QStringLiteral("dev")},      {61, QStringLiteral("disk")},   {63, QStringLiteral("cad")},
-        {65, QStringLiteral("backup")},   {67, QStringLiteral("game")},   {69, QStringLiteral("vector")},
-        {71, QStringLiteral("db")},       {73, QStringLiteral("web")},    {75, QStringLiteral("emul")},
+        {35, QStringLiteral("bitmap")}, {37, QStringLiteral("doc")},    {39, QStringLiteral("audio")},
+        {41, QStringLiteral("video")},  {43, QStringLiteral("font")},   {45, QStringLiteral("data")},
+        {47, QStringLiteral("plugin")}, {49, QStringLiteral("system")}, {51, QStringLiteral("settings")},
+        {53, QStringLiteral("exe")},    {55, QStringLiteral("comp")},   {57, QStringLiteral("enc")},
+        {59, QStringLiteral("dev")},    {61, QStringLiteral("disk")},   {63, QStringLiteral("cad")},
+        {65, QStringLiteral("backup")}, {67, QStringLiteral("game")},   {69, QStringLiteral("vector")},
+        {71, QStringLiteral("db")},     {73, QStringLiteral("web")},    {75, QStringLiteral("emul")},
         {77, QStringLiteral("bin")}};
     return QStringLiteral("file-") + kNames.value(code, QStringLiteral("data"));
 }
@@ -121,7 +107,7 @@ QIcon WithLock(const QIcon &icon)
     return locked;
 }
 
-} // namespace
+}  // namespace
 
 QIcon CommandIcon(const QString &name)
 {
@@ -172,4 +158,4 @@ QIcon ApplicationIcon()
     return Svg(QStringLiteral("skiffmark"));
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -18,4 +18,4 @@ QIcon ApplicationIcon();
 // resources are only linked in when asked for); safe to call more than once.
 void InitialiseResources();
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -58,4 +58,4 @@ std::vector<std::string> ShownLines(const QAbstractItemView &view, const std::ve
     return lines;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

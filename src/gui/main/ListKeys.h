@@ -32,4 +32,4 @@ std::vector<int> SelectedViewRows(const QAbstractItemView &view);
 // The first column's text of each row.
 std::vector<std::string> ShownLines(const QAbstractItemView &view, const std::vector<int> &rows);
 
-} // namespace skiffmark
+}  // namespace skiffmark

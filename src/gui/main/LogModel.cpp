@@ -42,4 +42,4 @@ bool TLogModel::Sync()
     return true;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

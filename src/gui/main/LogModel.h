@@ -27,4 +27,4 @@ private:
     std::uint64_t m_generation = 0;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

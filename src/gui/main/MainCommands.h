@@ -111,15 +111,26 @@ enum class TRibbonGroupId {
     Product
 };
 
-enum class TButtonSize { Large, Small };
+enum class TButtonSize {
+    Large,
+    Small
+};
 
 // How a command's button holds a state: not at all, on and off, or as one of
 // a set of choices.
-enum class TCheck { None, Toggle, SiteStyle, RefreshRate };
+enum class TCheck {
+    None,
+    Toggle,
+    SiteStyle,
+    RefreshRate
+};
 
 // After most commands the views follow the workspace at once; dialogs and
 // links that change nothing shown leave them be.
-enum class TAfterCommand { Refresh, Nothing };
+enum class TAfterCommand {
+    Refresh,
+    Nothing
+};
 
 struct TShortcut {
     constexpr TShortcut() = default;
@@ -155,7 +166,7 @@ struct TCommandRow {
     TRibbonGroupId group;
     TButtonSize button;
     TShortcut shortcut;
-    bool TCommandStates::*state;                 // nullptr: whatever the session's state
+    bool TCommandStates::*state;                // nullptr: whatever the session's state
     bool (*ready)(const TResultPane &results);  // nullptr: the state alone decides
     TCheck check;
     TAfterCommand after;
@@ -165,4 +176,4 @@ struct TCommandRow {
 std::span<const TCommandRow> CommandTable();
 const TCommandRow &CommandRow(TCommand command);
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,14 +1,14 @@
 #include "gui/main/MainDialogs.h"
 
 #include "core/config/Options.h"
+#include "core/i18n/Messages.h"
+#include "core/rules/RuleLists.h"
+#include "core/workspace/Workspace.h"
 #include "gui/dialogs/ExportWizardDialog.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "gui/dialogs/SiteSettingsDialog.h"
-#include "core/i18n/Messages.h"
 #include "gui/platform/QtUserInterface.h"
 #include "gui/rules/RuleListWindow.h"
-#include "core/rules/RuleLists.h"
-#include "core/workspace/Workspace.h"
 #include "gui/widgets/TaskDialog.h"
 
 #include <QDialog>
@@ -27,7 +27,7 @@ QString Text(int message)
     return DialogText(MessageText(message));
 }
 
-} // namespace
+}  // namespace
 
 TMainDialogs::TMainDialogs(TOptions &options, TQtUserInterface &ui, TWorkspace &workspace, QWidget &window)
     : m_options(options), m_ui(ui), m_workspace(workspace), m_window(window)
@@ -154,4 +154,4 @@ bool TMainDialogs::RunExportWizard(TExportWizardMode mode, int &report, int &lay
     return true;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -3,8 +3,8 @@
 // what the shell adds (the About and What's-new boxes, the help pages).
 #pragma once
 
-#include "gui/main/MainCommands.h"
 #include "core/forms/ExportWizard.h"
+#include "gui/main/MainCommands.h"
 
 #include <QString>
 
@@ -55,4 +55,4 @@ private:
     std::function<void(int, const QString &)> m_help;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -2,16 +2,16 @@
 
 #include "core/config/MRUList.h"
 #include "core/config/Options.h"
+#include "core/forms/CommandAvailability.h"
 #include "core/forms/OptionsForm.h"
 #include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
-#include "gui/main/MainDialogs.h"
 #include "core/platform/DateTime.h"
 #include "core/rules/RuleLists.h"
-#include "core/forms/CommandAvailability.h"
-#include "gui/widgets/TaskDialog.h"
 #include "core/workspace/Workspace.h"
+#include "gui/main/Icons.h"
+#include "gui/main/MainDialogs.h"
 #include "gui/widgets/RibbonBar.h"
+#include "gui/widgets/TaskDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,14 +32,18 @@ QString Text(int message)
     return DialogText(MessageText(message));
 }
 
-} // namespace
+}  // namespace
 
-enum class TGroupKind { Commands, ModeList, RuleLists };
+enum class TGroupKind {
+    Commands,
+    ModeList,
+    RuleLists
+};
 
 // A group of the ribbon: the commands the table places in it, a mode list,
 // or the rule lists.
 struct TRibbonGroupPlace {
-    int tab;    // the tab's title; a new title starts the next tab
+    int tab;  // the tab's title; a new title starts the next tab
     int title;
     TGroupKind kind;
     TRibbonGroupId commands = TRibbonGroupId::None;
@@ -80,7 +84,7 @@ const TRibbonGroupPlace kPlaces[] = {
     {3154, 3152, K::Commands, G::Product},
 };
 
-} // namespace
+}  // namespace
 
 TMainRibbon::TMainRibbon(QMainWindow &window, TOptions &options, TWorkspace &workspace,
                          const TCommandActionArray &actions, TMainDialogs &dialogs)
@@ -148,9 +152,8 @@ void TMainRibbon::AddModeGroup(int tab, const TRibbonGroupPlace &place)
         group->SetLauncher(launcher);
     }
     const char *option = place.option;
-    QObject::connect(list, QOverload<int>::of(&QComboBox::activated), &m_window, [this, option](int index) {
-        m_options.SetParameter(option, std::int32_t{index});
-    });
+    QObject::connect(list, QOverload<int>::of(&QComboBox::activated), &m_window,
+                     [this, option](int index) { m_options.SetParameter(option, std::int32_t{index}); });
 }
 
 void TMainRibbon::AddRuleListGroup(int tab, const TRibbonGroupPlace &place)
@@ -228,7 +231,8 @@ void TMainRibbon::Relabel(int hintMode)
         mode.label->setText(Text(mode.labelMessage));
         FillModeList(mode);
     }
-    m_ribbon->ApplicationButton()->setToolTip(hintMode == 2 ? QString() : Text(Msg::ProductButton) + QStringLiteral("\n") + Text(Msg::ProductButtonTip));
+    m_ribbon->ApplicationButton()->setToolTip(
+        hintMode == 2 ? QString() : Text(Msg::ProductButton) + QStringLiteral("\n") + Text(Msg::ProductButtonTip));
     if (m_recentHeader)
         m_recentHeader->setText(Text(Msg::RecentSessions));
 }
@@ -274,4 +278,4 @@ void TMainRibbon::RefreshRecentSessions()
     recent.ClearChanged();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

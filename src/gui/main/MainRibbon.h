@@ -72,4 +72,4 @@ private:
     QLabel *m_recentHeader = nullptr;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -38,4 +38,4 @@ void TMainStatusBar::Show(const TStatusBar &bar)
     m_progress->setValue(bar.progress);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -26,4 +26,4 @@ private:
     QProgressBar *m_progress;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -4,8 +4,8 @@
 #include "core/i18n/Messages.h"
 #include "gui/main/CommandActions.h"
 #include "gui/main/Icons.h"
-#include "gui/main/LogModel.h"
 #include "gui/main/ListKeys.h"
+#include "gui/main/LogModel.h"
 #include "gui/main/MainDialogs.h"
 #include "gui/main/MainRibbon.h"
 #include "gui/main/MainStatusBar.h"
@@ -55,10 +55,7 @@ public:
         // After the flow that asks has ended.
         QTimer::singleShot(0, &m_window, [window = &m_window] { window->close(); });
     }
-    void ShowWhatsNew() override
-    {
-        m_window.m_dialogs->ShowWhatsNew();
-    }
+    void ShowWhatsNew() override { m_window.m_dialogs->ShowWhatsNew(); }
 
 private:
     TMainWindow &m_window;
@@ -93,8 +90,8 @@ TMainWindow::TMainWindow(TOptions &options, QWidget *parent) : QMainWindow(paren
     m_workspace->Status().SetRefreshListener([this] { SyncViews(); });
     m_workspace->Status().SetStatusBarListener([this](const TStatusBar &bar) { m_statusBar->Show(bar); });
     CreateTimers();
-    m_commandTarget.reset(new TCommandTarget{*this, m_options, m_ui, *m_sites, *m_results, *m_logView,
-                                             *m_refreshTimer, *m_ribbon, *m_dialogs, *m_update, m_actions});
+    m_commandTarget.reset(new TCommandTarget{*this, m_options, m_ui, *m_sites, *m_results, *m_logView, *m_refreshTimer,
+                                             *m_ribbon, *m_dialogs, *m_update, m_actions});
 
     m_results->RestoreColumns();
     Relabel();
@@ -276,18 +273,54 @@ int TMainWindow::ShownSiteCount() const
     return m_sites->ShownCount();
 }
 
-QTabWidget *TMainWindow::ResultPager() const { return m_results->Pager(); }
-QTableView *TMainWindow::ResultView() const { return m_results->View(); }
-QListWidget *TMainWindow::FoundOnList() const { return m_results->FoundOnList(); }
-QTreeView *TMainWindow::SiteView() const { return m_sites->ReportView(); }
-QTableView *TMainWindow::StatisticsView() const { return m_results->StatisticsView(); }
-QLineEdit *TMainWindow::SiteFilterBox() const { return m_sites->FilterBox(); }
-QLineEdit *TMainWindow::ResultFilterBox() const { return m_results->FilterBox(); }
-QLabel *TMainWindow::ResultFilterError() const { return m_results->FilterError(); }
-QCheckBox *TMainWindow::BrokenLinksBox() const { return m_results->BrokenLinksBox(); }
-QLabel *TMainWindow::StatusCountLabel() const { return m_statusBar->CountLabel(); }
-QLabel *TMainWindow::StatusTimeLabel() const { return m_statusBar->TimeLabel(); }
-TRibbonBar *TMainWindow::Ribbon() const { return m_ribbon->Bar(); }
+QTabWidget *TMainWindow::ResultPager() const
+{
+    return m_results->Pager();
+}
+QTableView *TMainWindow::ResultView() const
+{
+    return m_results->View();
+}
+QListWidget *TMainWindow::FoundOnList() const
+{
+    return m_results->FoundOnList();
+}
+QTreeView *TMainWindow::SiteView() const
+{
+    return m_sites->ReportView();
+}
+QTableView *TMainWindow::StatisticsView() const
+{
+    return m_results->StatisticsView();
+}
+QLineEdit *TMainWindow::SiteFilterBox() const
+{
+    return m_sites->FilterBox();
+}
+QLineEdit *TMainWindow::ResultFilterBox() const
+{
+    return m_results->FilterBox();
+}
+QLabel *TMainWindow::ResultFilterError() const
+{
+    return m_results->FilterError();
+}
+QCheckBox *TMainWindow::BrokenLinksBox() const
+{
+    return m_results->BrokenLinksBox();
+}
+QLabel *TMainWindow::StatusCountLabel() const
+{
+    return m_statusBar->CountLabel();
+}
+QLabel *TMainWindow::StatusTimeLabel() const
+{
+    return m_statusBar->TimeLabel();
+}
+TRibbonBar *TMainWindow::Ribbon() const
+{
+    return m_ribbon->Bar();
+}
 
 void TMainWindow::closeEvent(QCloseEvent *event)
 {
@@ -329,4 +362,4 @@ void TMainWindow::closeEvent(QCloseEvent *event)
     emit Closed();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

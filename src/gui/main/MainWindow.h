@@ -4,13 +4,13 @@
 // decision is the workspace's.
 #pragma once
 
-#include "gui/platform/QtGuiSync.h"
-#include "gui/platform/QtUserInterface.h"
-#include "core/forms/OptionsForm.h"
 #include "core/forms/ExportWizard.h"
+#include "core/forms/OptionsForm.h"
 #include "core/update/UpdateUnit.h"
 #include "core/workspace/Workspace.h"
 #include "gui/main/MainCommands.h"
+#include "gui/platform/QtGuiSync.h"
+#include "gui/platform/QtUserInterface.h"
 
 #include <QMainWindow>
 
@@ -147,4 +147,4 @@ private:
     int m_labelledLanguage = -1;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,9 +1,9 @@
 #include "gui/main/ResultModel.h"
 
 #include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
 #include "core/results/ResultStore.h"
 #include "core/rules/ProtocolCatalogue.h"
+#include "gui/main/Icons.h"
 #include "gui/widgets/ColorScheme.h"
 
 #include <QStringList>
@@ -36,7 +36,7 @@ QString StatusTip(const TLinkStatus &status)
     return lines.join(QLatin1Char('\n'));
 }
 
-} // namespace
+}  // namespace
 
 TResultModel::TResultModel(const TResultStore &store, QObject *parent)
     : QAbstractTableModel(parent), m_store(store), m_view(store)
@@ -67,27 +67,19 @@ QVariant TResultModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
-        case TResultView::kItemColumn:
-            return FromView(m_store.Item(row));
-        case TResultView::kTypeColumn:
-            return QString::fromStdString(TResultView::TypeText(m_store.Category(row)));
-        case TResultView::kProtocolColumn:
-            return QString::fromStdString(TResultView::ProtocolText(m_store.Item(row)));
-        case TResultView::kPageCountColumn:
-            return static_cast<qulonglong>(m_store.SourceCount(row));
-        case TResultView::kStatusColumn:
-            return QString::fromStdString(LinkStatusText(m_store.LinkStatusOf(row)));
-        default:
-            return FromView(m_store.FirstSource(row));
+        case TResultView::kItemColumn: return FromView(m_store.Item(row));
+        case TResultView::kTypeColumn: return QString::fromStdString(TResultView::TypeText(m_store.Category(row)));
+        case TResultView::kProtocolColumn: return QString::fromStdString(TResultView::ProtocolText(m_store.Item(row)));
+        case TResultView::kPageCountColumn: return static_cast<qulonglong>(m_store.SourceCount(row));
+        case TResultView::kStatusColumn: return QString::fromStdString(LinkStatusText(m_store.LinkStatusOf(row)));
+        default: return FromView(m_store.FirstSource(row));
         }
-    case Qt::DecorationRole:
-        return column == TResultView::kItemColumn ? KindIcon(m_store.Category(row)) : QVariant();
+    case Qt::DecorationRole: return column == TResultView::kItemColumn ? KindIcon(m_store.Category(row)) : QVariant();
     case Qt::TextAlignmentRole:
         return column == TResultView::kPageCountColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::ForegroundRole:
         return column == TResultView::kStatusColumn ? QVariant(StatusColour(m_store.StatusClass(row))) : QVariant();
-    case kStatusClassRole:
-        return static_cast<int>(m_store.StatusClass(row));
+    case kStatusClassRole: return static_cast<int>(m_store.StatusClass(row));
     case Qt::ToolTipRole:
         if (column == TResultView::kStatusColumn)
             return StatusTip(m_store.LinkStatusOf(row));
@@ -106,12 +98,9 @@ QVariant TResultModel::data(const QModelIndex &index, int role) const
             return tip;
         }
         return {};
-    case kSourcesRole:
-        return QString::fromStdString(m_store.SourceList(row));
-    case kCategoryRole:
-        return m_store.Category(row);
-    default:
-        return {};
+    case kSourcesRole: return QString::fromStdString(m_store.SourceList(row));
+    case kCategoryRole: return m_store.Category(row);
+    default: return {};
     }
 }
 
@@ -276,4 +265,4 @@ bool TResultModel::Sync(std::size_t budget)
     return m_view.Done();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

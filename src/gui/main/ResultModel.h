@@ -77,4 +77,4 @@ private:
     std::uint64_t m_shownStatusVersion = 0;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -2,13 +2,13 @@
 
 #include "core/config/Options.h"
 #include "core/i18n/Messages.h"
+#include "core/platform/Hive.h"
+#include "core/text/Format.h"
+#include "core/workspace/Workspace.h"
 #include "gui/main/Icons.h"
 #include "gui/main/ListKeys.h"
 #include "gui/main/ResultModel.h"
 #include "gui/main/StatisticsModel.h"
-#include "core/platform/Hive.h"
-#include "core/text/Format.h"
-#include "core/workspace/Workspace.h"
 #include "gui/widgets/TaskDialog.h"
 
 #include <QAction>
@@ -42,10 +42,10 @@ constexpr std::size_t kFilterSlice = 50000;
 constexpr std::size_t kNoResultRow = static_cast<std::size_t>(-1);
 constexpr const char *kResultColumnsValue = "ResultViewColumns";
 
-} // namespace
+}  // namespace
 
-TResultPane::TResultPane(TWorkspace &workspace, TOptions &options, TResultModel &results,
-                         TStatisticsModel &statistics, const TCommandActionArray &actions, QWidget *window)
+TResultPane::TResultPane(TWorkspace &workspace, TOptions &options, TResultModel &results, TStatisticsModel &statistics,
+                         const TCommandActionArray &actions, QWidget *window)
     : QObject(window), m_workspace(workspace), m_options(options), m_model(results), m_statistics(statistics),
       m_actions(actions), m_window(window)
 {
@@ -111,9 +111,8 @@ QWidget *TResultPane::CreateResultPage()
         m_view->scrollTo(m_view->currentIndex());
     });
     connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) { ShowHeaderMenu(at); });
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        m_workspace.OpenResultSource(m_model.StoreRow(index.row()));
-    });
+    connect(m_view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { m_workspace.OpenResultSource(m_model.StoreRow(index.row())); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowFoundOn(); });
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_view->addAction(m_actions[static_cast<std::size_t>(TCommand::WhyResult)]);
@@ -315,8 +314,9 @@ void TResultPane::SetFilter(const QString &text, bool expression)
         text.toStdString(), expression ? TResultFilter::TMode::Expression : TResultFilter::TMode::Substring, &position);
     // An expression that does not compile filters nothing, and says where it stops.
     m_filterError->setVisible(!ok);
-    m_filterError->setText(ok ? QString()
-                              : DialogText(FormatText(MessageText(Msg::ExpressionInvalidAt), {static_cast<std::int64_t>(position)})));
+    m_filterError->setText(
+        ok ? QString()
+           : DialogText(FormatText(MessageText(Msg::ExpressionInvalidAt), {static_cast<std::int64_t>(position)})));
     m_filterBox->setProperty("invalid", !ok);
     AdvanceFilter();
     ShowFoundOn();
@@ -353,8 +353,9 @@ QString TResultPane::TabCaption() const
     QString caption = Text(Msg::UrlsTitle);
     if (m_model.Filtered()) {
         caption += QStringLiteral(" (") +
-                   DialogText(FormatText(MessageText(Msg::ShownCount), {static_cast<std::int64_t>(m_model.rowCount()),
-                                                             static_cast<std::int64_t>(m_workspace.Results().Count())})) +
+                   DialogText(FormatText(MessageText(Msg::ShownCount),
+                                         {static_cast<std::int64_t>(m_model.rowCount()),
+                                          static_cast<std::int64_t>(m_workspace.Results().Count())})) +
                    QStringLiteral(")");
     }
     return caption;
@@ -415,9 +416,10 @@ void TResultPane::ShowFoundOn()
 
 void TResultPane::ShowFoundOnTitle()
 {
-    m_foundOnTitle->setText(m_foundOnRow == kNoResultRow
-                                ? Text(Msg::FoundOnColumn)
-                                : DialogText(FormatText(MessageText(Msg::FoundOnPages), {static_cast<std::int64_t>(m_foundOnCount)})));
+    m_foundOnTitle->setText(
+        m_foundOnRow == kNoResultRow
+            ? Text(Msg::FoundOnColumn)
+            : DialogText(FormatText(MessageText(Msg::FoundOnPages), {static_cast<std::int64_t>(m_foundOnCount)})));
 }
 
 void TResultPane::ShowHeaderMenu(const QPoint &at)
@@ -504,4 +506,4 @@ void TResultPane::ExportShown()
     m_workspace.Exporter().ExportShownResultsAsText(m_model.View().ShownItems());
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

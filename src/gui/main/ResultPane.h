@@ -105,4 +105,4 @@ private:
     QTimer *m_filterTimer = nullptr;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,8 +1,8 @@
 #include "gui/main/SiteListModel.h"
 
 #include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
 #include "core/workspace/Workspace.h"
+#include "gui/main/Icons.h"
 
 namespace skiffmark {
 
@@ -11,7 +11,7 @@ namespace {
 constexpr int kHeaderMessages[TSiteListModel::kColumnCount] = {3052, 3053, 3054, 3055, 3056,
                                                                3057, 3058, 3059, 3142, 3060};
 
-} // namespace
+}  // namespace
 
 TSiteListModel::TSiteListModel(const TWorkspace &workspace, QObject *parent)
     : QAbstractTableModel(parent), m_workspace(workspace)
@@ -41,18 +41,14 @@ QVariant TSiteListModel::data(const QModelIndex &index, int role) const
     const TSiteRow &row = m_workspace.SiteList().Row(position);
     const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::fromStdString(row.cells[column]);
-    case Qt::ToolTipRole:
-        return index.column() == 0 ? QString::fromStdString(row.cells[9]) : QVariant();
-    case Qt::DecorationRole:
-        return index.column() == 0 ? StatusIcon(row.image) : QVariant();
+    case Qt::DisplayRole: return QString::fromStdString(row.cells[column]);
+    case Qt::ToolTipRole: return index.column() == 0 ? QString::fromStdString(row.cells[9]) : QVariant();
+    case Qt::DecorationRole: return index.column() == 0 ? StatusIcon(row.image) : QVariant();
     case Qt::TextAlignmentRole:
         if (index.column() >= 1 && index.column() <= 7)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -109,4 +105,4 @@ void TSiteListModel::Sync()
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

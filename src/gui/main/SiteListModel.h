@@ -37,4 +37,4 @@ private:
     std::vector<std::uint64_t> m_revisions;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -1,9 +1,9 @@
 #include "gui/main/SitePane.h"
 
 #include "core/i18n/Messages.h"
-#include "gui/main/SiteListModel.h"
 #include "core/workspace/SiteRow.h"
 #include "core/workspace/Workspace.h"
+#include "gui/main/SiteListModel.h"
 #include "gui/widgets/TaskDialog.h"
 
 #include <QAction>
@@ -19,8 +19,7 @@
 
 namespace skiffmark {
 
-TSitePane::TSitePane(TWorkspace &workspace, TSiteListModel &model, const TCommandActionArray &actions,
-                     QWidget *window)
+TSitePane::TSitePane(TWorkspace &workspace, TSiteListModel &model, const TCommandActionArray &actions, QWidget *window)
     : QObject(window), m_workspace(workspace), m_model(model), m_actions(actions), m_window(window)
 {
     m_views = new QStackedWidget(window);
@@ -50,8 +49,8 @@ TSitePane::TSitePane(TWorkspace &workspace, TSiteListModel &model, const TComman
     // Every change of selection, by mouse, key or program, sets the commands at once.
     connect(m_report->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { SyncSelectionToWorkspace(); });
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_report),
-                                    static_cast<QAbstractItemView *>(m_icons)}) {
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_report), static_cast<QAbstractItemView *>(m_icons)}) {
         connect(view, &QAbstractItemView::doubleClicked, this, [this] {
             if (m_run)
                 m_run(TCommand::EditSite);
@@ -128,9 +127,16 @@ void TSitePane::FitColumns()
         return header.horizontalAdvance(m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
                28;  // padding and the sort arrow
     };
-    const QString samples[TSiteListModel::kColumnCount] = {
-        {}, QStringLiteral("99"), QStringLiteral("99999"), QStringLiteral("99999 / 99999"), QStringLiteral("999999"),
-        QStringLiteral("99999ms"), QStringLiteral("99999ms"), QStringLiteral("99999ms"), {}, {}};
+    const QString samples[TSiteListModel::kColumnCount] = {{},
+                                                           QStringLiteral("99"),
+                                                           QStringLiteral("99999"),
+                                                           QStringLiteral("99999 / 99999"),
+                                                           QStringLiteral("999999"),
+                                                           QStringLiteral("99999ms"),
+                                                           QStringLiteral("99999ms"),
+                                                           QStringLiteral("99999ms"),
+                                                           {},
+                                                           {}};
     for (int column = 1; column <= 7; ++column)
         m_report->setColumnWidth(column, std::max(caption(column), cells.horizontalAdvance(samples[column]) + 16));
     int status = caption(9);
@@ -226,4 +232,4 @@ void TSitePane::SetFilter(const QString &text)
     m_filterBox->setText(text);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -63,4 +63,4 @@ private:
     bool m_syncingSelection = false;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

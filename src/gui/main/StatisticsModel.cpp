@@ -56,4 +56,4 @@ void TStatisticsModel::Sync(const TStatistics &statistics)
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -27,4 +27,4 @@ private:
     std::vector<TStatistics::TViewRow> m_rows;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

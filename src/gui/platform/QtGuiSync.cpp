@@ -48,4 +48,4 @@ void TQtGuiSync::LetPendingRun(std::chrono::milliseconds maxWait)
     loop.exec();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

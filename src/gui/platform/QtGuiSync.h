@@ -22,4 +22,4 @@ public:
     void LetPendingRun(std::chrono::milliseconds maxWait) override;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

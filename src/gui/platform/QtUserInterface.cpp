@@ -137,4 +137,4 @@ void TQtUserInterface::SetBusyCursor(bool busy)
     }
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

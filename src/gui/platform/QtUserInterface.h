@@ -59,4 +59,4 @@ private:
 // "description|pattern" of the catalogue as a Qt filter "description (pattern)".
 QString QtFileFilter(const std::string &filter);
 
-} // namespace skiffmark
+}  // namespace skiffmark

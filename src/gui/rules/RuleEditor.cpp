@@ -1,11 +1,11 @@
 #include "gui/rules/RuleEditor.h"
 
 #include "core/config/Options.h"
-#include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
-#include "core/regex/Regex.h"
 #include "core/forms/RuleEditing.h"
+#include "core/i18n/Messages.h"
+#include "core/regex/Regex.h"
 #include "core/text/Format.h"
+#include "gui/main/Icons.h"
 #include "gui/widgets/TaskDialog.h"
 
 #include <QCheckBox>
@@ -76,7 +76,7 @@ int ErrorOffset(const QString &expression)
 
 constexpr int kErrorProperty = QTextFormat::UserProperty + 1;
 
-} // namespace
+}  // namespace
 
 TExpressionHighlighter::TExpressionHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {}
 
@@ -103,12 +103,7 @@ void TExpressionHighlighter::highlightBlock(const QString &text)
 }
 
 TRuleEditor::TRuleEditor(TOptions &options, TUserInterface &ui, TManagedRegEx &list, int row, QWidget *parent)
-    : QDialog(parent),
-      m_options(options),
-      m_ui(ui),
-      m_list(list),
-      m_row(row),
-      m_copy(list.Row(row)),
+    : QDialog(parent), m_options(options), m_ui(ui), m_list(list), m_row(row), m_copy(list.Row(row)),
       m_french(CurrentLanguage() == kLanguageFrench)
 {
     setObjectName(QStringLiteral("RegExEditor"));
@@ -178,7 +173,8 @@ TRuleEditor::TRuleEditor(TOptions &options, TUserInterface &ui, TManagedRegEx &l
         {229, "cut", [this] { m_expression->cut(); }},
         {232, "speed-low", [this] { m_expression->undo(); }},
         {233, "speed-high", [this] { m_expression->redo(); }},
-        {237, "help", [this] {
+        {237, "help",
+         [this] {
              if (m_help)
                  m_help(3232, QStringLiteral("basics"));
          }},
@@ -243,7 +239,8 @@ TRuleEditor::TRuleEditor(TOptions &options, TUserInterface &ui, TManagedRegEx &l
     connect(m_description, &QPlainTextEdit::textChanged, this, [this, descriptionColumn] {
         m_copy[static_cast<std::size_t>(descriptionColumn)] = OneLine(m_description->toPlainText().toStdString());
     });
-    connect(m_author, &QLineEdit::textEdited, this, [this](const QString &text) { m_copy[kColumnAU] = text.toStdString(); });
+    connect(m_author, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_copy[kColumnAU] = text.toStdString(); });
     connect(m_mail, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_copy[kColumnML] = text.toStdString();
         m_mailButton->setEnabled(!text.isEmpty());
@@ -345,10 +342,12 @@ void TRuleEditor::RunTester()
         verdict = DialogText(FormatText(MessageText(Msg::EngineGaveUp), {result.message}));
         kind = QStringLiteral("warning");
     } else if (result.matches) {
-        verdict = Text(Msg::Matches) + QLatin1Char('\n') + DialogText(FormatText(MessageText(Msg::WholeMatch), {result.matched}));
+        verdict = Text(Msg::Matches) + QLatin1Char('\n') +
+                  DialogText(FormatText(MessageText(Msg::WholeMatch), {result.matched}));
         for (std::size_t group = 0; group < result.groups.size(); ++group)
-            verdict += QLatin1Char('\n') + DialogText(FormatText(MessageText(Msg::GroupMatch),
-                                                                 {static_cast<std::int64_t>(group + 1), result.groups[group]}));
+            verdict += QLatin1Char('\n') +
+                       DialogText(FormatText(MessageText(Msg::GroupMatch),
+                                             {static_cast<std::int64_t>(group + 1), result.groups[group]}));
         kind = QStringLiteral("match");
     } else {
         verdict = Text(Msg::DoesNotMatch);
@@ -381,14 +380,9 @@ bool TRuleEditor::Store()
     // leave an expression that no longer compiles.
     const std::string text = m_expression->toPlainText().toStdString();
     switch (CheckRuleExpression(StoredExpression(text))) {
-    case TRuleCheck::Empty:
-        Refuse(201, 200);
-        return false;
-    case TRuleCheck::Uncompilable:
-        Refuse(203, 202);
-        return false;
-    case TRuleCheck::Ok:
-        break;
+    case TRuleCheck::Empty: Refuse(201, 200); return false;
+    case TRuleCheck::Uncompilable: Refuse(203, 202); return false;
+    case TRuleCheck::Ok: break;
     }
     TRuleRow row = m_copy;
     row[kColumnRE] = StoredExpression(text);
@@ -404,4 +398,4 @@ void TRuleEditor::done(int result)
     QDialog::done(result);
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -101,4 +101,4 @@ private:
     QPushButton *m_cancel = nullptr;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

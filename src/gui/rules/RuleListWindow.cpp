@@ -1,14 +1,14 @@
 #include "gui/rules/RuleListWindow.h"
 
 #include "core/config/Options.h"
-#include "core/i18n/Messages.h"
-#include "gui/main/Icons.h"
 #include "core/forms/RuleEditing.h"
-#include "gui/rules/RuleEditor.h"
+#include "core/i18n/Messages.h"
 #include "core/text/Format.h"
+#include "core/workspace/Alert.h"
+#include "gui/main/Icons.h"
+#include "gui/rules/RuleEditor.h"
 #include "gui/widgets/RibbonBar.h"
 #include "gui/widgets/TaskDialog.h"
-#include "core/workspace/Alert.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -56,7 +56,7 @@ const TCommandText kCommands[] = {
     {313, 320, QKeySequence(), "execute"},
 };
 
-} // namespace
+}  // namespace
 
 TRuleListWindow::TRuleListWindow(TOptions &options, TUserInterface &ui, QWidget *parent)
     : QDialog(parent), m_options(options), m_ui(ui)
@@ -182,7 +182,8 @@ void TRuleListWindow::Relabel()
         m_actions[command]->setText(MnemonicText(MessageText(kCommands[command].caption)));
         m_actions[command]->setToolTip(tips ? Text(kCommands[command].tip) : QString());
     }
-    m_model->setHorizontalHeaderLabels({Text(Msg::RuleColumn), Text(Msg::ExpressionColumn), Text(Msg::DescriptionColumn)});
+    m_model->setHorizontalHeaderLabels(
+        {Text(Msg::RuleColumn), Text(Msg::ExpressionColumn), Text(Msg::DescriptionColumn)});
     static const int kStyleCaptions[] = {6005, 6006, 6007, 6004};
     for (int style = 0; style < 4; ++style)
         m_styleButtons[style]->setToolTip(Text(kStyleCaptions[style]));
@@ -222,7 +223,8 @@ void TRuleListWindow::ShowCount()
 {
     QString text = QString::number(m_list->Count());
     if (ListIsFull(*m_list))
-        text += QStringLiteral(" \u2014 ") + DialogText(FormatText(MessageText(Msg::RuleListFull), {std::int64_t{TManagedRegEx::kMaxStoredRows}}));
+        text += QStringLiteral(" \u2014 ") +
+                DialogText(FormatText(MessageText(Msg::RuleListFull), {std::int64_t{TManagedRegEx::kMaxStoredRows}}));
     m_statusText->setText(text);
 }
 
@@ -370,4 +372,4 @@ void TRuleListWindow::ToggleRule()
     RefreshStates();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

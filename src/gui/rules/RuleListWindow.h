@@ -36,11 +36,20 @@ public:
     // The editor the window opens; tests and screenshots drive it.
     void SetEditorHook(std::function<void(QDialog &)> hook) { m_editorHook = std::move(hook); }
 
-    enum class TCommand { New, Modify, Delete, Copy, Up, Down, Activate, Count };
+    enum class TCommand {
+        New,
+        Modify,
+        Delete,
+        Copy,
+        Up,
+        Down,
+        Activate,
+        Count
+    };
     QAction *Action(TCommand command) const { return m_actions[static_cast<int>(command)]; }
     int SelectedRow() const;
     void SelectRow(int row);
-    void SetViewStyle(int style);   // 0 icons, 1 small icons, 2 list, 3 report
+    void SetViewStyle(int style);  // 0 icons, 1 small icons, 2 list, 3 report
     QStandardItemModel *Model() const { return m_model; }
 
 protected:
@@ -80,4 +89,4 @@ private:
     int m_style = 3;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -27,13 +27,20 @@ QPalette PaletteOf(const std::map<std::string, QColor> &colours)
         QPalette::ColorRole role;
         const char *name;
     } kRoles[] = {
-        {QPalette::Window, "window"},           {QPalette::WindowText, "window-text"},
-        {QPalette::Base, "base"},               {QPalette::AlternateBase, "alternate-base"},
-        {QPalette::Text, "base-text"},          {QPalette::Button, "button"},
-        {QPalette::ButtonText, "button-text"},  {QPalette::Highlight, "highlight"},
-        {QPalette::HighlightedText, "highlight-text"}, {QPalette::ToolTipBase, "tooltip"},
-        {QPalette::ToolTipText, "tooltip-text"}, {QPalette::Link, "link"},
-        {QPalette::PlaceholderText, "placeholder"}, {QPalette::BrightText, "highlight-text"},
+        {QPalette::Window, "window"},
+        {QPalette::WindowText, "window-text"},
+        {QPalette::Base, "base"},
+        {QPalette::AlternateBase, "alternate-base"},
+        {QPalette::Text, "base-text"},
+        {QPalette::Button, "button"},
+        {QPalette::ButtonText, "button-text"},
+        {QPalette::Highlight, "highlight"},
+        {QPalette::HighlightedText, "highlight-text"},
+        {QPalette::ToolTipBase, "tooltip"},
+        {QPalette::ToolTipText, "tooltip-text"},
+        {QPalette::Link, "link"},
+        {QPalette::PlaceholderText, "placeholder"},
+        {QPalette::BrightText, "highlight-text"},
     };
     for (const auto &entry : kRoles)
         palette.setColor(entry.role, colour(entry.name));
@@ -49,7 +56,7 @@ QPalette PaletteOf(const std::map<std::string, QColor> &colours)
     return palette;
 }
 
-} // namespace
+}  // namespace
 
 QString SchemeFileName(int scheme)
 {
@@ -99,4 +106,4 @@ QColor SchemeColour(const std::string &name)
     return found == cached.end() ? QColor(Qt::black) : found->second;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -26,4 +26,4 @@ int CurrentColorScheme();
 // A colour of the current scheme; black when the name is unknown.
 QColor SchemeColour(const std::string &name);
 
-} // namespace skiffmark
+}  // namespace skiffmark

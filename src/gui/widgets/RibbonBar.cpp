@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QActionEvent>
 
-#include <cstdlib>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 namespace skiffmark {
 
@@ -77,7 +77,7 @@ QToolButton *MakeButton(QAction *action, bool large, QWidget *parent)
     return button;
 }
 
-} // namespace
+}  // namespace
 
 TRibbonGroup::TRibbonGroup(const QString &title, QWidget *parent) : QFrame(parent)
 {
@@ -244,4 +244,4 @@ TRibbonGroup *TRibbonBar::AddGroup(int tab, const QString &title)
     return group;
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -69,4 +69,4 @@ private:
     QStackedWidget *m_pages = nullptr;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

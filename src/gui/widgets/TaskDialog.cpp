@@ -61,19 +61,15 @@ QLabel *MakeLabel(const QString &text, const char *objectName, QWidget *parent)
 QStyle::StandardPixmap IconOf(TDialogIcon icon)
 {
     switch (icon) {
-    case TDialogIcon::Warning:
-        return QStyle::SP_MessageBoxWarning;
-    case TDialogIcon::Error:
-        return QStyle::SP_MessageBoxCritical;
-    case TDialogIcon::Question:
-        return QStyle::SP_MessageBoxQuestion;
-    case TDialogIcon::Information:
-        break;
+    case TDialogIcon::Warning: return QStyle::SP_MessageBoxWarning;
+    case TDialogIcon::Error: return QStyle::SP_MessageBoxCritical;
+    case TDialogIcon::Question: return QStyle::SP_MessageBoxQuestion;
+    case TDialogIcon::Information: break;
     }
     return QStyle::SP_MessageBoxInformation;
 }
 
-} // namespace
+}  // namespace
 
 TTaskDialogWindow::TTaskDialogWindow(const TTaskDialog &dialog, QWidget *parent) : QDialog(parent)
 {
@@ -160,18 +156,10 @@ void TTaskDialogWindow::AddStandardButtons(const TTaskDialog &dialog)
     }
     connect(buttons, &QDialogButtonBox::clicked, this, [this, buttons](QAbstractButton *button) {
         switch (buttons->standardButton(button)) {
-        case QDialogButtonBox::Yes:
-            Finish(kAnswerYes);
-            break;
-        case QDialogButtonBox::No:
-            Finish(kAnswerNo);
-            break;
-        case QDialogButtonBox::Cancel:
-            Finish(kAnswerCancel);
-            break;
-        default:
-            Finish(kAnswerOK);
-            break;
+        case QDialogButtonBox::Yes: Finish(kAnswerYes); break;
+        case QDialogButtonBox::No: Finish(kAnswerNo); break;
+        case QDialogButtonBox::Cancel: Finish(kAnswerCancel); break;
+        default: Finish(kAnswerOK); break;
         }
     });
     m_buttonArea->addWidget(buttons);
@@ -275,4 +263,4 @@ void TTaskDialogWindow::Finish(int button)
         accept();
 }
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -67,4 +67,4 @@ private:
     TDialogAnswer m_answer;
 };
 
-} // namespace skiffmark
+}  // namespace skiffmark

@@ -30,8 +30,8 @@ struct TTextCase {
     const char *text;
     TOptionUse use;
     TOptionTextVerdict verdict;
-    TOptionValue value;    // when accepted
-    const char *allowed;   // when out of range
+    TOptionValue value;   // when accepted
+    const char *allowed;  // when out of range
 };
 
 TEST_F(OptionRangesTest, ValuesAreCheckedAgainstWhatTheOptionsDialogOffers)
@@ -108,17 +108,17 @@ struct TStoredCase {
 TEST(OptionRangesStartUpTest, StoredValuesOutOfRangeAreNeverUsedAsTheyAre)
 {
     const TStoredCase kCases[] = {
-        {TOptions::kProductKey, "ThreadsMax", 0, 5},                  // clamped: 0 would stall every walk
+        {TOptions::kProductKey, "ThreadsMax", 0, 5},  // clamped: 0 would stall every walk
         {TOptions::kProductKey, "ThreadsMax", 900, 200},
         {TOptions::kProductKey, "ThreadsMax", 40, 40},
-        {TOptions::kProductKey, "Language", 2, 0},                    // its default
+        {TOptions::kProductKey, "Language", 2, 0},  // its default
         {TOptions::kProductKey, "ColorScheme", 7, 0},
         {TOptions::kProductKey, "LoggingVerbose", -1, 1},
-        {TOptions::kProductKey, "OpenWarningMode", 7, 2},             // any other value acts as 2
+        {TOptions::kProductKey, "OpenWarningMode", 7, 2},  // any other value acts as 2
         {TOptions::kProductKey, "SaveWarningMode", -1, 2},
         {TOptions::kProductKey, "ProxyPort", 70000, 8080},
         {TOptions::kProductKey, "AutoUpdateRT", 1, 5},
-        {TOptions::kWalkingKey, "AgentAdaptativeFactor", 50, 40},     // as the dialog reads it
+        {TOptions::kWalkingKey, "AgentAdaptativeFactor", 50, 40},  // as the dialog reads it
         {TOptions::kWalkingKey, "AgentAdaptativeFactor", 100, 60},
         {TOptions::kWalkingKey, "AgentAdaptativeFactor", -5, 0},
         {TOptions::kWalkingKey, "AgentRetry", 99, 20},
@@ -146,4 +146,4 @@ TEST(OptionRangesStartUpTest, StoredValuesOutOfRangeAreNeverUsedAsTheyAre)
     EXPECT_EQ(CurrentLanguage(), kLanguageEnglish);
 }
 
-} // namespace
+}  // namespace

@@ -43,7 +43,7 @@ struct TStoredDefault {
     const char *key;
     const char *name;
     THiveValueKind kind;
-    const char *text;  // for strings
+    const char *text;     // for strings
     std::int32_t number;  // for integers and booleans
 };
 
@@ -140,14 +140,14 @@ TEST_F(OptionsTest, EveryTypedKeyIsRegisteredWithItsKind)
 {
     auto options = Start();
     std::size_t keys = 0;
-#define SKIFFMARK_CHECK_OPTION_KEY(section, name, kind, value)                                     \
-    {                                                                                              \
-        SCOPED_TRACE(#name);                                                                       \
-        ++keys;                                                                                    \
-        const TOptionParameter &parameter = options->FindParameter(Opt::name);                     \
-        EXPECT_EQ(parameter.ValueName(), #name);                                                   \
-        EXPECT_EQ(parameter.ValueKind(), KindOfKey<decltype(Opt::name)::TValue>());                \
-        EXPECT_EQ(KindOf(parameter.DefaultValue()), KindOfKey<decltype(Opt::name)::TValue>());     \
+#define SKIFFMARK_CHECK_OPTION_KEY(section, name, kind, value) \
+    { \
+        SCOPED_TRACE(#name); \
+        ++keys; \
+        const TOptionParameter &parameter = options->FindParameter(Opt::name); \
+        EXPECT_EQ(parameter.ValueName(), #name); \
+        EXPECT_EQ(parameter.ValueKind(), KindOfKey<decltype(Opt::name)::TValue>()); \
+        EXPECT_EQ(KindOf(parameter.DefaultValue()), KindOfKey<decltype(Opt::name)::TValue>()); \
     }
     SKIFFMARK_OPTION_LIST(SKIFFMARK_CHECK_OPTION_KEY)
 #undef SKIFFMARK_CHECK_OPTION_KEY
@@ -155,9 +155,15 @@ TEST_F(OptionsTest, EveryTypedKeyIsRegisteredWithItsKind)
 }
 
 template <typename Key>
-concept ReadsAsInteger = requires(const TOptions &options, Key key) { options.Integer(key); };
+concept ReadsAsInteger = requires(const TOptions &options, Key key)
+{
+    options.Integer(key);
+};
 template <typename Key>
-concept ReadsAsBoolean = requires(const TOptions &options, Key key) { options.Boolean(key); };
+concept ReadsAsBoolean = requires(const TOptions &options, Key key)
+{
+    options.Boolean(key);
+};
 static_assert(ReadsAsInteger<decltype(Opt::ThreadsMax)> && !ReadsAsBoolean<decltype(Opt::ThreadsMax)>);
 static_assert(ReadsAsBoolean<decltype(Opt::ProxyUse)> && !ReadsAsInteger<decltype(Opt::ProxyUse)>);
 
@@ -245,8 +251,7 @@ TEST_F(OptionsTest, OldProxySubkeyMakesTheFirstSaveRewriteTheProductKey)
     // The options are written again from memory, and the URL history is not lost.
     EXPECT_EQ(Hive().ReadInteger(TOptions::kProductKey, "ThreadsMax").value, 40);
     EXPECT_EQ(Hive().ReadInteger(TOptions::kWalkingKey, "AgentReadTimeOut").value, 5000);
-    EXPECT_EQ(Hive().ReadString(std::string(TOptions::kProductKey) + "\\MRH", "URL000").value,
-              "http://kept.example/");
+    EXPECT_EQ(Hive().ReadString(std::string(TOptions::kProductKey) + "\\MRH", "URL000").value, "http://kept.example/");
     // Nor are the recent sessions: the next start still lists them, with their dates.
     options.reset();
     auto restarted = Restart();
@@ -352,4 +357,4 @@ TEST(OptionParameterTest, SetFromTextFollowsTheKind)
     EXPECT_EQ(text.AsString(), "http|https");
 }
 
-} // namespace
+}  // namespace

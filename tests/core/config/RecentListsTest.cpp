@@ -35,7 +35,8 @@ TEST(MRUListTest, PathsCompareExactlyAsTheFileSystemDoes)
     const TTouchCase kCases[] = {
         {"/home/u/Alpha.zolx", "/home/u/Alpha.zolx", {"/home/u/Alpha.zolx", "/home/u/beta.zolx"}},
         // Another file on this system: it gets an entry of its own.
-        {"/home/u/Report.zolx", "/home/u/report.zolx",
+        {"/home/u/Report.zolx",
+         "/home/u/report.zolx",
          {"/home/u/report.zolx", "/home/u/beta.zolx", "/home/u/Report.zolx"}},
         {"/home/u/Alpha.zolx", "/HOME/U/ALPHA.ZOLX", {"/HOME/U/ALPHA.ZOLX", "/home/u/beta.zolx", "/home/u/Alpha.zolx"}},
     };
@@ -243,4 +244,4 @@ TEST(MRHListTest, PictureFollowsSchemeAndDocumentKind)
     }
 }
 
-} // namespace
+}  // namespace

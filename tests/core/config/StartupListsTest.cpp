@@ -1,8 +1,8 @@
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/platform/SecretStore.h"
 #include "core/rules/ExtensionManager.h"
 #include "core/rules/RuleLists.h"
-#include "core/config/StartupLists.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,10 @@ namespace {
 std::vector<std::string> PersistedKeys()
 {
     std::vector<std::string> keys = {kMimeTypesKey, kExtensionsKey};
-    for (TRuleListId id : {TRuleListId::BlackList, TRuleListId::WalkerExclusionList,
-                           TRuleListId::WalkerInclusionList, TRuleListId::ScannerExclusionList,
-                           TRuleListId::ScannerInclusionList, TRuleListId::URLExclusionList,
-                           TRuleListId::URLInclusionList, TRuleListId::RedirectFinderList,
-                           TRuleListId::RedirectCleanerList})
+    for (TRuleListId id :
+         {TRuleListId::BlackList, TRuleListId::WalkerExclusionList, TRuleListId::WalkerInclusionList,
+          TRuleListId::ScannerExclusionList, TRuleListId::ScannerInclusionList, TRuleListId::URLExclusionList,
+          TRuleListId::URLInclusionList, TRuleListId::RedirectFinderList, TRuleListId::RedirectCleanerList})
         keys.emplace_back(RuleListInfo(id).registryKey);
     return keys;
 }
@@ -33,8 +32,8 @@ TEST(StartupListsTest, FirstStartWritesTheListsAndSecondStartReadsThemBack)
         for (const auto &key : PersistedKeys())
             EXPECT_TRUE(temp.Hive().KeyExists(key)) << key;
         EXPECT_EQ(temp.Hive().ReadString(std::string(kMimeTypesKey), "001").value, "application/atom+xml");
-        EXPECT_EQ(temp.Hive().ReadString(RuleListInfo(TRuleListId::BlackList).registryKey + std::string("\\NAE"),
-                                         "NAE005")
+        EXPECT_EQ(temp.Hive()
+                      .ReadString(RuleListInfo(TRuleListId::BlackList).registryKey + std::string("\\NAE"), "NAE005")
                       .value,
                   "World Wide Web Consortium ");
         EXPECT_EQ(temp.Hive().SubKeyNames(TExtensionManager::kDefaultKey).size(), 22u);
@@ -54,4 +53,4 @@ TEST(StartupListsTest, FirstStartWritesTheListsAndSecondStartReadsThemBack)
     EXPECT_EQ(AcceptedMimeTypes().Count(), 20);
 }
 
-} // namespace
+}  // namespace

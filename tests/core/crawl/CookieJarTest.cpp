@@ -97,4 +97,4 @@ TEST(CookieJarTest, DistinctCookiesAreBoundedAndRefreshesCostNothing)
     EXPECT_EQ(header.find("one-too-many"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -25,9 +25,11 @@ TEST(CssUrlsTest, ReadsUrlFunctionsAsBrowsersDo)
         {"any letter case", "URL(a.png) Url(b.png)", {"a.png", "b.png"}},
         {"several in one declaration", "background: url(a.png), url(b.png) no-repeat", {"a.png", "b.png"}},
         {"empty ones give nothing", "url() url('') url(\"\")", {}},
-        {"data: address with commas and semicolons", "url(data:image/png;base64,iVB,OR)",
+        {"data: address with commas and semicolons",
+         "url(data:image/png;base64,iVB,OR)",
          {"data:image/png;base64,iVB,OR"}},
-        {"quoted data: address with a parenthesis", "url(\"data:image/svg+xml;utf8,<svg>(x)</svg>\")",
+        {"quoted data: address with a parenthesis",
+         "url(\"data:image/svg+xml;utf8,<svg>(x)</svg>\")",
          {"data:image/svg+xml;utf8,<svg>(x)</svg>"}},
         {"query string", "url(/img.php?a=1&b=2)", {"/img.php?a=1&b=2"}},
         {"escaped parenthesis and blank unquoted", R"(url(a\)b\ c.png))", {"a)b c.png"}},
@@ -60,4 +62,4 @@ TEST(CssUrlsTest, ReadsUrlFunctionsAsBrowsersDo)
     }
 }
 
-} // namespace
+}  // namespace

@@ -22,11 +22,13 @@ TEST(HostNameTest, AsciiFormOfHostNames)
         {"xn--bcher-kva.test", "xn--bcher-kva.test"},
         {"bücher.test", "xn--bcher-kva.test"},
         {"Bücher.TEST", "xn--bcher-kva.test"},
-        {"b\xFC" "cher.test", "xn--bcher-kva.test"},  // a page written in Latin-1
+        {"b\xFC"
+         "cher.test",
+         "xn--bcher-kva.test"},  // a page written in Latin-1
         {"faß.de", "xn--fa-hia.de"},
-        {"☃.test", "xn--n3h.test"},                  // allowed by the older rules only
-        {"-bü.test", ""},                             // a label may not begin with a hyphen
-        {"ü\xEF\xBF\xBF.test", ""},                   // a code point that is no character
+        {"☃.test", "xn--n3h.test"},  // allowed by the older rules only
+        {"-bü.test", ""},            // a label may not begin with a hyphen
+        {"ü\xEF\xBF\xBF.test", ""},  // a code point that is no character
         {"üüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüüü.test", ""},  // too long
     };
     for (const auto &c : kCases) {
@@ -53,7 +55,9 @@ TEST(HostNameTest, OnlyTheHostOfAnAddressIsConverted)
     EXPECT_EQ(WithAsciiHost("http://-bü.test/", &error), "http://-bü.test/");
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(SameHostName("bücher.test", "xn--bcher-kva.test"));
-    EXPECT_TRUE(SameHostName("b\xFC" "cher.test", "bücher.test"));
+    EXPECT_TRUE(SameHostName("b\xFC"
+                             "cher.test",
+                             "bücher.test"));
     EXPECT_FALSE(SameHostName("bücher.test", "buecher.test"));
     EXPECT_FALSE(SameHostName("a.test", "A.test"));  // ASCII hosts compare as written
 }
@@ -78,4 +82,4 @@ TEST(HostNameTest, BothSpellingsAreOneAddressOneSiteOneFrontierEntry)
     EXPECT_EQ(SiteRootOf(ParseURI("http://bücher.test/dir/")), SiteRootOf(ParseURI("http://xn--bcher-kva.test/dir/x")));
 }
 
-} // namespace
+}  // namespace

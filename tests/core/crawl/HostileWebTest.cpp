@@ -80,4 +80,4 @@ TEST(HostileWebTest, WalkEndsByItselfWithBoundedMemoryAndEveryErrorLogged)
                 static_cast<int>(site->MaxTime), peak, host.log.size());
 }
 
-} // namespace
+}  // namespace

@@ -73,7 +73,11 @@ protected:
 
 TEST_F(HttpClientTlsTest, ServerIsTrustedOnlyThroughTheNamedAuthority)
 {
-    enum class TTrust { TestCa, OtherCa, SystemStore };
+    enum class TTrust {
+        TestCa,
+        OtherCa,
+        SystemStore
+    };
     struct TCase {
         const char *name;
         TTrust trust;
@@ -222,4 +226,4 @@ TEST_F(HttpClientTlsTest, ProgressEndsAtTheBodySizeWithTheAnnouncedLength)
     }
 }
 
-} // namespace
+}  // namespace

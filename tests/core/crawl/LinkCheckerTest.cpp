@@ -161,7 +161,8 @@ public:
     int Asleep() const
     {
         std::lock_guard guard(m_lock);
-        return static_cast<int>(std::count_if(m_ends.begin(), m_ends.end(), [this](TTimePoint end) { return end > m_now; }));
+        return static_cast<int>(
+            std::count_if(m_ends.begin(), m_ends.end(), [this](TTimePoint end) { return end > m_now; }));
     }
 
 private:
@@ -185,7 +186,7 @@ TLinkStatus Failed(TLinkFailure failure, int code = 0)
     return status;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LinkCheckerTest, EachKindOfAnswerAndFailureGivesItsStatus)
 {

@@ -53,7 +53,7 @@ TEST_F(LinkVerdictTest, TheListsSayWhichRuleDecided)
         int row;
     } cases[] = {
         {0, "http://site.example/a.pdf", true, -1},
-        {1, "http://site.example/a.pdf", true, 1},   // the disabled first rule is skipped
+        {1, "http://site.example/a.pdf", true, 1},  // the disabled first rule is skipped
         {1, "http://site.example/a.html", false, -1},
         {2, "http://tracker.example/x", false, 0},
         {2, "http://site.example/a.html", true, -1},
@@ -98,4 +98,4 @@ TEST_F(LinkVerdictTest, ExplanationNamesTheRuleAndTheList)
     EXPECT_NE(ExplanationText(wrongProtocol).find(MessageText(Msg::VerdictRefusedBySettings)), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -106,8 +106,8 @@ public:
             const std::string address = "--address=127.0.0.1";
             const std::string documents = "--htdocs=" + folder;
             const std::string portText = std::to_string(port);
-            std::vector<std::string> arguments = {program, address, documents, portText, certificates.KeyFile(),
-                                                  certificates.CertificateFile()};
+            std::vector<std::string> arguments = {
+                program, address, documents, portText, certificates.KeyFile(), certificates.CertificateFile()};
             std::vector<char *> argv;
             for (auto &argument : arguments)
                 argv.push_back(argument.data());
@@ -171,8 +171,8 @@ private:
 // The libcurl client, trusting the test's authority, noting the protocol of each answer.
 class TRecordingAgent final : public THttpAgent {
 public:
-    TRecordingAgent(THttpClientSettings settings, THttpClientEvents *events,
-                    std::vector<std::string> &versions, std::mutex &lock)
+    TRecordingAgent(THttpClientSettings settings, THttpClientEvents *events, std::vector<std::string> &versions,
+                    std::mutex &lock)
         : m_client(std::move(settings), events), m_versions(versions), m_lock(lock)
     {
     }
@@ -227,7 +227,7 @@ bool Has(const std::vector<std::string> &list, const std::string &item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModernHttpTest, WalkOfAnHttp2ServerGoesOverHttp2)
 {

@@ -145,12 +145,12 @@ TEST_F(PageAnalysisTest, PageRuleThatGivesUpCountsAsNotMatchingAndIsReported)
     AnalysePageText(page, Settings(), 0, verdict, events);
     EXPECT_EQ(events.rulesThatGaveUp, std::vector<std::string>{"Runaway"});
     EXPECT_TRUE(events.accepted);
-    EXPECT_FALSE(events.collectLinks);  // the only inclusion rule did not match
+    EXPECT_FALSE(events.collectLinks);    // the only inclusion rule did not match
     EXPECT_TRUE(events.Found("x.html"));  // the page is still walked
     inclusion.Clear();
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -248,4 +248,4 @@ TEST_F(PageAnalysisTest, StyleSheetGivesItsUrlsUnderThePageRules)
     EXPECT_FALSE(IsStyleSheetType("text/csv"));
 }
 
-} // namespace
+}  // namespace

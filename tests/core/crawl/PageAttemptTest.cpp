@@ -22,8 +22,8 @@ TEST(PageAttemptTest, FirstPageStatusTakesTheLastFindingThatHolds)
         {"no answer", [](TPageAttempt &page) { page.failed = true; }, true, kStatusNoResponse},
         {"4xx over no answer", [](TPageAttempt &page) { page.failed = page.got4xx = true; }, true, kStatusHeaderError},
         {"redirected", [](TPageAttempt &page) { page.redirected = true; }, true, kStatusRedirected},
-        {"refused media over a redirect",
-         [](TPageAttempt &page) { page.redirected = page.refused = true; }, true, kStatusRootMedia},
+        {"refused media over a redirect", [](TPageAttempt &page) { page.redirected = page.refused = true; }, true,
+         kStatusRootMedia},
         {"walker rules", [](TPageAttempt &page) { page.accepted = false; }, false, kStatusWalkerRules},
         {"black list over walker rules",
          [](TPageAttempt &page) {

@@ -65,15 +65,15 @@ TEST(PreCleanTest, EscapesAndTheirOrder)
 {
     constexpr TPreCleanCase kCases[] = {
         {"&lt;a href=&quot;x.html&quot;&gt;", "<a href=\"x.html\">"},
-        {"&amp;lt;", "<"},           // decoded twice: "&" comes before "<"
-        {"%2541", "A"},              // "%" (37) comes before "A" (65)
-        {"&#38;#38;", "&"},          // the same step goes on until none is left
-        {"&#37;25", "%25"},          // "%25" formed after its turn
+        {"&amp;lt;", "<"},   // decoded twice: "&" comes before "<"
+        {"%2541", "A"},      // "%" (37) comes before "A" (65)
+        {"&#38;#38;", "&"},  // the same step goes on until none is left
+        {"&#37;25", "%25"},  // "%25" formed after its turn
         {"%3c%3C&#60;&#060;", "<<<<"},
         {"&#05;&#005;&#5;", "\x05\x05\x05"},
         {"&#0065;&#256;&#0;%00", "&#0065;&#256;&#0;%00"},
         {"caf&eacute; &#233;", "caf\xC3\xA9 \xC3\xA9"},  // UTF-8 for entities
-        {"%E9", "\xE9"},                                  // a %-escape gives the byte
+        {"%E9", "\xE9"},                                 // a %-escape gives the byte
         {"&AMP; &Eacute;", "&AMP; \xC3\x89"},
         {"plain text", "plain text"},
     };
@@ -85,8 +85,8 @@ TEST(PreCleanTest, EscapesAndTheirOrder)
 
 TEST(PreCleanTest, AgreesWithTheLiteralPassesOnRandomText)
 {
-    const std::vector<std::string> pieces = {"&", "#", ";", "%", "\\", "'", "\"", "0", "2", "3", "4", "5", "6",
-                                             "7", "8", "9", "a", "c", "amp", "lt", "quot", "eacute", "x", "1"};
+    const std::vector<std::string> pieces = {"&", "#", ";", "%", "\\", "'", "\"",  "0",  "2",    "3",      "4", "5",
+                                             "6", "7", "8", "9", "a",  "c", "amp", "lt", "quot", "eacute", "x", "1"};
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -139,8 +139,8 @@ std::string LiteralCData(std::string text, bool decode)
 
 TEST(CDataTest, AgreesWithTheLiteralLoopOnRandomText)
 {
-    const std::vector<std::string> pieces = {"[cdata[", "[CDATA[", "[CData[", "]]", "<!", "x", "&#91;", "&#93;",
-                                             "[", "]", "c", "DATA", "&#67;", "%5b", "\\'", ">"};
+    const std::vector<std::string> pieces = {"[cdata[", "[CDATA[", "[CData[", "]]",   "<!",    "x",   "&#91;", "&#93;",
+                                             "[",       "]",       "c",       "DATA", "&#67;", "%5b", "\\'",   ">"};
     std::mt19937 random(11);
     for (int round = 0; round < 4000; ++round) {
         std::string text;
@@ -172,4 +172,4 @@ TEST(IsXmlTest, DeclarationWithinTheFirstNineteenPositions)
     EXPECT_FALSE(IsXml(""));
 }
 
-} // namespace
+}  // namespace

@@ -60,7 +60,10 @@ TEST(RobotsFileTest, ByteOrderMark)
         {"two bytes", "\xEF\xBBUser-Agent: foo\nAllow: /AnyValue\n", 1, 1},
         {"one byte", "\xEFUser-Agent: foo\nAllow: /AnyValue\n", 1, 1},
         {"broken: the first line is garbage", "\xEF\x11\xBFUser-Agent: foo\nAllow: /AnyValue\n", 0, 0},
-        {"in the middle", "User-Agent: foo\n\xEF\xBB\xBF" "Allow: /AnyValue\n", 1, 0},
+        {"in the middle",
+         "User-Agent: foo\n\xEF\xBB\xBF"
+         "Allow: /AnyValue\n",
+         1, 0},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -141,10 +144,23 @@ struct TCrawlDelayCase {
 TEST(RobotsFileTest, CrawlDelayValues)
 {
     const TCrawlDelayCase kCases[] = {
-        {"10", 10.0}, {"0.5", 0.5}, {"0", 0.0}, {".25", 0.25}, {"3.", 3.0}, {"007", 7.0},
-        {"", std::nullopt}, {"-1", std::nullopt}, {"+1", std::nullopt}, {"1e3", std::nullopt},
-        {"1,5", std::nullopt}, {"5 seconds", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-        {".", std::nullopt}, {"1.2.3", std::nullopt}, {"0x10", std::nullopt},
+        {"10", 10.0},
+        {"0.5", 0.5},
+        {"0", 0.0},
+        {".25", 0.25},
+        {"3.", 3.0},
+        {"007", 7.0},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1,5", std::nullopt},
+        {"5 seconds", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {".", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"0x10", std::nullopt},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.value);
@@ -168,7 +184,7 @@ TEST(RobotsFileTest, ProductTokenOfUserAgentValues)
 {
     const TTokenCase kCases[] = {
         {"Foobot", "Foobot"}, {"Foobot-Bar", "Foobot-Bar"}, {"Foo_Bar", "Foo_Bar"}, {"Foobot/2.1", "Foobot"},
-        {"Foo Bar", "Foo"},   {"Foobot*", "Foobot"},        {"\xE3\x83\x84", ""},  {"", ""},
+        {"Foo Bar", "Foo"},   {"Foobot*", "Foobot"},        {"\xE3\x83\x84", ""},   {"", ""},
         {"/2.1", ""},
     };
     for (const auto &c : kCases) {
@@ -210,4 +226,4 @@ TEST(RobotsFileTest, OnlyTheFirst500KiBAreRead)
     EXPECT_EQ(exactFile.groups[0].rules[0].text, "Disallow: /x");
 }
 
-} // namespace
+}  // namespace

@@ -16,21 +16,21 @@ struct TNormalFormCase {
 TEST(RobotsPatternTest, NormalFormOfPathsAndPatterns)
 {
     const TNormalFormCase kCases[] = {
-        {"/foo/bar?baz=quz", "/foo/bar?baz=quz"},                  // RFC 9309 2.2.2: unchanged
-        {"/foo/bar/\xE3\x83\x84", "/foo/bar/%E3%83%84"},           // RFC 9309 2.2.2: UTF-8 encoded
-        {"/foo/bar/%E3%83%84", "/foo/bar/%E3%83%84"},              // RFC 9309 2.2.2
-        {"/foo/bar/%e3%83%84", "/foo/bar/%E3%83%84"},              // hex digits upper-case
-        {"/foo/bar/%62%61%7A", "/foo/bar/baz"},                    // RFC 9309 2.2.2: unreserved decoded
+        {"/foo/bar?baz=quz", "/foo/bar?baz=quz"},         // RFC 9309 2.2.2: unchanged
+        {"/foo/bar/\xE3\x83\x84", "/foo/bar/%E3%83%84"},  // RFC 9309 2.2.2: UTF-8 encoded
+        {"/foo/bar/%E3%83%84", "/foo/bar/%E3%83%84"},     // RFC 9309 2.2.2
+        {"/foo/bar/%e3%83%84", "/foo/bar/%E3%83%84"},     // hex digits upper-case
+        {"/foo/bar/%62%61%7A", "/foo/bar/baz"},           // RFC 9309 2.2.2: unreserved decoded
         {"/%7Euser/%2d%2E%5f", "/~user/-._"},
-        {"/a%2fb?c=%3d", "/a%2Fb?c=%3D"},                          // reserved escapes stay escaped
-        {"\xC3\xA1", "%C3%A1"},                                    // suite: escaping of a pattern
-        {"%aa", "%AA"},                                            // suite: escaping of a pattern
-        {"/caf\xE9", "/caf%C3%A9"},                                // not UTF-8: code page 1252
-        {"/100%", "/100%25"},                                      // a "%" that starts no escape
+        {"/a%2fb?c=%3d", "/a%2Fb?c=%3D"},  // reserved escapes stay escaped
+        {"\xC3\xA1", "%C3%A1"},            // suite: escaping of a pattern
+        {"%aa", "%AA"},                    // suite: escaping of a pattern
+        {"/caf\xE9", "/caf%C3%A9"},        // not UTF-8: code page 1252
+        {"/100%", "/100%25"},              // a "%" that starts no escape
         {"/%zz%4", "/%25zz%254"},
-        {"/a b\t\"<>", "/a%20b%09%22%3C%3E"},                      // not allowed as they are in a URL
-        {"/file-with-a-*.html", "/file-with-a-%2A.html"},          // a literal "*" of a path
-        {"/foo-$", "/foo-%24"},                                    // a literal "$" of a path
+        {"/a b\t\"<>", "/a%20b%09%22%3C%3E"},              // not allowed as they are in a URL
+        {"/file-with-a-*.html", "/file-with-a-%2A.html"},  // a literal "*" of a path
+        {"/foo-$", "/foo-%24"},                            // a literal "$" of a path
         {"/foo/bar?qux=taz&baz=http://foo.bar?tar&par", "/foo/bar?qux=taz&baz=http://foo.bar?tar&par"},
         {"", ""},
     };
@@ -119,8 +119,8 @@ TEST(RobotsPatternTest, LengthIsTheNormalFormWithItsWildcards)
     const TLengthCase kCases[] = {
         {"/fish", 5},
         {"/*.php$", 7},
-        {"/%62%61%7A", 4},            // counted as "/baz"
-        {"/\xE3\x83\x84", 10},        // counted as "/%E3%83%84"
+        {"/%62%61%7A", 4},      // counted as "/baz"
+        {"/\xE3\x83\x84", 10},  // counted as "/%E3%83%84"
         {"*", 1},
         {"", 0},
     };
@@ -132,4 +132,4 @@ TEST(RobotsPatternTest, LengthIsTheNormalFormWithItsWildcards)
     EXPECT_FALSE(TRobotsPattern("").Matches("/"));
 }
 
-} // namespace
+}  // namespace

@@ -51,8 +51,9 @@ TEST(RobotsPolicyTest, StatusOfTheAnswerChoosesThePolicy)
 
 TEST(RobotsPolicyTest, RulesOfTheAnswerChosenByToken)
 {
-    const TRobotsPolicy policy = RobotsPolicyFor(200, "User-agent: *\nDisallow: /\n\nUser-agent: skiffmark\n"
-                                                      "Disallow: /admin/\nCrawl-delay: 1.5\n",
+    const TRobotsPolicy policy = RobotsPolicyFor(200,
+                                                 "User-agent: *\nDisallow: /\n\nUser-agent: skiffmark\n"
+                                                 "Disallow: /admin/\nCrawl-delay: 1.5\n",
                                                  "Skiffmark");
     EXPECT_TRUE(policy.Verdict("/page").allowed);
     EXPECT_FALSE(policy.Verdict("/admin/users").allowed);
@@ -107,5 +108,4 @@ TEST(RobotsPolicyTest, CrawlDelayOnlyLengthensThePauseAndIsCapped)
     EXPECT_EQ(kRobotsCrawlDelayCapMs, 60'000);
 }
 
-} // namespace
-
+}  // namespace

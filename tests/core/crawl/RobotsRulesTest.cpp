@@ -132,12 +132,14 @@ const TRobotsCase kVerdictCases[] = {
     {"suite global", kGlobalFirst, "FooBot", "/x/y", false},
     {"suite global", kGlobalFirst, "BarBot", "/x/y", true},
     {"suite global", kOnlySpecific, "QuxBot", "/x/y", true},
-    {"suite specific group", "User-agent: *\nDisallow: /x/\nUser-agent: FooBot\nDisallow: /y/\n", "FooBot",
-     "/x/page", true},
-    {"suite specific group", "User-agent: *\nDisallow: /x/\nUser-agent: FooBot\nDisallow: /y/\n", "FooBot",
-     "/y/page", false},
-    {"merged star groups", "User-agent: *\nDisallow: /a/\nUser-agent: other\nDisallow: /\nUser-agent: *\n"
-                           "Disallow: /b/\n", "FooBot", "/b/x", false},
+    {"suite specific group", "User-agent: *\nDisallow: /x/\nUser-agent: FooBot\nDisallow: /y/\n", "FooBot", "/x/page",
+     true},
+    {"suite specific group", "User-agent: *\nDisallow: /x/\nUser-agent: FooBot\nDisallow: /y/\n", "FooBot", "/y/page",
+     false},
+    {"merged star groups",
+     "User-agent: *\nDisallow: /a/\nUser-agent: other\nDisallow: /\nUser-agent: *\n"
+     "Disallow: /b/\n",
+     "FooBot", "/b/x", false},
     // Suite: values are case-sensitive.
     {"suite value case", "user-agent: FooBot\ndisallow: /x/\n", "FooBot", "/x/y", false},
     {"suite value case", "user-agent: FooBot\ndisallow: /X/\n", "FooBot", "/x/y", true},
@@ -147,8 +149,7 @@ const TRobotsCase kVerdictCases[] = {
     {"suite longest", "user-agent: FooBot\nallow: /x/page.html\ndisallow: /x/\n", "FooBot", "/x/", false},
     {"suite tie empty", "user-agent: FooBot\ndisallow: \nallow: \n", "FooBot", "/x/page.html", true},
     {"suite tie", "user-agent: FooBot\ndisallow: /\nallow: /\n", "FooBot", "/x/page.html", true},
-    {"suite tie", "user-agent: FooBot\ndisallow: /x/page.html\nallow: /x/page.html\n", "FooBot", "/x/page.html",
-     true},
+    {"suite tie", "user-agent: FooBot\ndisallow: /x/page.html\nallow: /x/page.html\n", "FooBot", "/x/page.html", true},
     {"suite longest", "user-agent: FooBot\ndisallow: /x\nallow: /x/\n", "FooBot", "/x", false},
     {"suite longest", "user-agent: FooBot\ndisallow: /x\nallow: /x/\n", "FooBot", "/x/", true},
     {"suite longest", "user-agent: FooBot\nallow: /page\ndisallow: /*.html\n", "FooBot", "/page.html", false},
@@ -168,36 +169,32 @@ const TRobotsCase kVerdictCases[] = {
      "/foo/bar/%E3%83%84", true},
     {"rfc 2.2.2 encoding", "User-agent: FooBot\nDisallow: /\nAllow: /foo/bar/\xE3\x83\x84\n", "FooBot",
      "/foo/bar/\xE3\x83\x84", true},
-    {"suite encoding", "User-agent: FooBot\nDisallow: /\nAllow: /foo/bar/%E3%83%84\n", "FooBot",
-     "/foo/bar/%E3%83%84", true},
-    {"suite encoding", "User-agent: FooBot\nDisallow: /\nAllow: /foo/bar/%62%61%7A\n", "FooBot",
-     "/foo/bar/%62%61%7A", true},
-    {"rfc 2.2.2 encoding", "User-agent: FooBot\nDisallow: /\nAllow: /foo/bar/%62%61%7A\n", "FooBot",
-     "/foo/bar/baz", true},
+    {"suite encoding", "User-agent: FooBot\nDisallow: /\nAllow: /foo/bar/%E3%83%84\n", "FooBot", "/foo/bar/%E3%83%84",
+     true},
+    {"suite encoding", "User-agent: FooBot\nDisallow: /\nAllow: /foo/bar/%62%61%7A\n", "FooBot", "/foo/bar/%62%61%7A",
+     true},
+    {"rfc 2.2.2 encoding", "User-agent: FooBot\nDisallow: /\nAllow: /foo/bar/%62%61%7A\n", "FooBot", "/foo/bar/baz",
+     true},
     {"rfc 2.2.3 escaped star", "User-agent: *\nDisallow: /path/file-with-a-%2A.html\n", "FooBot",
      "/path/file-with-a-*.html", false},
     {"rfc 2.2.3 escaped dollar", "User-agent: *\nDisallow: /path/foo-%24\n", "FooBot", "/path/foo-$", false},
     // Suite: special characters.
     {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar/quz\nAllow: /foo/*/qux\n", "FooBot", "/foo/bar/quz",
      false},
-    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar/quz\nAllow: /foo/*/qux\n", "FooBot", "/foo/quz",
+    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar/quz\nAllow: /foo/*/qux\n", "FooBot", "/foo/quz", true},
+    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar/quz\nAllow: /foo/*/qux\n", "FooBot", "/foo//quz", true},
+    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar/quz\nAllow: /foo/*/qux\n", "FooBot", "/foo/bax/quz",
      true},
-    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar/quz\nAllow: /foo/*/qux\n", "FooBot", "/foo//quz",
+    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar$\nAllow: /foo/bar/qux\n", "FooBot", "/foo/bar", false},
+    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar$\nAllow: /foo/bar/qux\n", "FooBot", "/foo/bar/qux",
      true},
-    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar/quz\nAllow: /foo/*/qux\n", "FooBot",
-     "/foo/bax/quz", true},
-    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar$\nAllow: /foo/bar/qux\n", "FooBot", "/foo/bar",
+    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar$\nAllow: /foo/bar/qux\n", "FooBot", "/foo/bar/", true},
+    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar$\nAllow: /foo/bar/qux\n", "FooBot", "/foo/bar/baz",
+     true},
+    {"suite comments", "User-agent: FooBot\n# Disallow: /\nDisallow: /foo/quz#qux\nAllow: /\n", "FooBot", "/foo/bar",
+     true},
+    {"suite comments", "User-agent: FooBot\n# Disallow: /\nDisallow: /foo/quz#qux\nAllow: /\n", "FooBot", "/foo/quz",
      false},
-    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar$\nAllow: /foo/bar/qux\n", "FooBot",
-     "/foo/bar/qux", true},
-    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar$\nAllow: /foo/bar/qux\n", "FooBot", "/foo/bar/",
-     true},
-    {"suite specials", "User-agent: FooBot\nDisallow: /foo/bar$\nAllow: /foo/bar/qux\n", "FooBot",
-     "/foo/bar/baz", true},
-    {"suite comments", "User-agent: FooBot\n# Disallow: /\nDisallow: /foo/quz#qux\nAllow: /\n", "FooBot",
-     "/foo/bar", true},
-    {"suite comments", "User-agent: FooBot\n# Disallow: /\nDisallow: /foo/quz#qux\nAllow: /\n", "FooBot",
-     "/foo/quz", false},
     // Suite: path values of the documentation.
     {"suite fish", kFish, "FooBot", "/bar", false},
     {"suite fish", kFish, "FooBot", "/fish", true},
@@ -305,7 +302,8 @@ TEST(RobotsRulesTest, CrawlDelayOfTheChosenGroups)
         {"User-agent: *\nCrawl-delay: 3\nUser-agent: Skiffmark\nDisallow: /x\n", "Skiffmark", std::nullopt},
         {"User-agent: skiffmark\nCrawl-delay: 0.5\nUser-agent: *\nCrawl-delay: 9\n", "Skiffmark", 0.5},
         {"User-agent: Skiffmark\nCrawl-delay: 2\nUser-agent: other\nCrawl-delay: 8\nUser-agent: Skiffmark\n"
-         "Crawl-delay: 5\n", "Skiffmark", 5.0},  // merged groups: the largest
+         "Crawl-delay: 5\n",
+         "Skiffmark", 5.0},  // merged groups: the largest
         {"User-agent: Skiffmark\nCrawl-delay: soon\n", "Skiffmark", std::nullopt},
         {"Crawl-delay: 4\nUser-agent: *\nDisallow: /\n", "Skiffmark", std::nullopt},  // outside every group
     };
@@ -340,4 +338,4 @@ TEST(RobotsRulesTest, PathOfAnAddress)
     }
 }
 
-} // namespace
+}  // namespace

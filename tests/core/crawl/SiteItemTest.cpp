@@ -115,8 +115,15 @@ TEST(SiteStatusTest, EveryCodeHasItsText)
 {
     SetLanguage(kLanguageEnglish);
     const std::pair<int, const char *> kCases[] = {
-        {0, "queued"}, {2, "terminated"}, {9, "forbidden"}, {10, "refused : option(s) on root media"},
-        {12, "inaccessible header"}, {13, "recycling"}, {14, "recycling"}, {15, "unknown"}, {200, "unknown"},
+        {0, "queued"},
+        {2, "terminated"},
+        {9, "forbidden"},
+        {10, "refused : option(s) on root media"},
+        {12, "inaccessible header"},
+        {13, "recycling"},
+        {14, "recycling"},
+        {15, "unknown"},
+        {200, "unknown"},
     };
     for (const auto &[code, text] : kCases)
         EXPECT_EQ(SiteStatusText(code), text) << code;
@@ -177,4 +184,4 @@ TEST_F(CapabilitiesTest, ProxyOptionsComeFromTheStore)
     EXPECT_EQ(proxy.ProxyPort, 8080);
 }
 
-} // namespace
+}  // namespace

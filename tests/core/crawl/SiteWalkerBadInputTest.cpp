@@ -35,10 +35,7 @@ protected:
 // A port that accepts connections (the kernel does) and never answers.
 class TSilentPort {
 public:
-    TSilentPort()
-    {
-        m_socket = ListenOnLoopback(m_port);
-    }
+    TSilentPort() { m_socket = ListenOnLoopback(m_port); }
     ~TSilentPort() { close(m_socket); }
     int Port() const { return m_port; }
 
@@ -99,7 +96,7 @@ TEST_F(SiteWalkerBadInputTest, RedirectLoopEnds)
 
 std::string GzipOfZeros(std::size_t bytes)
 {
-    z_stream stream {};
+    z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
     const std::string zeros(1 << 20, ' ');
     std::string out;
@@ -330,4 +327,4 @@ TEST_F(SiteWalkerBadInputTest, SlowBodiesAreCutOnlyWhenNoHonestServerWouldSendTh
     }
 }
 
-} // namespace
+}  // namespace

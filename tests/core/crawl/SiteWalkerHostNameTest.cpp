@@ -60,10 +60,18 @@ TEST_F(SiteWalkerHostNameTest, StartPageLinksAndRedirectTargetsWithAUnicodeHost)
     const std::string written = "bücher";
     const std::string ascii = "xn--bcher-kva";
     HtmlNotingHost("/", "<a href=\"b.html\">relative</a>"
-                        "<a href=\"" + At(written, "/c.html") + "\">written</a>"
-                        "<a href=\"" + At(ascii, "/c.html") + "\">the same page spelled in ASCII</a>"
-                        "<a href=\"" + At("b\xFC" "cher", "/d.html") + "\">in Latin-1</a>"
-                        "<a href=\"/go\">moved</a>");
+                        "<a href=\"" +
+                            At(written, "/c.html") +
+                            "\">written</a>"
+                            "<a href=\"" +
+                            At(ascii, "/c.html") +
+                            "\">the same page spelled in ASCII</a>"
+                            "<a href=\"" +
+                            At("b\xFC"
+                               "cher",
+                               "/d.html") +
+                            "\">in Latin-1</a>"
+                            "<a href=\"/go\">moved</a>");
     for (const char *path : {"/b.html", "/c.html", "/d.html", "/landing.html"})
         HtmlNotingHost(path, "page");
     site.Redirect("/go", At(written, "/landing.html"));
@@ -147,4 +155,4 @@ TEST_F(SiteWalkerHostNameTest, ThroughAProxyTheRequestNamesTheAsciiHost)
     EXPECT_NE(host.Row("http://bücher.example/seite.html"), nullptr);
 }
 
-} // namespace
+}  // namespace

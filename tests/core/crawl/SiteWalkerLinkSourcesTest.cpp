@@ -140,4 +140,4 @@ TEST_F(SiteWalkerLinkSourcesTest, StyleSheetsStayWithinThePageLimit)
     EXPECT_LE(record->PagesQueued, 2);
 }
 
-} // namespace
+}  // namespace

@@ -212,9 +212,8 @@ TEST_F(SiteWalkerPauseTest, AStopDuringThePauseEndsTheWalkAtOnce)
     auto record = harness.MakeSite(site.URL("/"));
     auto walker = harness.Start(record, host);
     const auto guard = std::chrono::steady_clock::now() + seconds(600);
-    host.Loop().RunUntil(
-        [&] { return !clock.Pauses().empty() || std::chrono::steady_clock::now() > guard; }, milliseconds(10),
-        nullptr);
+    host.Loop().RunUntil([&] { return !clock.Pauses().empty() || std::chrono::steady_clock::now() > guard; },
+                         milliseconds(10), nullptr);
     ASSERT_EQ(clock.Pauses(), Seconds({300}));
     EXPECT_EQ(record->Status, kStatusWaitingForHost);
     walker->ForceStop();
@@ -225,4 +224,4 @@ TEST_F(SiteWalkerPauseTest, AStopDuringThePauseEndsTheWalkAtOnce)
     EXPECT_EQ(Fetches("/"), 1);  // not asked again after the stop
 }
 
-} // namespace
+}  // namespace

@@ -66,8 +66,7 @@ struct TFailure {
 const TFailure kFailuresOnce[] = {
     {"a 503", TScriptedAnswer::Status(503)},
     {"a read time-out", TScriptedAnswer::Failure(THttpError::ReadTimeout, true, "Read timed out.")},
-    {"a dropped connection",
-     TScriptedAnswer::Failure(THttpError::PeerClosed, true, "Connection Closed Gracefully.")},
+    {"a dropped connection", TScriptedAnswer::Failure(THttpError::PeerClosed, true, "Connection Closed Gracefully.")},
 };
 
 TEST_F(SiteWalkerRetryTest, RedirectTargetThatFailsOnceIsHandedToTheFrontierNotRetried)
@@ -75,8 +74,8 @@ TEST_F(SiteWalkerRetryTest, RedirectTargetThatFailsOnceIsHandedToTheFrontierNotR
     for (const bool sameHost : {false, true}) {
         for (const auto &failure : kFailuresOnce) {
             for (const int retries : {0, 3}) {
-                SCOPED_TRACE(testing::Message() << (sameHost ? "same host, " : "other host, ") << failure.name
-                                                << ", retries " << retries);
+                SCOPED_TRACE(testing::Message()
+                             << (sameHost ? "same host, " : "other host, ") << failure.name << ", retries " << retries);
                 const std::string target =
                     sameHost ? "http://a.site.example/landing.html" : "http://b.site.example/landing.html";
                 const std::string next =
@@ -304,8 +303,9 @@ private:
             const auto pathStart = request.find(' ') + 1;
             const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
             const std::string body = path == "/" ? "<a href=\"next.html\">next</a>" : "end";
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                                     std::to_string(body.size()) + "\r\n\r\n";
+            const std::string head =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\n\r\n";
             std::string answer;
             if (method == "HEAD") {
                 answer = head;
@@ -368,4 +368,4 @@ TEST_F(SiteWalkerRetryTest, TlsHandshakeClosedLeavesTheStartPageInaccessible)
     }
 }
 
-} // namespace
+}  // namespace

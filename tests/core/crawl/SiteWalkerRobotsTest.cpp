@@ -79,9 +79,9 @@ TEST_F(SiteWalkerRobotsTest, ObeyedRulesKeepTheWalkerOffRefusedPages)
     ASSERT_NE(host.Row(site.URL("/private/a.html")), nullptr);
     EXPECT_EQ(host.Row(site.URL("/private/a.html"))->pages, site.URL("/"));
     // And "Why this address?" is told the rule.
-    EXPECT_EQ(host.robotsRefusals, (std::map<std::string, std::string>{
-                                       {site.URL("/private/a.html"), "robots.txt of its host refuses it (line 6: "
-                                                                     "Disallow: /private/): it was not fetched."}}));
+    EXPECT_EQ(host.robotsRefusals, (std::map<std::string, std::string>{{site.URL("/private/a.html"),
+                                                                        "robots.txt of its host refuses it (line 6: "
+                                                                        "Disallow: /private/): it was not fetched."}}));
     // robots.txt is asked for before any page.
     const auto requests = site.Requests();
     ASSERT_FALSE(requests.empty());
@@ -357,10 +357,11 @@ TEST_F(SiteWalkerRobotsTest, CrawlDelayPausesBetweenPagesOfTheHost)
         EXPECT_EQ(rowSite.CountRequests("GET", "/b.html"), 1);
         const auto &images = rowHarness.row.images;
         EXPECT_EQ(std::count(images.begin(), images.end(), kStatusPaused) > 0, c.paused);
-        EXPECT_EQ(rowHost.LogHas(rowSite.URL("/robots.txt") + " : robots.txt asks for 0.01 s between pages (at most 60 s "
-                                                             "are kept)"),
+        EXPECT_EQ(rowHost.LogHas(rowSite.URL("/robots.txt") +
+                                 " : robots.txt asks for 0.01 s between pages (at most 60 s "
+                                 "are kept)"),
                   c.paused);
     }
 }
 
-} // namespace
+}  // namespace

@@ -29,7 +29,8 @@ std::string UrlSet(const std::vector<std::string> &locations)
 
 std::string Index(const std::vector<std::string> &locations)
 {
-    std::string text = "<?xml version=\"1.0\"?>\n<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
     for (const auto &location : locations)
         text += "  <sitemap><loc>" + location + "</loc></sitemap>\n";
     return text + "</sitemapindex>\n";
@@ -146,16 +147,15 @@ TEST_F(SiteWalkerSitemapTest, RobotsLinesAndIndexesNameTheSitemaps)
     site.Start();
     site.Page("/maps/two.xml.gz", {200, GzipOf(UrlSet({site.URL("/two.html")}), 9), "application/x-gzip"});
     site.Page("/maps/nested.xml", {200, Index({site.URL("/maps/three.xml")}), "application/xml"});
-    site.Page("/maps/index.xml",
+    site.Page("/maps/index.xml", {200,
+                                  Index({site.URL("/maps/one.xml"), site.URL("/maps/two.xml.gz"),
+                                         site.URL("/maps/nested.xml"), other.URL("/sitemap.xml")}),
+                                  "application/xml"});
+    site.Page("/robots.txt",
               {200,
-               Index({site.URL("/maps/one.xml"), site.URL("/maps/two.xml.gz"), site.URL("/maps/nested.xml"),
-                      other.URL("/sitemap.xml")}),
-               "application/xml"});
-    site.Page("/robots.txt", {200,
-                              "User-agent: *\nDisallow: /private/\n\nSitemap: " + site.URL("/maps/index.xml") +
-                                  "\nSitemap: " + other.URL("/sitemap.xml") + "\nSitemap: " +
-                                  site.URL("/private/map.xml") + "\n",
-                              "text/plain"});
+               "User-agent: *\nDisallow: /private/\n\nSitemap: " + site.URL("/maps/index.xml") +
+                   "\nSitemap: " + other.URL("/sitemap.xml") + "\nSitemap: " + site.URL("/private/map.xml") + "\n",
+               "text/plain"});
     auto record = harness.MakeSite(site.URL("/"));
     harness.Walk(record, host);
 
@@ -279,9 +279,11 @@ TEST_F(SiteWalkerSitemapTest, MissingOrUnreadableSitemapsLeaveTheWalkAsItWas)
     };
     const TCase kCases[] = {
         {"missing", {404, "gone", "text/html"}, " : sitemap unavailable (404)"},
-        {"an html page", {200, "<!DOCTYPE html><html><body>hi</body></html>", "text/html"},
+        {"an html page",
+         {200, "<!DOCTYPE html><html><body>hi</body></html>", "text/html"},
          " : not a sitemap (neither urlset, sitemapindex nor a list of addresses), not read"},
-        {"broken xml", {200, "<urlset><url><loc>/ok.html</loc></url><url><loc>/x</urlset>", "application/xml"},
+        {"broken xml",
+         {200, "<urlset><url><loc>/ok.html</loc></url><url><loc>/x</urlset>", "application/xml"},
          " : sitemap damaged: only its first 1 entries were read"},
     };
     for (const auto &c : kCases) {
@@ -303,4 +305,4 @@ TEST_F(SiteWalkerSitemapTest, MissingOrUnreadableSitemapsLeaveTheWalkAsItWas)
     }
 }
 
-} // namespace
+}  // namespace

@@ -126,10 +126,11 @@ TEST_F(SiteWalkerTest, FinalStatusOfTheStartPage)
          },
          kStatusRootMedia},
         {"media type refused",
-         [](TTestSite &s, TWalkHarness &) { s.Page("/", {200, "{}", "application/json"}); },
+         [](TTestSite &s, TWalkHarness &) {
+             s.Page("/", {200, "{}", "application/json"});
+         },
          kStatusRootMedia},
-        {"black-listed start",
-         [](TTestSite &s, TWalkHarness &) { s.Html("/", "<a href=x.html>"); },
+        {"black-listed start", [](TTestSite &s, TWalkHarness &) { s.Html("/", "<a href=x.html>"); },
          kStatusBlackListed},
         {"redirect within the site",
          [](TTestSite &s, TWalkHarness &) {
@@ -296,7 +297,7 @@ std::string OfferedEncodings()
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(SiteWalkerTest, RobotIdentityWithoutReferer)
 {
@@ -336,7 +337,9 @@ TEST_F(SiteWalkerTest, FurtiveIdentityAndReferers)
 
 TEST_F(SiteWalkerTest, CookiesAreKeptAndLogged)
 {
-    site.Page("/", {200, "<a href=\"next.html\">", "text/html", {{"Set-Cookie", "session=abc123; Path=/; Domain=127.0.0.1"}}});
+    site.Page(
+        "/",
+        {200, "<a href=\"next.html\">", "text/html", {{"Set-Cookie", "session=abc123; Path=/; Domain=127.0.0.1"}}});
     site.Html("/next.html", "x");
     site.Start();
     harness.Walk(harness.MakeSite(site.URL("/")), host);
@@ -500,4 +503,4 @@ TEST_F(SiteWalkerTest, CookiesAreKeptAndLoggedOnlyWhenTheStoreIsOn)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
 #include "core/crawl/SitemapReader.h"
-#include "support/Gzip.h"
 #include "core/text/Gunzip.h"
+#include "support/Gzip.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -32,72 +32,115 @@ struct TReadCase {
     std::size_t leftOut = 0;
 };
 
-} // namespace
+}  // namespace
 
 // Suite: what a sitemap lists, whatever form the document takes.
 TEST(SitemapReaderTest, DocumentsAndTheirAddresses)
 {
     const TReadCase kCases[] = {
-        {"urlset", UrlSet("<url><loc>http://a.test/</loc><lastmod>2024-01-01</lastmod></url>\n"
-                          "<url>\n  <loc>\n   http://a.test/b.html  \n</loc>\n<priority>0.5</priority></url>"),
-         TSitemapKind::Pages, {"http://a.test/", "http://a.test/b.html"}},
+        {"urlset",
+         UrlSet("<url><loc>http://a.test/</loc><lastmod>2024-01-01</lastmod></url>\n"
+                "<url>\n  <loc>\n   http://a.test/b.html  \n</loc>\n<priority>0.5</priority></url>"),
+         TSitemapKind::Pages,
+         {"http://a.test/", "http://a.test/b.html"}},
         {"index",
          "<?xml version=\"1.0\"?><sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
          "<sitemap><loc>http://a.test/s1.xml.gz</loc><lastmod>2024-01-01</lastmod></sitemap>"
          "<sitemap><loc>http://a.test/s2.xml</loc></sitemap></sitemapindex>",
-         TSitemapKind::Index, {"http://a.test/s1.xml.gz", "http://a.test/s2.xml"}},
-        {"entities", UrlSet("<url><loc>http://a.test/?a=1&amp;b=2&lt;&gt;&quot;&apos;</loc></url>"
-                            "<url><loc>http://a.test/&#233;t&#xE9;</loc></url>"),
-         TSitemapKind::Pages, {"http://a.test/?a=1&b=2<>\"'", "http://a.test/\xC3\xA9t\xC3\xA9"}},
-        {"cdata", UrlSet("<url><loc><![CDATA[http://a.test/?x=1&y=<2>]]></loc></url>"
-                         "<url><loc> http://a.test/<![CDATA[c]]>&amp;d </loc></url>"),
-         TSitemapKind::Pages, {"http://a.test/?x=1&y=<2>", "http://a.test/c&d"}},
-        {"comments and instructions", UrlSet("<!-- <url><loc>http://a.test/hidden</loc></url> -->"
-                                             "<?pi <url> ?><url><loc>http://a.test/shown</loc></url>"),
-         TSitemapKind::Pages, {"http://a.test/shown"}},
+         TSitemapKind::Index,
+         {"http://a.test/s1.xml.gz", "http://a.test/s2.xml"}},
+        {"entities",
+         UrlSet("<url><loc>http://a.test/?a=1&amp;b=2&lt;&gt;&quot;&apos;</loc></url>"
+                "<url><loc>http://a.test/&#233;t&#xE9;</loc></url>"),
+         TSitemapKind::Pages,
+         {"http://a.test/?a=1&b=2<>\"'", "http://a.test/\xC3\xA9t\xC3\xA9"}},
+        {"cdata",
+         UrlSet("<url><loc><![CDATA[http://a.test/?x=1&y=<2>]]></loc></url>"
+                "<url><loc> http://a.test/<![CDATA[c]]>&amp;d </loc></url>"),
+         TSitemapKind::Pages,
+         {"http://a.test/?x=1&y=<2>", "http://a.test/c&d"}},
+        {"comments and instructions",
+         UrlSet("<!-- <url><loc>http://a.test/hidden</loc></url> -->"
+                "<?pi <url> ?><url><loc>http://a.test/shown</loc></url>"),
+         TSitemapKind::Pages,
+         {"http://a.test/shown"}},
         // Extensions name their own loc deeper down: only the page's own counts.
-        {"image extension", UrlSet("<url><loc>http://a.test/p</loc><image:image><image:loc>http://a.test/i.png"
-                                   "</image:loc><loc>http://a.test/deep</loc></image:image></url>"),
-         TSitemapKind::Pages, {"http://a.test/p"}},
-        {"loc outside an entry", UrlSet("<loc>http://a.test/loose</loc><url><loc>http://a.test/in</loc></url>"),
-         TSitemapKind::Pages, {"http://a.test/in"}},
-        {"index entries of urlset name", "<sitemapindex><url><loc>http://a.test/x</loc></url></sitemapindex>",
-         TSitemapKind::Index, {}},
-        {"unknown and bad references", UrlSet("<url><loc>http://a.test/&nbsp;</loc></url>"
-                                              "<url><loc>http://a.test/&#0;</loc></url>"
-                                              "<url><loc>http://a.test/&#x110000;</loc></url>"
-                                              "<url><loc>http://a.test/a & b</loc></url>"
-                                              "<url><loc>   </loc></url>"
-                                              "<url><loc>http://a.test/" + std::string(2100, 'x') + "</loc></url>"
-                                              "<url><loc>http://a.test/ok</loc></url>"),
-         TSitemapKind::Pages, {"http://a.test/ok"}, false, 6},
+        {"image extension",
+         UrlSet("<url><loc>http://a.test/p</loc><image:image><image:loc>http://a.test/i.png"
+                "</image:loc><loc>http://a.test/deep</loc></image:image></url>"),
+         TSitemapKind::Pages,
+         {"http://a.test/p"}},
+        {"loc outside an entry",
+         UrlSet("<loc>http://a.test/loose</loc><url><loc>http://a.test/in</loc></url>"),
+         TSitemapKind::Pages,
+         {"http://a.test/in"}},
+        {"index entries of urlset name",
+         "<sitemapindex><url><loc>http://a.test/x</loc></url></sitemapindex>",
+         TSitemapKind::Index,
+         {}},
+        {"unknown and bad references",
+         UrlSet("<url><loc>http://a.test/&nbsp;</loc></url>"
+                "<url><loc>http://a.test/&#0;</loc></url>"
+                "<url><loc>http://a.test/&#x110000;</loc></url>"
+                "<url><loc>http://a.test/a & b</loc></url>"
+                "<url><loc>   </loc></url>"
+                "<url><loc>http://a.test/" +
+                std::string(2100, 'x') +
+                "</loc></url>"
+                "<url><loc>http://a.test/ok</loc></url>"),
+         TSitemapKind::Pages,
+         {"http://a.test/ok"},
+         false,
+         6},
         {"doctype is skipped, its entities unknown",
          "<?xml version=\"1.0\"?><!DOCTYPE urlset [<!ENTITY e \"http://evil.test/\"> ]>"
          "<urlset><url><loc>&e;</loc></url><url><loc>http://a.test/k</loc></url></urlset>",
-         TSitemapKind::Pages, {"http://a.test/k"}, false, 1},
-        {"attributes with >", "<urlset a=\"x>y\" b='>'><url><loc>http://a.test/q</loc></url></urlset>",
-         TSitemapKind::Pages, {"http://a.test/q"}},
-        {"byte order mark", "\xEF\xBB\xBF" + UrlSet("<url><loc>http://a.test/bom</loc></url>"), TSitemapKind::Pages,
+         TSitemapKind::Pages,
+         {"http://a.test/k"},
+         false,
+         1},
+        {"attributes with >",
+         "<urlset a=\"x>y\" b='>'><url><loc>http://a.test/q</loc></url></urlset>",
+         TSitemapKind::Pages,
+         {"http://a.test/q"}},
+        {"byte order mark",
+         "\xEF\xBB\xBF" + UrlSet("<url><loc>http://a.test/bom</loc></url>"),
+         TSitemapKind::Pages,
          {"http://a.test/bom"}},
-        {"text", "http://a.test/one\r\n\n  https://a.test/two  \nnot an address\nftp://a.test/f\n",
-         TSitemapKind::Pages, {"http://a.test/one", "https://a.test/two"}, false, 2},
+        {"text",
+         "http://a.test/one\r\n\n  https://a.test/two  \nnot an address\nftp://a.test/f\n",
+         TSitemapKind::Pages,
+         {"http://a.test/one", "https://a.test/two"},
+         false,
+         2},
         // Broken documents keep what came before the fault.
-        {"truncated", std::string(kHead) + "<url><loc>http://a.test/1</loc></url><url><loc>http://a.te",
-         TSitemapKind::Pages, {"http://a.test/1"}, true},
-        {"mismatched end", UrlSet("<url><loc>http://a.test/1</loc></url><url><loc>http://a.test/2</lo></url>"),
-         TSitemapKind::Pages, {"http://a.test/1"}, true},
+        {"truncated",
+         std::string(kHead) + "<url><loc>http://a.test/1</loc></url><url><loc>http://a.te",
+         TSitemapKind::Pages,
+         {"http://a.test/1"},
+         true},
+        {"mismatched end",
+         UrlSet("<url><loc>http://a.test/1</loc></url><url><loc>http://a.test/2</lo></url>"),
+         TSitemapKind::Pages,
+         {"http://a.test/1"},
+         true},
         {"markup inside loc", UrlSet("<url><loc>http://a.test/<b>x</b></loc></url>"), TSitemapKind::Pages, {}, true},
         {"unclosed cdata", UrlSet("<url><loc><![CDATA[http://a.test/1</loc></url>"), TSitemapKind::Pages, {}, true},
-        {"html page", "<!DOCTYPE html><html><body><a href=\"http://a.test/\">x</a></body></html>",
-         TSitemapKind::NotSitemap, {}},
-        {"rss", "<?xml version=\"1.0\"?><rss><channel><link>http://a.test/</link></channel></rss>",
-         TSitemapKind::NotSitemap, {}},
+        {"html page",
+         "<!DOCTYPE html><html><body><a href=\"http://a.test/\">x</a></body></html>",
+         TSitemapKind::NotSitemap,
+         {}},
+        {"rss",
+         "<?xml version=\"1.0\"?><rss><channel><link>http://a.test/</link></channel></rss>",
+         TSitemapKind::NotSitemap,
+         {}},
         {"empty", "", TSitemapKind::NotSitemap, {}},
         {"words", "no addresses here\n", TSitemapKind::NotSitemap, {}, false, 1},
         {"empty urlset", "<urlset/>", TSitemapKind::Pages, {}},
-        {"second root ignored", UrlSet("<url><loc>http://a.test/1</loc></url>") +
-                                    "<urlset><url><loc>http://a.test/2</loc></url></urlset>",
-         TSitemapKind::Pages, {"http://a.test/1"}},
+        {"second root ignored",
+         UrlSet("<url><loc>http://a.test/1</loc></url>") + "<urlset><url><loc>http://a.test/2</loc></url></urlset>",
+         TSitemapKind::Pages,
+         {"http://a.test/1"}},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,8 @@ TEST(SrcsetTest, ReadsTheCandidateListAsBrowsersDo)
         {"fractional density", "a.png 1.5x, b.png .5x, c.png 1e1x", {"a.png", "b.png", "c.png"}},
         {"blanks everywhere", "\n  a.png   2x  ,\t b.png\n", {"a.png", "b.png"}},
         {"comma inside a query stays in the address", "img?w=1,2 1x, b.png 2x", {"img?w=1,2", "b.png"}},
-        {"data: address with its comma", "data:image/png;base64,iVBORw0K 1x, b.png 2x",
+        {"data: address with its comma",
+         "data:image/png;base64,iVBORw0K 1x, b.png 2x",
          {"data:image/png;base64,iVBORw0K", "b.png"}},
         {"trailing commas end a candidate", "a.png,, b.png 2x", {"a.png", "b.png"}},
         {"no blank after the comma of a bare address", "a.png,b.png", {"a.png,b.png"}},
@@ -37,7 +38,8 @@ TEST(SrcsetTest, ReadsTheCandidateListAsBrowsersDo)
         {"negative density drops it", "a.png -1x, b.png", {"b.png"}},
         {"height without width drops it", "a.png 100h, b.png", {"b.png"}},
         {"malformed number drops it", "a.png 1.x, b.png 1e+x, c.png", {"c.png"}},
-        {"absolute and protocol-relative", "https://cdn.example/a.png 1x, //cdn.example/b.png 2x",
+        {"absolute and protocol-relative",
+         "https://cdn.example/a.png 1x, //cdn.example/b.png 2x",
          {"https://cdn.example/a.png", "//cdn.example/b.png"}},
         {"address with entity text kept as written", "a.png?x=1&amp;y=2 2x", {"a.png?x=1&amp;y=2"}},
         {"unterminated descriptor at the end", "a.png 2", {}},
@@ -48,4 +50,4 @@ TEST(SrcsetTest, ReadsTheCandidateListAsBrowsersDo)
     }
 }
 
-} // namespace
+}  // namespace

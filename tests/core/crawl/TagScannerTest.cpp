@@ -78,10 +78,39 @@ TEST(TagScannerTest, TagsAsThePatternCollectsThem)
 // Random pages over the pieces that matter, scanned both ways.
 std::string RandomPage(std::mt19937 &random)
 {
-    static const std::vector<std::string> kPieces = {
-        "<", ">", " ", "\n", "a", "A", "img", "IFRAME", "frame", "link", "LINK", "area", "script", "form", "meta",
-        "<a ", "<img ", "<link>", "</link>", "<id>", "</ID>", "/", "=", "\"", "x", "\xE9", std::string(1, '\0'),
-        "http-equiv=\"refresh\"", "HTTP-EQUIV=\"Refresh\"", "<meta ", "<base ", "<a x", "<a <a "};
+    static const std::vector<std::string> kPieces = {"<",
+                                                     ">",
+                                                     " ",
+                                                     "\n",
+                                                     "a",
+                                                     "A",
+                                                     "img",
+                                                     "IFRAME",
+                                                     "frame",
+                                                     "link",
+                                                     "LINK",
+                                                     "area",
+                                                     "script",
+                                                     "form",
+                                                     "meta",
+                                                     "<a ",
+                                                     "<img ",
+                                                     "<link>",
+                                                     "</link>",
+                                                     "<id>",
+                                                     "</ID>",
+                                                     "/",
+                                                     "=",
+                                                     "\"",
+                                                     "x",
+                                                     "\xE9",
+                                                     std::string(1, '\0'),
+                                                     "http-equiv=\"refresh\"",
+                                                     "HTTP-EQUIV=\"Refresh\"",
+                                                     "<meta ",
+                                                     "<base ",
+                                                     "<a x",
+                                                     "<a <a "};
     std::string page;
     const int length = 1 + static_cast<int>(random() % 24);
     for (int i = 0; i < length; ++i)
@@ -215,7 +244,8 @@ const TCostlyPage kCostlyPages[] = {
     {"<img x NUL ... >", [](std::size_t bytes) { return NulPage("<img", bytes); }, 16},
     {"<meta x NUL ... >", [](std::size_t bytes) { return NulPage("<meta", bytes); }, 16},
     {"<a <a <a ... >", [](std::size_t bytes) { return Repeated("<a ", bytes, ">"); }, 16},
-    {"<a x> <a <a x> <a <a <a x> ...", [](std::size_t bytes) {
+    {"<a x> <a <a x> <a <a <a x> ...",
+     [](std::size_t bytes) {
          std::string page;
          page.reserve(bytes + 8);
          for (int depth = 1; page.size() < bytes; ++depth) {
@@ -224,7 +254,8 @@ const TCostlyPage kCostlyPages[] = {
              page += "x> ";
          }
          return page;
-     }, 4},
+     },
+     4},
     {"<link> NUL ...", [](std::size_t bytes) { return Repeated("<link>" + std::string(1, '\0'), bytes, ">"); }, 4},
     {"<a href=xhref=x ... >", [](std::size_t bytes) { return "<a " + Repeated("href=x", bytes, ">"); }, 4},
 };
@@ -313,15 +344,16 @@ TEST(TagScannerTest, XmlElementContentBecomesAnAnchor)
     EXPECT_EQ(XmlElementAsAnchor("<id>x</id>", "id"), "<a href=\"x\">");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 TEST(TagScannerTest, MediaTagsAsThePatternCollectsThem)
 {
     const TScanCase kCases[] = {
-        {TTagKind::Source, "<source srcset=a> <SOURCE\tsrc=b> <sources src=n> <source>", {"<source srcset=a>",
-                                                                                         "<SOURCE\tsrc=b>"}},
+        {TTagKind::Source,
+         "<source srcset=a> <SOURCE\tsrc=b> <sources src=n> <source>",
+         {"<source srcset=a>", "<SOURCE\tsrc=b>"}},
         {TTagKind::Video, "<video poster=p> <videos poster=n> <VIDEO src=v>", {"<video poster=p>", "<VIDEO src=v>"}},
     };
     for (const auto &c : kCases) {
@@ -362,7 +394,8 @@ TEST(TagScannerTest, ContentsOfStyleBlocks)
     const std::vector<TStyleCase> cases = {
         {"none", "<p>style</p>", {}},
         {"plain", "<style>a{}</style>", {"a{}"}},
-        {"attributes, any case", "<STYLE type=\"text/css\">b{}</Style> <style media=print>c{}</STYLE >",
+        {"attributes, any case",
+         "<STYLE type=\"text/css\">b{}</Style> <style media=print>c{}</STYLE >",
          {"b{}", "c{}"}},
         {"empty gives nothing", "<style></style><style>d{}</style>", {"d{}"}},
         {"other names are not it", "<styles>x</styles><stylex>y</style>", {}},
@@ -398,12 +431,14 @@ std::uint64_t CostOfTheModernScans(const std::string &page)
 }
 
 const TCostlyPage kCostlyModernPages[] = {
-    {"<a style=x> <b style=x> ...", [](std::size_t bytes) {
+    {"<a style=x> <b style=x> ...",
+     [](std::size_t bytes) {
          std::string page;
          for (std::uint32_t i = 0; page.size() < bytes; ++i)
              page += "<b style=\"background:url(" + std::to_string(i) + ".png)\">";
          return page;
-     }, 16},
+     },
+     16},
     {"<a <a <a ... style=x>", [](std::size_t bytes) { return Repeated("<a ", bytes, "style=x>"); }, 16},
     {"<p stylestylestyle ... >", [](std::size_t bytes) { return "<p " + Repeated("stylestyl", bytes, "e=>"); }, 16},
     {"<style><style><style> ...", [](std::size_t bytes) { return Repeated("<style>", bytes, ""); }, 16},
@@ -434,4 +469,4 @@ TEST_P(CostlyModernPageTest, EveryModernScanCostsAFewLooksPerByteOfThePage)
 
 INSTANTIATE_TEST_SUITE_P(Megabytes, CostlyModernPageTest, testing::Values(1, 4, 16));
 
-} // namespace
+}  // namespace

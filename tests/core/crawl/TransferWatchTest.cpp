@@ -53,8 +53,7 @@ TEST(TransferWatchTest, SilenceSlownessAndLength)
          TVerdict::Going},
         // With a read time-out longer than a minute, that is the window (its
         // start is known to a second).
-        {"window of the read time-out", 90000ms, Then(Drip(1, 100ms, 2000), Drip(890, 100ms, 0)),
-         TVerdict::Going},
+        {"window of the read time-out", 90000ms, Then(Drip(1, 100ms, 2000), Drip(890, 100ms, 0)), TVerdict::Going},
         {"too slow over the read time-out", 90000ms, Then(Drip(1, 100ms, 2000), Drip(909, 100ms, 1)),
          TVerdict::TooSlow},
         // Fast at first, then a drip: the last window counts, not the average since the start.
@@ -94,4 +93,4 @@ TEST(TransferWatchTest, SilenceCountsOnlyOnceTheRequestIsSent)
     EXPECT_EQ(watch.Check(start + 6000ms), TVerdict::ReadTimeout);
 }
 
-} // namespace
+}  // namespace

@@ -74,4 +74,4 @@ TEST_F(URISchemeTest, ExportCells)
     EXPECT_EQ(scheme.FileTypeIndex(), 2);
 }
 
-} // namespace
+}  // namespace

@@ -263,4 +263,4 @@ TEST(FrontierTest, ManyPagesStayCheap)
     EXPECT_FALSE(frontier.RandomURL().empty());
 }
 
-} // namespace
+}  // namespace

@@ -66,17 +66,17 @@ protected:
 TEST_F(CsvExportTest, ResultsOneRecordPerResultAndPage)
 {
     std::size_t told = 0;
-    const std::string text = Write([&](const TTextSink &sink) {
-        WriteResultsCsv(harness.Workspace().Results(), sink, {}, [&] { ++told; });
-    });
+    const std::string text = Write(
+        [&](const TTextSink &sink) { WriteResultsCsv(harness.Workspace().Results(), sink, {}, [&] { ++told; }); });
     EXPECT_EQ(told, 3u);  // once per result
     // No link was checked: the status fields say so, the others are empty.
     const std::vector<std::string> unchecked = {"not-checked", "", "", "", "", "", ""};
     TRecords expected = {
-        {"url", "category", "protocol", "type", "host", "domain", "tld", "source", "status", "status_code",
-         "final_url", "hops", "content_type", "content_length", "response_ms"},
+        {"url", "category", "protocol", "type", "host", "domain", "tld", "source", "status", "status_code", "final_url",
+         "hops", "content_type", "content_length", "response_ms"},
         {"http://a.example/doc.pdf", "35", "http", "bitmap", "a.example", "a.example", "example", "http://a.example/"},
-        {"http://a.example/doc.pdf", "35", "http", "bitmap", "a.example", "a.example", "example", "http://b.example/x,y"},
+        {"http://a.example/doc.pdf", "35", "http", "bitmap", "a.example", "a.example", "example",
+         "http://b.example/x,y"},
         {"mailto:me@mail.example", "9", "mailto", "", "mail.example", "mail.example", "example",
          "http://b.example/\"q\""},
         {"https://secure.example/caf\xC3\xA9.zip", "56", "https", "comp", "secure.example", "secure.example", "example",
@@ -112,4 +112,4 @@ TEST_F(CsvExportTest, SitesEveryFieldOfTheSiteTableAndTheByteOrderMark)
     EXPECT_EQ(read[2][0], "http://b.example/");
 }
 
-} // namespace
+}  // namespace

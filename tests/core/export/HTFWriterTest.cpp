@@ -62,14 +62,14 @@ TEST(HTFWriterTest, JustificationAndWidths)
         {1, 0, "*", "ab", {5}, "*ab**"},
         {0, 3, ".", "abcdef", {}, "abc"},
         {2, 3, ".", "abcdef", {}, "def"},
-        {0, 5, "-=", "a", {}, "a-=-="},   // a whole fill text can pass the width
-        {0, 4, "", "ab", {}, "ab"},       // no fill text: nothing to pad with
+        {0, 5, "-=", "a", {}, "a-=-="},      // a whole fill text can pass the width
+        {0, 4, "", "ab", {}, "ab"},          // no fill text: nothing to pad with
         {0, 4, "\xA4\xA4", "ab", {}, "ab"},  // a fill text without a whole character: same
         {2, 4, "\xA4", "ab", {}, "ab"},
         {1, 6, "\x80", "ab", {}, "ab"},
         {2, 5, "-=", "a", {}, "-=-=a"},
         {0, 0, " ", "long value", {}, "long value"},
-        {7, 4, "_", "ab", {}, "ab__"},    // unknown justification: left
+        {7, 4, "_", "ab", {}, "ab__"},                              // unknown justification: left
         {2, 3, " ", "\xC3\xA9t\xC3\xA9", {}, "\xC3\xA9t\xC3\xA9"},  // three characters, five bytes
         // Centred and wider than the field: the middle is kept.
         {1, 3, ".", "abcdef", {}, "bcd"},
@@ -106,7 +106,11 @@ TEST(HTFWriterTest, HtmlEncodingTakesBytesThatAreNotUtf8AsLatin1)
         {"the same letter in UTF-8", "caf\xC3\xA9", "caf&eacute;"},
         {"both in one field", "\xE9t\xC3\xA9", "&eacute;t&eacute;"},
         {"no-break space and y diaeresis", "\xA0\xFF", "&nbsp;&yuml;"},
-        {"a control byte of Latin-1", "a\x85" "b", "a\xC2\x85" "b"},
+        {"a control byte of Latin-1",
+         "a\x85"
+         "b",
+         "a\xC2\x85"
+         "b"},
         {"a cut UTF-8 sequence", "x\xC3", "x&Atilde;"},
         {"markup next to a stray byte", "<\xE9>", "&lt;&eacute;&gt;"},
     };
@@ -152,4 +156,4 @@ TEST(HTFSpecListTest, UserTemplatesFollowTheBuiltInOnes)
     EXPECT_EQ(filtered.Name(15, kLanguageEnglish), "Kept");
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,8 @@
 #include "core/regex/Regex.h"
 #include "core/rules/ExtensionManager.h"
 #include "core/rules/ManagedRegEx.h"
-#include "support/WorkspaceHarness.h"
 #include "core/text/StringUtil.h"
+#include "support/WorkspaceHarness.h"
 
 #include <gtest/gtest.h>
 #include <pcre2.h>
@@ -27,8 +27,8 @@ bool FoundAsJavaReadsIt(const std::string &pattern, const std::string &url)
 {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &error,
-                                     &offset, nullptr);
+    pcre2_code *code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &error, &offset, nullptr);
     EXPECT_NE(code, nullptr) << pattern;
     if (!code)
         return false;
@@ -243,13 +243,13 @@ TEST_F(HandoffTest, InclusionListAndAcceptedTypes)
     const TDecisionCase kCases[] = {
         {"http://a.example/", true, true},
         {"http://a.example/dir/page.html", true, true},
-        {"http://a.example/doc.pdf", true, false},         // pdf is a bitmap type, and included
-        {"http://a.example/pic.jpg", false, false},        // an accepted type, not included
-        {"http://a.example/a.zip", false, false},          // a type refused
-        {"ftp://files.example/pub/", false, false},        // a directory, not included
+        {"http://a.example/doc.pdf", true, false},   // pdf is a bitmap type, and included
+        {"http://a.example/pic.jpg", false, false},  // an accepted type, not included
+        {"http://a.example/a.zip", false, false},    // a type refused
+        {"ftp://files.example/pub/", false, false},  // a directory, not included
         {"ftp://files.example/pub/x.pdf", true, false},
-        {"ftp://files.example/pub/x.qqq", false, false},   // an unknown type, refused
-        {"mailto:docs@mail.example.pdf", true, false},     // no type for mail links
+        {"ftp://files.example/pub/x.qqq", false, false},  // an unknown type, refused
+        {"mailto:docs@mail.example.pdf", true, false},    // no type for mail links
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.url);
@@ -272,7 +272,7 @@ TEST_F(HandoffTest, UnknownTypesAndProtocolsAcceptedDirectoriesRefused)
         {"ftp://files.example/pub/a.tar.gz.png", true, false},
         {"ftp://files.example/pub/a.png.zip", false, false},  // the last extension counts
         {"http://a.example/dir/", true, true},
-        {"javascript:go()", true, false},                 // a scheme the catalogue does not know
+        {"javascript:go()", true, false},  // a scheme the catalogue does not know
         {"mailto:a@b.example", false, false},
     };
     for (const auto &c : kCases) {
@@ -345,4 +345,4 @@ TEST_F(HandoffTest, AFolderThatCannotTakeTheFilesIsToldBeforehandAndOnWriting)
     EXPECT_EQ(ReadWholeFile(folder.File("kept/seeds.txt")), "old seeds\n");
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 #include "core/export/JsonLinesExport.h"
 #include "core/export/ReportTables.h"
+#include "core/text/Cp1252.h"
 #include "support/TextExportReader.h"
 #include "support/WorkspaceHarness.h"
-#include "core/text/Cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ protected:
 TEST_F(JsonLinesExportTest, ResultsOneObjectPerResultInValidUtf8)
 {
     std::string text;
-    const auto read = Write([&](const TTextSink &sink) { WriteResultsJsonLines(harness.Workspace().Results(), sink); },
-                            text);
+    const auto read =
+        Write([&](const TTextSink &sink) { WriteResultsJsonLines(harness.Workspace().Results(), sink); }, text);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].dump(), R"({"url":"http://a.example/doc.pdf","category":35,"protocol":"http","type":"bitmap",)"
                               R"("host":"a.example","domain":"a.example","tld":"example",)"
@@ -74,8 +74,8 @@ TEST_F(JsonLinesExportTest, SitesTheirCellsAndTheSettingsTheSessionFileKeeps)
         [&](const TTextSink &sink) { WriteSitesJsonLines(TSiteTable(rows), records, sink, [&] { ++told; }); }, text);
     EXPECT_EQ(told, 2u);
     ASSERT_EQ(read.size(), 2u);
-    const char *const fields[] = {"url", "level", "links", "pages", "urls", "min_time", "avg_time", "max_time",
-                                  "scan", "status"};
+    const char *const fields[] = {"url",      "level",    "links",    "pages", "urls",
+                                  "min_time", "avg_time", "max_time", "scan",  "status"};
     for (std::size_t site = 0; site < 2; ++site) {
         for (std::size_t i = 0; i < std::size(fields); ++i) {
             SCOPED_TRACE(fields[i]);
@@ -84,9 +84,8 @@ TEST_F(JsonLinesExportTest, SitesTheirCellsAndTheSettingsTheSessionFileKeeps)
     }
     // Every option a session file keeps with a site, under its element name and typed.
     std::vector<std::string> elements;
-    ForEachSiteOption(records[1].settings, [&](std::string_view element, const TSiteOptionValue &) {
-        elements.emplace_back(element);
-    });
+    ForEachSiteOption(records[1].settings,
+                      [&](std::string_view element, const TSiteOptionValue &) { elements.emplace_back(element); });
     std::vector<std::string> keys;
     for (const auto &[key, value] : read[1]["settings"].items())
         keys.push_back(key);
@@ -103,9 +102,9 @@ TEST_F(JsonLinesExportTest, SitesTheirCellsAndTheSettingsTheSessionFileKeeps)
     // The shorter list ends it.
     records.pop_back();
     std::string shorter;
-    EXPECT_EQ(Write([&](const TTextSink &sink) { WriteSitesJsonLines(TSiteTable(rows), records, sink); }, shorter)
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        Write([&](const TTextSink &sink) { WriteSitesJsonLines(TSiteTable(rows), records, sink); }, shorter).size(),
+        1u);
 }
 
-} // namespace
+}  // namespace

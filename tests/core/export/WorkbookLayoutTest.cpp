@@ -75,16 +75,17 @@ TEST_F(WorkbookLayoutTest, XlsxHoldsTheCellsOfTheXlsTheWorkspaceWrites)
     std::vector<TCase> cases = {
         {"sites", [&](const std::string &path) { return harness.Workspace().Exporter().ExportSitesAsXLS(path); },
          [&](const TSheetLimits &limits) { return SiteWorkbook(sites, limits); }},
-        {"simple", [&](const std::string &path) { return harness.Workspace().Exporter().ExportResultsAsSimpleXLS(path); },
+        {"simple",
+         [&](const std::string &path) { return harness.Workspace().Exporter().ExportResultsAsSimpleXLS(path); },
          [&](const TSheetLimits &limits) { return SimpleResultWorkbook(results, limits); }},
     };
     for (int report = 0; report <= 5; ++report) {
-        cases.push_back({"report", [&, report](const std::string &path) {
-                             return harness.Workspace().Exporter().ExportResultsAsXLS(report, path);
-                         },
-                         [&, report](const TSheetLimits &limits) {
-                             return ResultReportWorkbook(results, report, limits);
-                         }});
+        cases.push_back(
+            {"report",
+             [&, report](const std::string &path) {
+                 return harness.Workspace().Exporter().ExportResultsAsXLS(report, path);
+             },
+             [&, report](const TSheetLimits &limits) { return ResultReportWorkbook(results, report, limits); }});
     }
     int number = 0;
     for (const auto &c : cases) {
@@ -108,7 +109,7 @@ TEST_F(WorkbookLayoutTest, AddressCellsOfEachReportAreLinks)
     struct TCase {
         int report;
         int sheet;
-        int row, column;  // a cell that must link
+        int row, column;            // a cell that must link
         int plainRow, plainColumn;  // a cell that must not
     };
     const TCase kCases[] = {
@@ -179,4 +180,4 @@ TEST(WorkbookSheetSplitTest, SplitsPastTheRowsOfTheFormatAndNamesTheParts)
     EXPECT_EQ(SplitSheet(TWorkbookSheet(), TSheetLimits{10, 256}).size(), 1u);  // an empty table keeps its sheet
 }
 
-} // namespace
+}  // namespace

@@ -121,8 +121,8 @@ struct TLongCellCase {
 
 TEST(XlsWriterTest, LongCellsKeepUpTo32767CharactersAndAreCutPastThat)
 {
-    const std::string euro = "\xE2\x82\xAC";         // not Latin-1: stored as UTF-16
-    const std::string face = "\xF0\x9F\x98\x80";     // two UTF-16 code units
+    const std::string euro = "\xE2\x82\xAC";      // not Latin-1: stored as UTF-16
+    const std::string face = "\xF0\x9F\x98\x80";  // two UTF-16 code units
     const TLongCellCase kCases[] = {
         {"ASCII that one record holds", std::string(8215, 'a'), std::string(8215, 'a'), 0},
         {"ASCII past one record", std::string(8216, 'a'), std::string(8216, 'a'), 0},
@@ -201,4 +201,4 @@ TEST(XlsWriterTest, EmptyWorkbookSheetAndFailures)
     EXPECT_EQ(failed.errorNumber, ENOENT);
 }
 
-} // namespace
+}  // namespace

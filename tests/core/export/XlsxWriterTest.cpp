@@ -51,7 +51,9 @@ TEST(XlsxWriterTest, TableLayoutTextsLinksPanesWidthsAndTextFormat)
     EXPECT_EQ(sheet.Cell(0, 1), "");
     EXPECT_EQ(sheet.Cell(2, 1), "");
     const std::vector<std::vector<std::string>> expected = {
-        rows[0], rows[1], rows[2],
+        rows[0],
+        rows[1],
+        rows[2],
         {"http://a.example/caf\xC3\xA9.html", "3", "byte E9 alone", "line\nbreak"},  // the byte read as Latin-1
         rows[4],
     };
@@ -68,8 +70,8 @@ TEST(XlsxWriterTest, TableLayoutTextsLinksPanesWidthsAndTextFormat)
     EXPECT_EQ(sheet.Link(4, 1), "https://a.example/x?y=1&z=%41#top");
     EXPECT_EQ(sheet.Link(5, 1), "");
     EXPECT_EQ(sheet.Link(6, 1), "");
-    EXPECT_EQ(sheet.Link(7, 1), "");  // never a script
-    EXPECT_EQ(sheet.Link(7, 4), "");  // an address, but not in the address column
+    EXPECT_EQ(sheet.Link(7, 1), "");       // never a script
+    EXPECT_EQ(sheet.Link(7, 4), "");       // an address, but not in the address column
     EXPECT_EQ(report.plainAddresses, 5u);  // with the "x" of the bare sheet
     EXPECT_EQ(report.cutCells, 0u);
     // The rows above the data stay in view; columns as wide as their texts.
@@ -123,8 +125,8 @@ TEST(XlsxWriterTest, CellsPastTheLimitAreCutAndCounted)
         emoji += "\xF0\x9F\x98\x80";  // two UTF-16 units each
     const std::string longAddress = "http://a.example/" + std::string(40000, 'b');
     TXlsxWriteReport report;
-    ASSERT_TRUE(WriteXlsxWorkbook(path, {Table("Long", {{longAddress, ascii, emoji, std::string(32767, 'c')}})},
-                                  &report));
+    ASSERT_TRUE(
+        WriteXlsxWorkbook(path, {Table("Long", {{longAddress, ascii, emoji, std::string(32767, 'c')}})}, &report));
     EXPECT_EQ(report.cutCells, 3u);
     EXPECT_EQ(report.plainAddresses, 1u);
     const TXlsxReadBook book = ReadXlsxWithOpenpyxl(path);
@@ -156,7 +158,10 @@ TEST(XlsxWriterTest, TextsThatLookLikeStoredEscapesAreKeptAsTyped)
 TEST(XlsxWriterTest, CutsNeverSplitACharacter)
 {
     bool cut = false;
-    EXPECT_EQ(CutToUtf16Units("ab\xC3\xA9" "c", 3, cut), "ab\xC3\xA9");
+    EXPECT_EQ(CutToUtf16Units("ab\xC3\xA9"
+                              "c",
+                              3, cut),
+              "ab\xC3\xA9");
     EXPECT_TRUE(cut);
     EXPECT_EQ(CutToUtf16Units("a\xF0\x9F\x98\x80", 2, cut), "a");
     EXPECT_TRUE(cut);
@@ -240,4 +245,4 @@ TEST(XlsxWriterTest, FailuresLeaveTheOldFile)
     EXPECT_EQ(files, 1u);  // no temporary file left behind
 }
 
-} // namespace
+}  // namespace

@@ -1,10 +1,10 @@
 #include "core/export/ReportTables.h"
 #include "core/export/XmlExport.h"
 #include "core/i18n/Messages.h"
+#include "core/results/ResultStore.h"
 #include "support/TempHive.h"
 #include "support/WalkHarness.h"
 #include "support/XmlReader.h"
-#include "core/results/ResultStore.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +78,7 @@ TEST(XmlExportTest, CharactersXmlForbidsAreWrittenAsEscapesEveryReaderTakes)
          "http://a.example/%C0%80z"},
         {"not a character", "http://a.example/\xEF\xBF\xBE", "http://a.example/%EF%BF%BE",
          "http://a.example/%EF%BF%BE"},
-        {"half of a pair", "http://a.example/\xED\xA0\x80", "http://a.example/%ED%A0%80",
-         "http://a.example/%ED%A0%80"},
+        {"half of a pair", "http://a.example/\xED\xA0\x80", "http://a.example/%ED%A0%80", "http://a.example/%ED%A0%80"},
         {"tab is allowed", "http://a.example/\tt", "http://a.example/\tt", "http://a.example/\tt"},
         {"delete is allowed", "http://a.example/\x7F", "http://a.example/\x7F", "http://a.example/\x7F"},
         {"euro as a reference", "http://a.example/\xE2\x82\xAC<", "http://a.example/&#8364;&lt;",
@@ -122,10 +121,10 @@ TEST(ReportTablesTest, DetailedAndExtendedForms)
     ASSERT_EQ(detailed.RowCount(), 2u);
     std::vector<std::string> cells;
     detailed.Row(0, cells);
-    EXPECT_EQ(cells, (std::vector<std::string>{"https://www.one.example/x.zip", "Archives and compressed files",
-                                               "HTTPs / Secured HyperText Transfer Protocol", "www.one.example",
-                                               "one.example", "example", "http://p.example/A", "http://p.example/B",
-                                               "http://p.example/C"}));
+    EXPECT_EQ(cells,
+              (std::vector<std::string>{"https://www.one.example/x.zip", "Archives and compressed files",
+                                        "HTTPs / Secured HyperText Transfer Protocol", "www.one.example", "one.example",
+                                        "example", "http://p.example/A", "http://p.example/B", "http://p.example/C"}));
     detailed.Row(1, cells);
     EXPECT_EQ(cells[3], "-");
     EXPECT_EQ(cells[4], "two.example");
@@ -138,8 +137,8 @@ TEST(ReportTablesTest, DetailedAndExtendedForms)
     EXPECT_EQ(cells[6], "http://p.example/C");
     EXPECT_EQ(extended.ItemOfRow(3), 1u);
     EXPECT_EQ(extended.Widths()[6], 18);
-    EXPECT_EQ(extended.Header(), (std::vector<std::string>{"URL", "Type", "Protocol", "Host", "Domain", "TLD",
-                                                           "Source(s)"}));
+    EXPECT_EQ(extended.Header(),
+              (std::vector<std::string>{"URL", "Type", "Protocol", "Host", "Domain", "TLD", "Source(s)"}));
 }
 
-} // namespace
+}  // namespace

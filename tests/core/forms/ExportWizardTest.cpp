@@ -125,7 +125,7 @@ TEST(ExportWizardTest, SingleListModesNeverPageAndFinishOnTheirOwnSelection)
 TEST(ExportWizardTest, SelectionOutsideTheListIsIgnoredAndMinusOneClears)
 {
     TExportWizardState wizard = Wizard(TExportWizardMode::ReportAndTemplate);
-    wizard.SelectReport(4);   // the segmented reports are not offered with a template
+    wizard.SelectReport(4);  // the segmented reports are not offered with a template
     EXPECT_EQ(wizard.SelectedReport(), -1);
     wizard.SelectReport(1);
     wizard.SelectReport(99);
@@ -192,5 +192,5 @@ TEST(ExportWizardTest, RowsFollowTheLanguage)
     EXPECT_NE(french.ReportRows()[0].text, MessageText(Msg::SimpleReport, kLanguageEnglish));
 }
 
-} // namespace
-} // namespace skiffmark
+}  // namespace
+}  // namespace skiffmark

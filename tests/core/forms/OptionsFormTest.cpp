@@ -43,7 +43,10 @@ protected:
         machine.processMask = machine.systemMask = 0b1111;
         return machine;
     }
-    TOptionsFormValues Form(std::uint32_t systemMask = 0b1111) { return TOptionsFormValues(*m_options, systemMask, true); }
+    TOptionsFormValues Form(std::uint32_t systemMask = 0b1111)
+    {
+        return TOptionsFormValues(*m_options, systemMask, true);
+    }
     const TOptionControl &Control(const std::string &option)
     {
         for (const TOptionControl &control : OptionsControls()) {
@@ -124,10 +127,20 @@ TEST(OptionsPagesTest, ProxyFieldsAcceptWhatAProxyCanBe)
         const char *text;
         bool port, host;
     } cases[] = {
-        {"8080", true, true},   {"80a", false, true},       {"", false, false},        {"0", false, true},
-        {"65535", true, true},  {"65536", false, true},     {"-1", false, true},       {"8 080", false, false},
-        {"proxy.example.org", false, true}, {"http://proxy.example.org/", false, true}, {"[::1]", false, true},
-        {"192.168.1.10", false, true},      {"proxy example", false, false},           {"://x", false, false},
+        {"8080", true, true},
+        {"80a", false, true},
+        {"", false, false},
+        {"0", false, true},
+        {"65535", true, true},
+        {"65536", false, true},
+        {"-1", false, true},
+        {"8 080", false, false},
+        {"proxy.example.org", false, true},
+        {"http://proxy.example.org/", false, true},
+        {"[::1]", false, true},
+        {"192.168.1.10", false, true},
+        {"proxy example", false, false},
+        {"://x", false, false},
         {"a;rm -rf", false, false},
     };
     for (const auto &c : cases) {
@@ -172,10 +185,14 @@ TEST_F(OptionsFormTest, DependentControlsFollowTheirCheckBox)
     const struct {
         const char *governor;
         const char *dependent;
-    } pairs[] = {{"ProxyUse", "ProxyServer"},          {"ProxyUse", "ProxyPassword"},
-                 {"AgentHumanBehaviour", "AgentHumanMaxWait"}, {"ScannerLimitSize", "ScannerMaxSize"},
-                 {"AgentHandleRedirects", "AgentMaxRedirects"}, {"CheckForAlert", "AlertOnDataFormat"},
-                 {"CheckForAlert", "ResetNotifications"},        {"SiteSlow", "SiteSlowAdapt"}};
+    } pairs[] = {{"ProxyUse", "ProxyServer"},
+                 {"ProxyUse", "ProxyPassword"},
+                 {"AgentHumanBehaviour", "AgentHumanMaxWait"},
+                 {"ScannerLimitSize", "ScannerMaxSize"},
+                 {"AgentHandleRedirects", "AgentMaxRedirects"},
+                 {"CheckForAlert", "AlertOnDataFormat"},
+                 {"CheckForAlert", "ResetNotifications"},
+                 {"SiteSlow", "SiteSlowAdapt"}};
     for (const auto &pair : pairs) {
         SCOPED_TRACE(pair.dependent);
         form.Set(pair.governor, true);
@@ -239,7 +256,8 @@ TEST_F(OptionsFormTest, ProxyPasswordNeverReachesTheSettingsFile)
     form.SetPassword(secret);
     ASSERT_EQ(form.Apply(*m_options), TApplyResult::Applied);
     EXPECT_EQ(m_options->String(Opt::ProxyPassword), secret);
-    EXPECT_FALSE(form.Value("ProxyPassword").index() == 2 && std::get<std::string>(form.Value("ProxyPassword")) == secret);
+    EXPECT_FALSE(form.Value("ProxyPassword").index() == 2 &&
+                 std::get<std::string>(form.Value("ProxyPassword")) == secret);
 
     // A second form knows there is one, without holding it.
     const TOptionsFormValues again = Form();
@@ -272,8 +290,8 @@ TEST_F(OptionsFormTest, RobotsTokenIsCheckedAsTheOptionIs)
     const struct {
         const char *token;
         bool accepted;
-    } cases[] = {{"Polite-Bot_2", false}, {"Polite-Bot_", true}, {"", false}, {"two words", false},
-                 {"Skiffmark", true}, {"caf\xc3\xa9", false}};
+    } cases[] = {{"Polite-Bot_2", false}, {"Polite-Bot_", true}, {"", false},
+                 {"two words", false},    {"Skiffmark", true},   {"caf\xc3\xa9", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.token);
         TOptionsFormValues form = Form();
@@ -348,11 +366,11 @@ TEST(ProxyPortTextTest, ARefusedPortSaysWhetherItIsNoNumberOrOutOfRange)
         const char *text;
         TPortTextProblem problem;
     } cases[] = {
-        {"8080", TPortTextProblem::None},         {"1", TPortTextProblem::None},
-        {"65535", TPortTextProblem::None},        {"0", TPortTextProblem::OutOfRange},
-        {"70000", TPortTextProblem::OutOfRange},  {"99999999999", TPortTextProblem::OutOfRange},
-        {"80a", TPortTextProblem::NotANumber},    {"", TPortTextProblem::NotANumber},
-        {"-1", TPortTextProblem::NotANumber},     {"8 080", TPortTextProblem::NotANumber},
+        {"8080", TPortTextProblem::None},        {"1", TPortTextProblem::None},
+        {"65535", TPortTextProblem::None},       {"0", TPortTextProblem::OutOfRange},
+        {"70000", TPortTextProblem::OutOfRange}, {"99999999999", TPortTextProblem::OutOfRange},
+        {"80a", TPortTextProblem::NotANumber},   {"", TPortTextProblem::NotANumber},
+        {"-1", TPortTextProblem::NotANumber},    {"8 080", TPortTextProblem::NotANumber},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -361,5 +379,5 @@ TEST(ProxyPortTextTest, ARefusedPortSaysWhetherItIsNoNumberOrOutOfRange)
     }
 }
 
-} // namespace
-} // namespace skiffmark
+}  // namespace
+}  // namespace skiffmark

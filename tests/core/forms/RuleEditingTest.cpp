@@ -20,8 +20,8 @@ TRuleRow Rule(const std::string &type, const std::string &expression, bool enabl
 // S, S, G, U (disabled), C
 void FillList(TManagedRegEx &list)
 {
-    for (const TRuleRow &row : {Rule("S", "(?i)a"), Rule("S", "(?i)b"), Rule("G", "(?i)c"), Rule("U", "(?i)d", false),
-                                Rule("C", "(?i)e")})
+    for (const TRuleRow &row :
+         {Rule("S", "(?i)a"), Rule("S", "(?i)b"), Rule("G", "(?i)c"), Rule("U", "(?i)d", false), Rule("C", "(?i)e")})
         list.AppendRow(row);
 }
 
@@ -36,10 +36,10 @@ TEST(RuleEditingTest, CommandStatesFollowTheSelectedRow)
     };
     const Case cases[] = {
         {-1, false, false, false, false, false, false, 313},
-        {0, true, false, false, false, false, true, 321},    // system rule: edit and duplicate only
-        {2, true, true, false, true, true, true, 321},       // the G right below the last S cannot go up
-        {3, true, true, true, true, true, false, 313},       // disabled user rule
-        {4, true, true, true, false, true, true, 321},       // the last cannot go down
+        {0, true, false, false, false, false, true, 321},  // system rule: edit and duplicate only
+        {2, true, true, false, true, true, true, 321},     // the G right below the last S cannot go up
+        {3, true, true, true, true, true, false, 313},     // disabled user rule
+        {4, true, true, true, false, true, true, 321},     // the last cannot go down
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.selected);
@@ -106,9 +106,14 @@ TEST(RuleEditingTest, EmptyAndUncompilableExpressionsAreRefused)
         const char *text;
         TRuleCheck check;
     } cases[] = {
-        {"(?i)", TRuleCheck::Empty},         {"(?i) !", TRuleCheck::Empty},   {"", TRuleCheck::Empty},
-        {"(?i)(?-g)\n", TRuleCheck::Empty},  {"(?i)[a-z", TRuleCheck::Uncompilable},
-        {"(?i)(abc", TRuleCheck::Uncompilable}, {"(?i)abc", TRuleCheck::Ok}, {"(?i)a\nb", TRuleCheck::Ok},
+        {"(?i)", TRuleCheck::Empty},
+        {"(?i) !", TRuleCheck::Empty},
+        {"", TRuleCheck::Empty},
+        {"(?i)(?-g)\n", TRuleCheck::Empty},
+        {"(?i)[a-z", TRuleCheck::Uncompilable},
+        {"(?i)(abc", TRuleCheck::Uncompilable},
+        {"(?i)abc", TRuleCheck::Ok},
+        {"(?i)a\nb", TRuleCheck::Ok},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CheckRuleExpression(c.text), c.check) << c.text;
@@ -135,14 +140,14 @@ TEST(RuleEditingTest, HighlightSpansCoverTheCategories)
         std::vector<Expected> spans;
     } cases[] = {
         {"(?i)ab|cd", {{"(?i)", THighlight::Comment}, {"|", THighlight::Alternative}}},
-        {"^x{2,3}$", {{"^", THighlight::LineSeparator}, {"{2,3}", THighlight::IteratorBraces},
-                      {"$", THighlight::LineSeparator}}},
+        {"^x{2,3}$",
+         {{"^", THighlight::LineSeparator}, {"{2,3}", THighlight::IteratorBraces}, {"$", THighlight::LineSeparator}}},
         {"[a-z]+\\.pdf", {{"[a-z]", THighlight::Class}, {"+", THighlight::Iterator}, {"\\.", THighlight::Escape}}},
-        {"(a) 12", {{"(", THighlight::Symbol}, {")", THighlight::Symbol}, {" ", THighlight::Symbol},
-                    {"12", THighlight::Number}}},
+        {"(a) 12",
+         {{"(", THighlight::Symbol}, {")", THighlight::Symbol}, {" ", THighlight::Symbol}, {"12", THighlight::Number}}},
         {"a#note\nb", {{"#note", THighlight::Comment}, {"\n", THighlight::Symbol}}},
         {"[]x]\\A", {{"[]x]", THighlight::Class}, {"\\A", THighlight::LineSeparator}}},
-        {"(?i", {{"(?i", THighlight::Comment}}},   // unclosed: to the end
+        {"(?i", {{"(?i", THighlight::Comment}}},  // unclosed: to the end
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expression);
@@ -231,5 +236,5 @@ TEST(RuleEditingTest, TheEditorsTesterJudgesWhatOKWouldStoreAndWhetherTheRuleAct
     }
 }
 
-} // namespace
-} // namespace skiffmark
+}  // namespace
+}  // namespace skiffmark

@@ -41,7 +41,8 @@ std::vector<std::string> Names(const std::vector<TCheckItem> &items)
 
 std::size_t IndexOfName(const std::vector<TCheckItem> &items, const std::string &name)
 {
-    const auto found = std::find_if(items.begin(), items.end(), [&](const TCheckItem &item) { return item.name == name; });
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const TCheckItem &item) { return item.name == name; });
     return static_cast<std::size_t>(found - items.begin());
 }
 
@@ -50,9 +51,9 @@ TEST(SiteFormTrackTest, TickSpacingAndPageStepFollowTheMaximum)
     struct Case {
         int maximum, ticks, page;
     };
-    const Case cases[] = {{5, 1, 1},          {10, 1, 1},         {11, 10, 2},     {100, 10, 2},
-                          {1000, 100, 5},     {10000, 1000, 10},  {100000, 10000, 20},
-                          {500000, 100000, 50}, {1000000, 100000, 50}, {1000001, 1, 1}};
+    const Case cases[] = {
+        {5, 1, 1},         {10, 1, 1},          {11, 10, 2},          {100, 10, 2},          {1000, 100, 5},
+        {10000, 1000, 10}, {100000, 10000, 20}, {500000, 100000, 50}, {1000000, 100000, 50}, {1000001, 1, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.maximum);
         EXPECT_EQ(TrackTickSpacing(c.maximum), c.ticks);
@@ -79,7 +80,8 @@ TEST_F(SiteFormTest, ProtocolListHoldsUnknownHttpHttpsAndTheOthersSorted)
     const std::vector<std::string> names = Names(items);
     for (const char *name : {"http", "https", "ftp", "mailto"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string &n) { return n.rfind("http", 0) == 0; }), 2);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string &n) { return n.rfind("http", 0) == 0; }),
+              2);
 
     const std::vector<TCheckItem> types = FileTypeItems();
     ASSERT_GE(types.size(), 3u);
@@ -125,9 +127,9 @@ TEST_F(SiteFormTest, CheckListsReadAndWriteTheAcceptedValue)
         std::string written;
     };
     const Case cases[] = {
-        {"|https||ftp|", "ftp|https"},       // empty pieces dropped; written in list order
-        {"HTTP|ftp", "ftp"},                 // names match exactly
-        {"gone-protocol|https", "https"},    // a name the catalogue lost is dropped
+        {"|https||ftp|", "ftp|https"},     // empty pieces dropped; written in list order
+        {"HTTP|ftp", "ftp"},               // names match exactly
+        {"gone-protocol|https", "https"},  // a name the catalogue lost is dropped
         {"", ""},
     };
     for (const Case &c : cases) {
@@ -177,7 +179,7 @@ TEST(SiteFieldTest, SpinValuesStayInTheirRange)
         TSiteField field;
         int typed, kept;
     } cases[] = {{TSiteField::MaxRedirects, 99, 40}, {TSiteField::MaxRedirects, 0, 1}, {TSiteField::MaxSize, 1, 5},
-                 {TSiteField::MaxSize, 5000, 2000}, {TSiteField::Retry, -3, 0}, {TSiteField::Cookies, 7, 1}};
+                 {TSiteField::MaxSize, 5000, 2000},  {TSiteField::Retry, -3, 0},       {TSiteField::Cookies, 7, 1}};
     for (const auto &c : cases) {
         SetFieldValue(site, c.field, c.typed);
         EXPECT_EQ(FieldValue(site, c.field), c.kept) << c.typed;
@@ -307,5 +309,5 @@ TEST_F(SiteFormTest, DependentControlsFollowTheirCheckBox)
     EXPECT_FALSE(form.DependentEnabled(TSiteField::MaxSize));
 }
 
-} // namespace
-} // namespace skiffmark
+}  // namespace
+}  // namespace skiffmark

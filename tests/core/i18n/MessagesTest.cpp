@@ -30,8 +30,7 @@ constexpr TMessageCase kExactTexts[] = {
     {3103, kLanguageEnglish, "Sites :"},
     {52, kLanguageEnglish, "Regular expresion processor initialization . . ."},
     {57, kLanguageEnglish, "Orvendel Trekline session file (*.zolx)|*.ZOLX"},
-    {200, kLanguageEnglish,
-     "Unable to save the rule \"%s\" because it does not contains any regular expression...\\n"},
+    {200, kLanguageEnglish, "Unable to save the rule \"%s\" because it does not contains any regular expression...\\n"},
     {501, kLanguageEnglish, "Detected URL : "},
     {511, kLanguageEnglish, " scanned. Found : %d link(s), %d page(s), %d URL(s)."},
     {520, kLanguageEnglish,
@@ -153,8 +152,8 @@ TEST(MessagesTest, EveryEnglishTextHasAFrenchOneWithTheSamePlaceholders)
 
 TEST(MessagesTest, EmptyRangesAreEmptyInBothLanguages)
 {
-    for (int id : {206, 207, 323, 339, 414, 429, 2358, 2369, 3246, 3251, 3271, 3275, 3277, 3281, 3309, 5073, 5075,
-                   5078}) {
+    for (int id :
+         {206, 207, 323, 339, 414, 429, 2358, 2369, 3246, 3251, 3271, 3275, 3277, 3281, 3309, 5073, 5075, 5078}) {
         SCOPED_TRACE(testing::Message() << "id " << id);
         EXPECT_EQ(MessageText(id, kLanguageEnglish), "");
         EXPECT_EQ(MessageText(id, kLanguageFrench), "");
@@ -188,4 +187,4 @@ TEST(MessagesTest, CapitaliseWordsUpperCasesEveryWordStart)
     EXPECT_EQ(CapitaliseWords("im2go x"), "Im2go X");
 }
 
-} // namespace
+}  // namespace

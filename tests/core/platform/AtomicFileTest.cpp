@@ -59,7 +59,7 @@ TEST(AtomicFileTest, TheNextWriteRemovesTemporaryFilesOfKilledWriters)
     WriteWholeFile(folder.File(".walk.zolx.Qw3rTy"), "left by an earlier crash");
 
     // Files that only look alike, and another target's, are not ours to remove.
-    const std::vector<std::string> others = {".walk.zolx.ab12", ".walk.zolx.bak", "walk.zolx.Ab12Cd",
+    const std::vector<std::string> others = {".walk.zolx.ab12",       ".walk.zolx.bak",     "walk.zolx.Ab12Cd",
                                              ".walk.zolx.Ab12Cd.old", ".other.zolx.Ab12Cd", ".walk.zolx.Ab-2Cd"};
     for (const auto &name : others)
         WriteWholeFile(folder.File(name), "keep");
@@ -137,9 +137,13 @@ TEST(AtomicFileTest, WritingThroughASymbolicLinkReplacesWhatItPointsTo)
         {"link to a file beside it", {{"out.xls", "real.xls"}}, "out.xls", "real.xls"},
         {"link to a file in another folder", {{"out.xls", "elsewhere/real.xls"}}, "out.xls", "elsewhere/real.xls"},
         {"link with a path from the root", {{"out.xls", "@/elsewhere/real.xls"}}, "out.xls", "elsewhere/real.xls"},
-        {"link to a link", {{"middle.xls", "elsewhere/real.xls"}, {"out.xls", "middle.xls"}}, "out.xls",
+        {"link to a link",
+         {{"middle.xls", "elsewhere/real.xls"}, {"out.xls", "middle.xls"}},
+         "out.xls",
          "elsewhere/real.xls"},
-        {"link from another folder, relative to its own", {{"elsewhere/out.xls", "../real.xls"}}, "elsewhere/out.xls",
+        {"link from another folder, relative to its own",
+         {{"elsewhere/out.xls", "../real.xls"}},
+         "elsewhere/out.xls",
          "real.xls"},
         {"link to a file not made yet", {{"out.xls", "elsewhere/new.xls"}}, "out.xls", "elsewhere/new.xls"},
     };
@@ -238,4 +242,4 @@ TEST(AtomicFileTest, AFolderToWriteIntoIsCheckedBeforeItIsMade)
     std::filesystem::permissions(folder.File("read-only"), std::filesystem::perms(0755));
 }
 
-} // namespace
+}  // namespace

@@ -243,4 +243,4 @@ TEST(HiveTest, DefaultPathFollowsTheEnvironment)
     unsetenv("XDG_CONFIG_HOME");
 }
 
-} // namespace
+}  // namespace

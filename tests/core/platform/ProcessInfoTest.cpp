@@ -33,4 +33,4 @@ TEST(ProcessInfoTest, ThreadCountIsMinusOneWhenTheProcessCannotBeRead)
     EXPECT_GE(ProcessThreadCount(), 1);  // this very process
 }
 
-} // namespace
+}  // namespace

@@ -33,4 +33,4 @@ TEST(StopSignalTest, RequestRacingTheStartOfTheWaitIsNeverLost)
     }
 }
 
-} // namespace
+}  // namespace

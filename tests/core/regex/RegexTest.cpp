@@ -61,14 +61,10 @@ struct TRepetitionCase {
 TEST(RegexTest, GreedyAndLazyRepetitionFindTheirMatches)
 {
     const TRepetitionCase kCases[] = {
-        {"<.+>", "<a><b>", "<a><b>", "<a>"},
-        {"<.+?>", "<a><b>", "<a>", "<a>"},  // written lazy: lazy either way
-        {"a*?b", "aaab", "aaab", "aaab"},
-        {"x.??y", "xzy", "xzy", "xzy"},
-        {"\\d{2,4}", "123456", "1234", "12"},
-        {"\\d{2,4}?", "123456", "12", "12"},
-        {"q(u+)", "quuux", "quuu", "qu"},
-        {"(?g:a+)b*", "aabb", "aabb", "aa"},  // g on inside its group only
+        {"<.+>", "<a><b>", "<a><b>", "<a>"},  {"<.+?>", "<a><b>", "<a>", "<a>"},  // written lazy: lazy either way
+        {"a*?b", "aaab", "aaab", "aaab"},     {"x.??y", "xzy", "xzy", "xzy"},
+        {"\\d{2,4}", "123456", "1234", "12"}, {"\\d{2,4}?", "123456", "12", "12"},
+        {"q(u+)", "quuux", "quuu", "qu"},     {"(?g:a+)b*", "aabb", "aabb", "aa"},  // g on inside its group only
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.pattern);
@@ -97,9 +93,9 @@ TEST(RegexTest, FreshPatternSettingsAndModifiers)
     const TMatchCase kCases[] = {
         {"abc", "xxABCxx", false, ""},  // case-sensitive by default
         {"(?i)abc", "xxABCxx", true, "ABC"},
-        {"a.c", "a\nc", true, "a\nc"},  // "." crosses line breaks
+        {"a.c", "a\nc", true, "a\nc"},                         // "." crosses line breaks
         {"^second$", "first\nsecond\nthird", true, "second"},  // "^"/"$" at line breaks
-        {"<.+>", "<a><b>", true, "<a><b>"},  // greedy by default
+        {"<.+>", "<a><b>", true, "<a><b>"},                    // greedy by default
         {"(?-g)<.+>", "<a><b>", true, "<a>"},
         {"(?i-g)<A.+>", "<ab><cd>", true, "<ab>"},
         {"(?ig)<A.+>", "<ab><cd>", true, "<ab><cd>"},
@@ -272,4 +268,4 @@ TEST(CollectMatchesTest, SearchGoesPastWhereTheLimitsGaveUp)
     EXPECT_EQ(found.strings, (std::vector<std::string>{"[first]", "[second]"}));
 }
 
-} // namespace
+}  // namespace

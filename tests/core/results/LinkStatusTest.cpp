@@ -24,7 +24,7 @@ TLinkStatus InState(TLinkCheckState state)
     return status;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LinkStatusTest, ClassTextAndBrokenness)
 {

@@ -22,18 +22,21 @@ struct TFilterCase {
 
 TEST(ResultFilterTest, SubstringOrExpressionPicksTheRows)
 {
-    const TResultStore store = Store({"http://a.example/Doc.PDF", "mailto:me@a.example", "http://b.example/x.html",
-                                      "https://c.example/report.pdf"});
+    const TResultStore store = Store(
+        {"http://a.example/Doc.PDF", "mailto:me@a.example", "http://b.example/x.html", "https://c.example/report.pdf"});
     using M = TResultFilter::TMode;
-    const TFilterCase kCases[] = {
-        {"", M::Substring, {0, 1, 2, 3}},
-        {"pdf", M::Substring, {0, 3}},       // letter case ignored
-        {"A.EXAMPLE", M::Substring, {0, 1}},
-        {"\\.pdf$", M::Expression, {3}},      // the rule syntax: case kept unless (?i)
-        {"(?i)\\.pdf$", M::Expression, {0, 3}},
-        {"^mailto:", M::Expression, {1}},
-        {"nothing", M::Substring, {}},
-    };
+    const TFilterCase
+        kCases
+            [] =
+                {
+                    {"", M::Substring, {0, 1, 2, 3}},
+                    {"pdf", M::Substring, {0, 3}},  // letter case ignored
+                    {"A.EXAMPLE", M::Substring, {0, 1}},
+                    {"\\.pdf$", M::Expression, {3}},  // the rule syntax: case kept unless (?i)
+                    {"(?i)\\.pdf$", M::Expression, {0, 3}},
+                    {"^mailto:", M::Expression, {1}},
+                    {"nothing", M::Substring, {}},
+                };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);
         TResultFilter filter;
@@ -72,4 +75,4 @@ TEST(ResultFilterTest, ExpressionThatDoesNotCompileIsRefusedWithItsMessage)
     EXPECT_FALSE(filter.Active());
 }
 
-} // namespace
+}  // namespace

@@ -77,8 +77,8 @@ TEST(ResultStoreTest, AgreesWithThePlainRowsOneByOneAndPageByPage)
         for (int i = 0; i < count; ++i) {
             found.items.push_back({texts[static_cast<std::size_t>(i)], HashText(texts[static_cast<std::size_t>(i)]),
                                    categories[static_cast<std::size_t>(i)]});
-            const bool made = PlainAdd(plain, texts[static_cast<std::size_t>(i)], pageURL,
-                                       categories[static_cast<std::size_t>(i)]);
+            const bool made =
+                PlainAdd(plain, texts[static_cast<std::size_t>(i)], pageURL, categories[static_cast<std::size_t>(i)]);
             EXPECT_EQ(single.AddFoundItem(texts[static_cast<std::size_t>(i)], pageURL,
                                           categories[static_cast<std::size_t>(i)]),
                       made);
@@ -206,12 +206,12 @@ TEST(ResultStoreTest, AMillionStatusesCostUnderFortyMegabytes)
     for (int i = 0; i < kItems; ++i) {
         item = "http://host.example:8080/r/" + std::to_string(i / 1000) + "/" + std::to_string(i) + ".png";
         // One in ten was redirected elsewhere.
-        store.SetLinkStatus(item, CheckedStatus(i % 10 == 0 ? 404 : 200, i % 10 == 0 ? item + "?gone" : std::string(),
-                                                "image/png"));
+        store.SetLinkStatus(
+            item, CheckedStatus(i % 10 == 0 ? 404 : 200, i % 10 == 0 ? item + "?gone" : std::string(), "image/png"));
     }
     EXPECT_EQ(store.CheckedItems(), static_cast<std::size_t>(kItems));
     EXPECT_EQ(store.BrokenItems(), static_cast<std::size_t>(kItems / 10));
     EXPECT_LE(store.MemoryBytes() - unchecked, 40u * 1000 * 1000);
 }
 
-} // namespace
+}  // namespace

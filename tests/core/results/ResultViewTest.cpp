@@ -40,11 +40,11 @@ struct TSortCase {
 TEST(ResultViewTest, SortsByEachColumnWithTiesInTheOrderFound)
 {
     TResultStore store;
-    Fill(store, {{"mailto:b@x.example", "http://p2.example/", kSchemeMailto},   // 0
-                 {"http://a.example/", "http://p1.example/", kSchemeHttp},      // 1
-                 {"https://c.example/", "http://p3.example/", kSchemeHttps},    // 2
-                 {"http://a.example/", "http://p9.example/", kSchemeHttp},      // row 1 again
-                 {"ftp://d.example/", "http://p1.example/", kSchemeFtp}});      // 3
+    Fill(store, {{"mailto:b@x.example", "http://p2.example/", kSchemeMailto},  // 0
+                 {"http://a.example/", "http://p1.example/", kSchemeHttp},     // 1
+                 {"https://c.example/", "http://p3.example/", kSchemeHttps},   // 2
+                 {"http://a.example/", "http://p9.example/", kSchemeHttp},     // row 1 again
+                 {"ftp://d.example/", "http://p1.example/", kSchemeFtp}});     // 3
     const TSortCase kCases[] = {
         {"found order", TResultView::kFoundOrder, false, {0, 1, 2, 3}},
         {"item", TResultView::kItemColumn, false, {3, 1, 2, 0}},
@@ -160,7 +160,7 @@ TEST(ResultViewTest, ColumnTexts)
     EXPECT_EQ(TResultView::TypeText(kSchemeHttp), "-");  // a protocol kind has no file type
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -183,13 +183,13 @@ TLinkStatus PendingStatus()
 // Six links, one of each status class, found in an order unlike any sort.
 void FillWithStatuses(TResultStore &store)
 {
-    Fill(store, {{"http://h.example/500", "http://p.example/", kSchemeHttp},      // 0: server error
-                 {"http://h.example/200", "http://p.example/", kSchemeHttp},      // 1: success
-                 {"http://h.example/none", "http://p.example/", kSchemeHttp},     // 2: not checked
-                 {"http://h.example/404", "http://p.example/", kSchemeHttp},      // 3: client error
-                 {"http://h.example/closed", "http://p.example/", kSchemeHttp},   // 4: failure
-                 {"http://h.example/301", "http://p.example/", kSchemeHttp},      // 5: redirect
-                 {"http://h.example/wait", "http://p.example/", kSchemeHttp}});   // 6: pending
+    Fill(store, {{"http://h.example/500", "http://p.example/", kSchemeHttp},     // 0: server error
+                 {"http://h.example/200", "http://p.example/", kSchemeHttp},     // 1: success
+                 {"http://h.example/none", "http://p.example/", kSchemeHttp},    // 2: not checked
+                 {"http://h.example/404", "http://p.example/", kSchemeHttp},     // 3: client error
+                 {"http://h.example/closed", "http://p.example/", kSchemeHttp},  // 4: failure
+                 {"http://h.example/301", "http://p.example/", kSchemeHttp},     // 5: redirect
+                 {"http://h.example/wait", "http://p.example/", kSchemeHttp}});  // 6: pending
     store.SetLinkStatus("http://h.example/500", Checked(500));
     store.SetLinkStatus("http://h.example/200", Checked(200));
     store.SetLinkStatus("http://h.example/404", Checked(404));
@@ -198,7 +198,7 @@ void FillWithStatuses(TResultStore &store)
     store.SetLinkStatus("http://h.example/wait", PendingStatus());
 }
 
-} // namespace
+}  // namespace
 
 TEST(ResultViewTest, SortsByStatusClassThenCode)
 {

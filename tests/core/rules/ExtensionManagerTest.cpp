@@ -27,12 +27,11 @@ struct TCategoryCount {
 TEST_F(ExtensionManagerTest, CategoriesInOrderWithTheirCodesAndAboutTheirCounts)
 {
     constexpr TCategoryCount kCategories[] = {
-        {"web", 73, 109},      {"font", 43, 64},     {"bitmap", 35, 341},   {"audio", 39, 626},
-        {"video", 41, 319},    {"vector", 69, 59},   {"cad", 63, 307},      {"db", 71, 213},
-        {"comp", 55, 430},     {"enc", 57, 148},     {"exe", 53, 136},      {"disk", 61, 145},
-        {"system", 49, 182},   {"settings", 51, 471}, {"plugin", 47, 141},  {"backup", 65, 228},
-        {"game", 67, 659},     {"doc", 37, 803},     {"data", 45, 1243},    {"dev", 59, 614},
-        {"emul", 75, 83},      {"bin", 77, 68},
+        {"web", 73, 109},    {"font", 43, 64},  {"bitmap", 35, 341}, {"audio", 39, 626},    {"video", 41, 319},
+        {"vector", 69, 59},  {"cad", 63, 307},  {"db", 71, 213},     {"comp", 55, 430},     {"enc", 57, 148},
+        {"exe", 53, 136},    {"disk", 61, 145}, {"system", 49, 182}, {"settings", 51, 471}, {"plugin", 47, 141},
+        {"backup", 65, 228}, {"game", 67, 659}, {"doc", 37, 803},    {"data", 45, 1243},    {"dev", 59, 614},
+        {"emul", 75, 83},    {"bin", 77, 68},
     };
     ASSERT_EQ(m_manager.CategoryCount(), 22);
     int total = 0;
@@ -52,15 +51,15 @@ TEST_F(ExtensionManagerTest, CategoriesInOrderWithTheirCodesAndAboutTheirCounts)
 TEST_F(ExtensionManagerTest, NamedExtensionsSitInTheirCategories)
 {
     const std::pair<const char *, const char *> kActive[] = {
-        {"web", "htm"},      {"web", "html"},   {"web", "shtml"},  {"web", "xhtml"},  {"web", "php"},
-        {"web", "css"},      {"web", "js"},     {"web", "rss"},    {"web", "asp"},    {"web", "aspx"},
+        {"web", "htm"},      {"web", "html"},    {"web", "shtml"},  {"web", "xhtml"},  {"web", "php"},
+        {"web", "css"},      {"web", "js"},      {"web", "rss"},    {"web", "asp"},    {"web", "aspx"},
         {"bitmap", "jpg"},   {"bitmap", "jpeg"}, {"bitmap", "gif"}, {"bitmap", "png"}, {"bitmap", "pdf"},
-        {"bitmap", "bmp"},   {"audio", "mp3"},  {"audio", "wav"},  {"video", "avi"},  {"video", "mpg"},
-        {"video", "swf"},    {"comp", "zip"},   {"comp", "rar"},   {"comp", "7z"},    {"comp", "exe"},
-        {"comp", "doc"},     {"exe", "exe"},    {"exe", "bat"},    {"exe", "cgi"},    {"disk", "iso"},
-        {"settings", "ini"}, {"backup", "bak"}, {"doc", "txt"},    {"doc", "rtf"},    {"doc", "xls"},
-        {"doc", "html"},     {"emul", "nes"},   {"emul", "rom"},   {"dev", "java"},   {"dev", "c"},
-        {"dev", "cpp"},      {"bin", "bin"},    {"game", "zip"},
+        {"bitmap", "bmp"},   {"audio", "mp3"},   {"audio", "wav"},  {"video", "avi"},  {"video", "mpg"},
+        {"video", "swf"},    {"comp", "zip"},    {"comp", "rar"},   {"comp", "7z"},    {"comp", "exe"},
+        {"comp", "doc"},     {"exe", "exe"},     {"exe", "bat"},    {"exe", "cgi"},    {"disk", "iso"},
+        {"settings", "ini"}, {"backup", "bak"},  {"doc", "txt"},    {"doc", "rtf"},    {"doc", "xls"},
+        {"doc", "html"},     {"emul", "nes"},    {"emul", "rom"},   {"dev", "java"},   {"dev", "c"},
+        {"dev", "cpp"},      {"bin", "bin"},     {"game", "zip"},
     };
     for (const auto &[name, extension] : kActive) {
         bool found = false;
@@ -74,8 +73,8 @@ TEST_F(ExtensionManagerTest, NamedExtensionsSitInTheirCategories)
 
 TEST_F(ExtensionManagerTest, InactiveEntriesAreKeptButNeverMatch)
 {
-    const std::pair<int, const char *> kInactive[] = {{1, "0/chm"}, {3, "0/temp"}, {3, "0/txt"}, {3, "0/vb"},
-                                                      {4, "0/bin"}};
+    const std::pair<int, const char *> kInactive[] = {
+        {1, "0/chm"}, {3, "0/temp"}, {3, "0/txt"}, {3, "0/vb"}, {4, "0/bin"}};
     for (const auto &[index, entry] : kInactive) {
         const auto &entries = m_manager.Category(index).Entries();
         EXPECT_NE(std::find(entries.begin(), entries.end(), entry), entries.end()) << entry;
@@ -93,15 +92,15 @@ struct TClassifyCase {
 TEST_F(ExtensionManagerTest, ClassifyExtension)
 {
     constexpr TClassifyCase kCases[] = {
-        {"jpg", "all", false, 35},          {"jpg", "all", true, 36},
-        {"pdf", "all", false, 35},          {"JPG", "all", false, 1},
-        {"JPG", "bitmap", false, -1},       {"", "bitmap", false, -1},
-        {"", "bitmap|dir", false, 1},       {"", "all", true, 2},
-        {"zip", "bitmap", false, -1},       {"zip", "bitmap|game", false, 67},
-        {"zip", "bin|unknown", false, -1},  {"zzqx", "bin|unknown", false, 1},
-        {"txt", "all", false, 37},          {"html", "all", false, 73},
-        {"exe", "all", false, 55},          {"exe", "exe", true, 54},
-        {"doc", "doc", false, 37},          {"jpg", "|bitmap||", false, 35},
+        {"jpg", "all", false, 35},         {"jpg", "all", true, 36},
+        {"pdf", "all", false, 35},         {"JPG", "all", false, 1},
+        {"JPG", "bitmap", false, -1},      {"", "bitmap", false, -1},
+        {"", "bitmap|dir", false, 1},      {"", "all", true, 2},
+        {"zip", "bitmap", false, -1},      {"zip", "bitmap|game", false, 67},
+        {"zip", "bin|unknown", false, -1}, {"zzqx", "bin|unknown", false, 1},
+        {"txt", "all", false, 37},         {"html", "all", false, 73},
+        {"exe", "all", false, 55},         {"exe", "exe", true, 54},
+        {"doc", "doc", false, 37},         {"jpg", "|bitmap||", false, 35},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(testing::Message() << c.extension << " / " << c.accepted);
@@ -144,8 +143,7 @@ TEST(ExtensionManagerStorageTest, StoredEntriesAreUsedAsTheyAre)
     {
         TExtensionManager first(temp.Hive());
         dataCount = first.Category(18).Entries().size();
-        EXPECT_EQ(temp.Hive().ReadString(std::string(TExtensionManager::kDefaultKey) + "\\Web", "0001").value,
-                  "1/adr");
+        EXPECT_EQ(temp.Hive().ReadString(std::string(TExtensionManager::kDefaultKey) + "\\Web", "0001").value, "1/adr");
     }
     // Edited by hand: a capital entry, a removed category, an emptied one.
     temp.Hive().WriteString(std::string(TExtensionManager::kDefaultKey) + "\\Bin", "0001", "1/ZZZ");
@@ -161,4 +159,4 @@ TEST(ExtensionManagerStorageTest, StoredEntriesAreUsedAsTheyAre)
     EXPECT_TRUE(second.Category(20).Entries().empty());
 }
 
-} // namespace
+}  // namespace

@@ -179,4 +179,4 @@ TEST(ManagedRegExTest, PlainColumnValuesSitDirectlyInTheKey)
     EXPECT_EQ(loaded, (std::vector<std::string>{"text/html", "text/plain"}));
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 #include "core/config/Options.h"
+#include "core/config/StartupLists.h"
 #include "core/i18n/Messages.h"
 #include "core/platform/SecretStore.h"
 #include "core/rules/ProtocolCatalogue.h"
-#include "core/config/StartupLists.h"
 #include "support/TempHive.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +20,24 @@ struct TSchemeCase {
 TEST(ProtocolCatalogueTest, SchemeDetection)
 {
     constexpr TSchemeCase kCases[] = {
-        {"HTTPS://host/x", 2, true},     {"http://host/", 1, true},        {"Mailto:someone", 9, true},
-        {"javascript:void(0)", 0, true}, {"//host/page", 0, false},        {"page.html", 0, false},
-        {"x-custom:abc", 0, false},      {"caps:x", 6, true},              {"cap:x", 5, true},
-        {"nntps:x", 12, true},           {"nntp:x", 11, true},             {"sips:x", 16, true},
-        {"sip:x", 15, true},             {"sftp://h/", 34, true},          {"gtalk:chat?jid=a", 26, true},
-        {"http", 0, false},              {"a+b.c:rest", 0, true},          {"", 0, false},
+        {"HTTPS://host/x", 2, true},
+        {"http://host/", 1, true},
+        {"Mailto:someone", 9, true},
+        {"javascript:void(0)", 0, true},
+        {"//host/page", 0, false},
+        {"page.html", 0, false},
+        {"x-custom:abc", 0, false},
+        {"caps:x", 6, true},
+        {"cap:x", 5, true},
+        {"nntps:x", 12, true},
+        {"nntp:x", 11, true},
+        {"sips:x", 16, true},
+        {"sip:x", 15, true},
+        {"sftp://h/", 34, true},
+        {"gtalk:chat?jid=a", 26, true},
+        {"http", 0, false},
+        {"a+b.c:rest", 0, true},
+        {"", 0, false},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);
@@ -83,4 +95,4 @@ TEST(ProtocolCatalogueTest, FileCarryingRows)
     EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 10, 18, 32, 34}));
 }
 
-} // namespace
+}  // namespace

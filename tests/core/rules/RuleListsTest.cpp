@@ -14,10 +14,10 @@ protected:
 TEST_F(RuleListsTest, BuiltInListsHaveTheirRows)
 {
     const std::pair<TRuleListId, int> kCounts[] = {
-        {TRuleListId::RedirectFinderList, 1}, {TRuleListId::RedirectCleanerList, 1},
-        {TRuleListId::BlackList, 13},         {TRuleListId::MailFinderList, 2},
-        {TRuleListId::MailExclusionList, 7},  {TRuleListId::MailCleanerList, 4},
-        {TRuleListId::DotFinderList, 3},      {TRuleListId::AtFinderList, 3},
+        {TRuleListId::RedirectFinderList, 1},  {TRuleListId::RedirectCleanerList, 1},
+        {TRuleListId::BlackList, 13},          {TRuleListId::MailFinderList, 2},
+        {TRuleListId::MailExclusionList, 7},   {TRuleListId::MailCleanerList, 4},
+        {TRuleListId::DotFinderList, 3},       {TRuleListId::AtFinderList, 3},
         {TRuleListId::WalkerExclusionList, 0}, {TRuleListId::URLInclusionList, 0},
         {TRuleListId::IMInclusionList, 0},
     };
@@ -78,8 +78,12 @@ TEST_F(RuleListsTest, PagePairsAreStoredCrosswise)
 TEST_F(RuleListsTest, AcceptedMediaTypesArePrefixesIgnoringCase)
 {
     const std::pair<const char *, bool> kCases[] = {
-        {"Text/HTML;charset=ISO-8859-1", true}, {"application/json", false}, {"", false},
-        {"application/xml-external-parsed-entity", true}, {"text/htmlx", true}, {"text/sgml", true},
+        {"Text/HTML;charset=ISO-8859-1", true},
+        {"application/json", false},
+        {"", false},
+        {"application/xml-external-parsed-entity", true},
+        {"text/htmlx", true},
+        {"text/sgml", true},
         {"image/png", false},
     };
     for (const auto &[type, accepted] : kCases)
@@ -89,7 +93,7 @@ TEST_F(RuleListsTest, AcceptedMediaTypesArePrefixesIgnoringCase)
 TEST_F(RuleListsTest, RejectedExtensionsAreSuffixesIgnoringCase)
 {
     const std::pair<const char *, bool> kCases[] = {
-        {"song.midi", true}, {"photo.JPG", true}, {"a.jpg.jpg", true}, {"archive.zip.html", false},
+        {"song.midi", true}, {"photo.JPG", true},  {"a.jpg.jpg", true},   {"archive.zip.html", false},
         {"README", false},   {"page.html", false}, {"data.tar.gz", true},
     };
     for (const auto &[name, rejected] : kCases)
@@ -114,4 +118,4 @@ TEST_F(RuleListsTest, UpgradeAddsTheSpecificPairOnce)
     EXPECT_EQ(cleaner.Cell(1, kColumnEN), "1");
 }
 
-} // namespace
+}  // namespace

@@ -2,10 +2,10 @@
 #include "core/platform/SecretStore.h"
 #include "core/regex/Regex.h"
 #include "core/session/ZOLXManager.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TempHive.h"
 #include "core/text/Cp1252.h"
 #include "core/text/StringUtil.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempHive.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ TEST_F(ZOLXManagerTest, SessionClipboardIsKeptAsideWhileRulesAreEdited)
     stash.StashSessionClipboard(ui);
     EXPECT_TRUE(stash.HoldsStash());
     EXPECT_EQ(ui.clipboard.value_or("?"), "");
-    ui.clipboard = "(?i)copied-expression";   // what the editor copies meanwhile
+    ui.clipboard = "(?i)copied-expression";  // what the editor copies meanwhile
     stash.RestoreSessionClipboard(ui);
     EXPECT_EQ(ui.clipboard.value_or(""), sites);
     EXPECT_FALSE(stash.HoldsStash());
@@ -195,7 +195,8 @@ std::string SessionText(const std::string &siteBlocks, const std::string &signat
 
 std::string SiteBlock(const std::string &url, const std::string &options)
 {
-    return "   <Site>\r\n    <Url>" + url + "</Url>\r\n    <Options>\r\n" + options + "    </Options>\r\n   </Site>\r\n";
+    return "   <Site>\r\n    <Url>" + url + "</Url>\r\n    <Options>\r\n" + options +
+           "    </Options>\r\n   </Site>\r\n";
 }
 
 TEST_F(ZOLXManagerTest, DamagedOrMissingSiteOptionsTakeDefaultsWithCodeFive)
@@ -243,7 +244,8 @@ TEST_F(ZOLXManagerTest, FilesFromBeforeTheRobotsOptionsAreNotTakenAsDamaged)
     m_options.SetParameter(Opt::CheckCollectedLinks, true);
     TZOLXManager writer;
     std::string text = writer.BuildText(SampleSites(1), true, false, m_options);
-    for (const std::string element : {"RobotsMode", "RobotsAgentToken", "SitemapUse", "ModernLinkSources", "CheckCollectedLinks"}) {
+    for (const std::string element :
+         {"RobotsMode", "RobotsAgentToken", "SitemapUse", "ModernLinkSources", "CheckCollectedLinks"}) {
         const auto start = text.rfind("     ", text.find("<" + element + ">"));
         text.erase(start, text.find("\r\n", start) + 2 - start);
     }
@@ -301,7 +303,8 @@ TEST_F(ZOLXManagerTest, IdenticalSiteBlocksLoadOnce)
 TEST_F(ZOLXManagerTest, LineEndsAndCodePage1252AreRead)
 {
     TZOLXManager writer;
-    writer.description.author = "Fr\xC3\xA9" "d\xC3\xA9ric";
+    writer.description.author = "Fr\xC3\xA9"
+                                "d\xC3\xA9ric";
     auto sites = SampleSites(2);
     sites[1].url = "http://caf\xC3\xA9.example/";
     const std::string crlf = writer.BuildText(sites, true, true, m_options);
@@ -326,7 +329,8 @@ TEST_F(ZOLXManagerTest, LineEndsAndCodePage1252AreRead)
         EXPECT_EQ(reader.ErrorCode(), kZOLXOk);
         ASSERT_EQ(loaded.size(), 2u);
         EXPECT_EQ(loaded[1].url, url);
-        EXPECT_EQ(reader.description.author, "Fr\xC3\xA9" "d\xC3\xA9ric");
+        EXPECT_EQ(reader.description.author, "Fr\xC3\xA9"
+                                             "d\xC3\xA9ric");
     }
 }
 
@@ -337,7 +341,8 @@ TEST_F(ZOLXManagerTest, OpenAndSaveKeepsTextsAndTheBytesAnAddressRequests)
     auto sites = SampleSites(1);
     sites[0].url = "http://a.example/caf\xE9.html";
     TZOLXFileManager writer;
-    writer.description.author = "Fr\xC3\xA9" "d\xC3\xA9ric";
+    writer.description.author = "Fr\xC3\xA9"
+                                "d\xC3\xA9ric";
     writer.description.commentEnglish = "na\xEFve";
     const std::string path = m_folder.File("mixed.zolx");
     ASSERT_EQ(writer.SaveToFile(path, sites, true, m_options), kZOLXOk);
@@ -352,7 +357,8 @@ TEST_F(ZOLXManagerTest, OpenAndSaveKeepsTextsAndTheBytesAnAddressRequests)
         ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
         const auto loaded = Load(reader, true);
         ASSERT_EQ(loaded.size(), 1u);
-        EXPECT_EQ(reader.description.author, "Fr\xC3\xA9" "d\xC3\xA9ric");
+        EXPECT_EQ(reader.description.author, "Fr\xC3\xA9"
+                                             "d\xC3\xA9ric");
         EXPECT_EQ(reader.description.commentEnglish, "na\xC3\xAFve");
         EXPECT_EQ(loaded[0].url, "http://a.example/caf%E9.html");
         TZOLXFileManager again;
@@ -368,7 +374,8 @@ TEST_F(ZOLXManagerTest, OpenAndSaveKeepsTextsAndTheBytesAnAddressRequests)
     ASSERT_EQ(reader.ReadFile(path), kZOLXOk);
     const auto loaded = Load(reader, true);
     ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(reader.description.author, "Fr\xC3\xA9" "d\xC3\xA9ric");
+    EXPECT_EQ(reader.description.author, "Fr\xC3\xA9"
+                                         "d\xC3\xA9ric");
     EXPECT_EQ(loaded[0].url, "http://a.example/caf%E9.html");
 }
 
@@ -501,8 +508,8 @@ TEST_F(ZOLXManagerTest, ReadElementAgreesWithItsRegularExpression)
             value.pop_back();
         return value;
     };
-    const std::vector<std::string> pieces = {"<Url>", "</Url>", "<URL>", "</url>", " ", "\t", "x", "<", ">", "/",
-                                             "http://a"};
+    const std::vector<std::string> pieces = {"<Url>", "</Url>", "<URL>", "</url>", " ",       "\t",
+                                             "x",     "<",      ">",     "/",      "http://a"};
     std::mt19937 random(11);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -537,4 +544,4 @@ TEST_F(ZOLXManagerTest, SaveToAPlaceThatCannotBeWrittenKeepsTheOldFile)
     EXPECT_EQ(ReadWholeFile(path), "old content");
 }
 
-} // namespace
+}  // namespace

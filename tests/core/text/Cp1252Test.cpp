@@ -14,9 +14,21 @@ struct TConversionCase {
 
 // "Frédéric" in UTF-8 with one stray byte E9 (a Latin-1 "é") somewhere else.
 const TConversionCase kToUtf8Cases[] = {
-    {"valid UTF-8 is kept", "Fr\xC3\xA9" "d\xC3\xA9ric", "Fr\xC3\xA9" "d\xC3\xA9ric"},
-    {"code page 1252 text", "Fr\xE9" "d\xE9ric \x80", "Fr\xC3\xA9" "d\xC3\xA9ric \xE2\x82\xAC"},
-    {"one stray byte among UTF-8", "Fr\xC3\xA9" "d\xC3\xA9ric caf\xE9", "Fr\xC3\xA9" "d\xC3\xA9ric caf\xC3\xA9"},
+    {"valid UTF-8 is kept",
+     "Fr\xC3\xA9"
+     "d\xC3\xA9ric",
+     "Fr\xC3\xA9"
+     "d\xC3\xA9ric"},
+    {"code page 1252 text",
+     "Fr\xE9"
+     "d\xE9ric \x80",
+     "Fr\xC3\xA9"
+     "d\xC3\xA9ric \xE2\x82\xAC"},
+    {"one stray byte among UTF-8",
+     "Fr\xC3\xA9"
+     "d\xC3\xA9ric caf\xE9",
+     "Fr\xC3\xA9"
+     "d\xC3\xA9ric caf\xC3\xA9"},
     {"a cut sequence at the end", "caf\xC3", "caf\xC3\x83"},
     {"an overlong form", "a\xC0\xAF", "a\xC3\x80\xC2\xAF"},
 };
@@ -33,7 +45,11 @@ TEST(Cp1252Test, OnlyTheBytesThatAreNotUtf8AreReadAsCodePage1252)
 
 // The bytes 80 to 9F read as Latin-1 are C1 controls, not the letters of code page 1252.
 const TConversionCase kLatin1Cases[] = {
-    {"valid UTF-8 is kept", "Fr\xC3\xA9" "d\xC3\xA9ric \xF0\x9F\x98\x80", "Fr\xC3\xA9" "d\xC3\xA9ric \xF0\x9F\x98\x80"},
+    {"valid UTF-8 is kept",
+     "Fr\xC3\xA9"
+     "d\xC3\xA9ric \xF0\x9F\x98\x80",
+     "Fr\xC3\xA9"
+     "d\xC3\xA9ric \xF0\x9F\x98\x80"},
     {"a stray byte E9", "caf\xE9", "caf\xC3\xA9"},
     {"byte 80 is U+0080", "a\x80", "a\xC2\x80"},
     {"an encoded surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
@@ -69,4 +85,4 @@ TEST(Cp1252Test, PercentEncodingOfBytesThatAreNotUtf8AndOfMarkup)
     }
 }
 
-} // namespace
+}  // namespace

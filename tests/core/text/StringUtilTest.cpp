@@ -43,14 +43,10 @@ TEST(StringUtilTest, FindIgnoringCaseWithoutALoweredCopy)
 {
     constexpr std::size_t npos = std::string_view::npos;
     constexpr TFindCase kCases[] = {
-        {"<A HREF=x>", "href=", 0, 3},
-        {"hhhhHREF=", "href=", 0, 4},   // candidates of both cases before the match
-        {"HrEf= href=", "href=", 1, 6},
-        {"href", "href=", 0, npos},      // shorter than the needle
-        {"xx[CDATA[", "[cdata[", 0, 2},
-        {"abc", "", 1, 1},
-        {"abc", "c", 3, npos},
-        {"ABC", "abc", 0, 0},
+        {"<A HREF=x>", "href=", 0, 3},  {"hhhhHREF=", "href=", 0, 4},  // candidates of both cases before the match
+        {"HrEf= href=", "href=", 1, 6}, {"href", "href=", 0, npos},    // shorter than the needle
+        {"xx[CDATA[", "[cdata[", 0, 2}, {"abc", "", 1, 1},
+        {"abc", "c", 3, npos},          {"ABC", "abc", 0, 0},
         {"\xC9t\xE9", "\xE9", 0, 2},  // bytes above 127 compare as they are
     };
     for (const auto &c : kCases) {
@@ -59,4 +55,4 @@ TEST(StringUtilTest, FindIgnoringCaseWithoutALoweredCopy)
     }
 }
 
-} // namespace
+}  // namespace

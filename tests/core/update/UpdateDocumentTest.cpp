@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"FirstNewerInDocumentOrder",
                      Document(Release("R001") + Release("R002") + Release("R004") + Release("R003")), 0,
                      TUpdateFinding::Found, "R004"},
-        TReadingCase{"OnlyOlderOrSame", Document(Release("R001") + Release("R002")), 0,
-                     TUpdateFinding::NoNewerRelease, ""},
+        TReadingCase{"OnlyOlderOrSame", Document(Release("R001") + Release("R002")), 0, TUpdateFinding::NoNewerRelease,
+                     ""},
         TReadingCase{"OtherProductVersion", Document(Release("R003"), "Skiffmark 3.8"), 0,
                      TUpdateFinding::NoSoftwareBlock, ""},
         TReadingCase{"NameIsCaseSensitive", Document(Release("R003"), "skiffmark 3.7"), 0,
@@ -81,15 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"UnclosedRelease", Document("<release><id>R003</id><url>https://x/</url>"), 0,
                      TUpdateFinding::NoNewerRelease, ""},
         // An empty id ends the search, even before a newer release.
-        TReadingCase{"EmptyIdStops", Document(Release("") + Release("R003")), 0, TUpdateFinding::NoNewerRelease,
-                     ""},
-        TReadingCase{"IdWithoutNumberIsSkipped", Document(Release("Rx") + Release("R005")), 0,
-                     TUpdateFinding::Found, "R005"},
+        TReadingCase{"EmptyIdStops", Document(Release("") + Release("R003")), 0, TUpdateFinding::NoNewerRelease, ""},
+        TReadingCase{"IdWithoutNumberIsSkipped", Document(Release("Rx") + Release("R005")), 0, TUpdateFinding::Found,
+                     "R005"},
         TReadingCase{"IdThatWouldNameAnotherFolderIsSkipped",
                      Document(Release("/004") + Release(".5") + Release("R0/5") + Release("R006")), 0,
                      TUpdateFinding::Found, "R006"},
-        TReadingCase{"HugeNumberIsNoNumber", Document(Release("R99999999999")), 0, TUpdateFinding::NoNewerRelease,
-                     ""},
+        TReadingCase{"HugeNumberIsNoNumber", Document(Release("R99999999999")), 0, TUpdateFinding::NoNewerRelease, ""},
         TReadingCase{"MissingUrl", Document(Release("R003", "")), 0, TUpdateFinding::MissingAddress, "R003"},
         TReadingCase{"MissingFrenchName", Document(Release("R003", "https://u/", "English only", "")), 1,
                      TUpdateFinding::MissingName, "R003"},
@@ -99,16 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
                      TUpdateFinding::InsecureAddress, "R003"},
         TReadingCase{"MissingDigest", Document(Release("R003", "https://u/", "a", "b", "")), 0,
                      TUpdateFinding::MissingDigest, "R003"},
-        TReadingCase{"MissingDigestOfInstallAtExit", Document(Release("R003", "https://u/", "a", "b", kDigestA, "")),
-                     0, TUpdateFinding::MissingDigest, "R003"},
+        TReadingCase{"MissingDigestOfInstallAtExit", Document(Release("R003", "https://u/", "a", "b", kDigestA, "")), 0,
+                     TUpdateFinding::MissingDigest, "R003"},
         TReadingCase{"MalformedDigest", Document(Release("R003", "https://u/", "a", "b", "abc123")), 0,
                      TUpdateFinding::MissingDigest, "R003"}),
     [](const testing::TestParamInfo<TReadingCase> &param) { return std::string(param.param.name); });
 
 TEST(UpdateDocument, ReadsTheReleaseValuesInTheInterfaceLanguage)
 {
-    const std::string document = Document(Release("R003", "https://updates.test/skiffmark-", "Spring release",
-                                                   "Version de printemps"));
+    const std::string document =
+        Document(Release("R003", "https://updates.test/skiffmark-", "Spring release", "Version de printemps"));
     const TUpdateReading english = ReadUpdateDocument(document, "Skiffmark 3.7", "R002", 0);
     ASSERT_TRUE(english.Found());
     EXPECT_EQ(english.release.url, "https://updates.test/skiffmark-R003");
@@ -134,14 +132,17 @@ TEST(UpdateDocument, ElementOrderInsideAReleaseDoesNotMatter)
 TEST(UpdateDocument, ReleaseNumbersAndIds)
 {
     const std::vector<std::pair<std::string, int>> numbers = {
-        {"R002", 2}, {"R0010", 10}, {"X7", 7}, {"R", 0}, {"", 0}, {"Rx", 0}, {"R-3", 0}, {"R 3", 0},
-        {"R9999999999", 0}, {"R999999999", 999999999},
+        {"R002", 2}, {"R0010", 10}, {"X7", 7},  {"R", 0},           {"", 0},
+        {"Rx", 0},   {"R-3", 0},    {"R 3", 0}, {"R9999999999", 0}, {"R999999999", 999999999},
     };
     for (const auto &[code, number] : numbers)
         EXPECT_EQ(ReleaseNumber(code), number) << code;
     for (const char *valid : {"R003", "a1", "Z123456789"})
         EXPECT_TRUE(IsValidReleaseId(valid)) << valid;
-    for (const char *invalid : {"", "R", "3003", "R00a", "/004", "R0/5", "R1.", "\xc3\xa9" "1", "R1234567890"})
+    for (const char *invalid : {"", "R", "3003", "R00a", "/004", "R0/5", "R1.",
+                                "\xc3\xa9"
+                                "1",
+                                "R1234567890"})
         EXPECT_FALSE(IsValidReleaseId(invalid)) << invalid;
 }
 
@@ -181,5 +182,5 @@ TEST(Sha256, KnownDigests)
     EXPECT_FALSE(FileSha256Hex("/nonexistent/skiffmark/file").has_value());
 }
 
-} // namespace
-} // namespace skiffmark
+}  // namespace
+}  // namespace skiffmark

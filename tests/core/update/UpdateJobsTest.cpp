@@ -1,10 +1,10 @@
-#include "support/TempHive.h"
-#include "support/UpdateServer.h"
 #include "core/update/Sha256.h"
 #include "core/update/UpdateJobs.h"
+#include "support/TempHive.h"
+#include "support/UpdateServer.h"
 
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,32 +71,37 @@ TEST(UpdateChecker, ADocumentThatCannotBeFetchedFailsTheCheck)
     server.Site().Redirect("/moved.xml", "/Skiffmark.xml");
     server.Site().Page("/huge.xml", TTestPage(200, std::string(3u << 20, 'x'), "text/xml"));
     TGate gate;
-    server.Site().Handler("/stall.xml", [waiter = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
-        waiter();
-        response.set_content("late", "text/xml");
-    });
+    server.Site().Handler("/stall.xml",
+                          [waiter = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
+                              waiter();
+                              response.set_content("late", "text/xml");
+                          });
     server.Start();
     using TKind = TUpdateFailure::TKind;
     struct TCase {
         const char *name;
         std::function<void(TUpdateSettings &)> change;
-        TKind kind;      // the cause the dialog's details name
+        TKind kind;  // the cause the dialog's details name
         int status;
     };
     const std::vector<TCase> cases = {
-        {"not found", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/missing.xml"); },
-         TKind::Status, 404},
-        {"redirected", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/moved.xml"); },
-         TKind::Status, 302},
-        {"too large", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/huge.xml"); },
-         TKind::TooLarge, 0},
-        {"stalls", [&](TUpdateSettings &s) {
+        {"not found", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/missing.xml"); }, TKind::Status,
+         404},
+        {"redirected", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/moved.xml"); }, TKind::Status,
+         302},
+        {"too large", [&](TUpdateSettings &s) { s.documentAddress = server.Site().URL("/huge.xml"); }, TKind::TooLarge,
+         0},
+        {"stalls",
+         [&](TUpdateSettings &s) {
              s.documentAddress = server.Site().URL("/stall.xml");
              s.readTimeoutMs = 300;
-         }, TKind::Connection, 0},
-        {"plain http", [&](TUpdateSettings &s) {
+         },
+         TKind::Connection, 0},
+        {"plain http",
+         [&](TUpdateSettings &s) {
              s.documentAddress = "http://127.0.0.1:" + std::to_string(server.Site().Port()) + "/Skiffmark.xml";
-         }, TKind::Connection, 0},
+         },
+         TKind::Connection, 0},
         {"untrusted certificate", [&](TUpdateSettings &s) { s.caFile.clear(); }, TKind::Connection, 0},
         {"nobody listening", [&](TUpdateSettings &s) { s.documentAddress = "https://127.0.0.1:1/Skiffmark.xml"; },
          TKind::Connection, 0},
@@ -150,7 +155,8 @@ TEST(UpdateDownloader, WritesTheVerifiedInstallerOfTheChosenKindAsAnExecutableFi
         ASSERT_FALSE(downloader.DownloadFailed()) << downloader.FailureText();
         EXPECT_EQ(downloader.Progress(), TUpdateJob::kFinished);
         EXPECT_EQ(downloader.TargetFile(), server.InstallerFolder() + "skiffmark-update-R003.run");
-        EXPECT_EQ(test::ReadWholeFile(downloader.TargetFile()), std::string(suffix) == kInstallSuffix ? installer : "at exit");
+        EXPECT_EQ(test::ReadWholeFile(downloader.TargetFile()),
+                  std::string(suffix) == kInstallSuffix ? installer : "at exit");
         const auto permissions = std::filesystem::status(downloader.TargetFile()).permissions();
         EXPECT_EQ(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::owner_exec);
         EXPECT_EQ(permissions & std::filesystem::perms::others_write, std::filesystem::perms::none);
@@ -171,14 +177,14 @@ TEST(UpdateDownloader, AFailedDownloadLeavesNothingBehind)
     server.Publish("R004", "tampered bytes", "x", "", Sha256Hex("what was announced"));
     server.Site().Handler("/releases/skiffmark-R005.run", [](const httplib::Request &, httplib::Response &response) {
         // Announces more than it sends, then drops the connection.
-        response.set_content_provider(
-            100000, "application/octet-stream", [](std::size_t offset, std::size_t, httplib::DataSink &sink) {
-                if (offset > 0)
-                    return false;
-                const std::string part(1000, 'c');
-                sink.write(part.data(), part.size());
-                return true;
-            });
+        response.set_content_provider(100000, "application/octet-stream",
+                                      [](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                          if (offset > 0)
+                                              return false;
+                                          const std::string part(1000, 'c');
+                                          sink.write(part.data(), part.size());
+                                          return true;
+                                      });
     });
     server.Start();
     TUpdateChecker checker(server.Settings());
@@ -207,7 +213,8 @@ TEST(UpdateDownloader, AFailedDownloadLeavesNothingBehind)
         {"cut short", cut, {}},
         {"not on the server", missing, {}},
         {"too large", good, [](TUpdateSettings &s) { s.maxInstallerBytes = 5; }},
-        {"folder cannot be written", good, [&](TUpdateSettings &s) { s.installerFolder = server.Folder() + "/no/such"; }},
+        {"folder cannot be written", good,
+         [&](TUpdateSettings &s) { s.installerFolder = server.Folder() + "/no/such"; }},
         {"unsafe release id", unsafeName, {}},
     };
     for (const TCase &c : cases) {
@@ -318,8 +325,8 @@ TEST(UpdateUpdater, RunsTheUpgradeOnceAfterItsTwentySteps)
     EXPECT_EQ(updater->Progress(), TUpdateJob::kFinished);
 }
 
-} // namespace
-} // namespace skiffmark
+}  // namespace
+}  // namespace skiffmark
 
 namespace skiffmark {
 namespace {
@@ -341,7 +348,8 @@ TEST(UpdateJob, AnErrorInsideAJobIsAFailureThatFinishesIt)
     release.sha256 = release.sha256NoRestart = std::string(64, 'a');
     auto downloader = std::make_shared<TUpdateDownloader>(settings, release, kInstallSuffix);
     auto updater = std::make_shared<TUpdateUpdater>(settings, [] { throw std::runtime_error("rules locked"); });
-    for (const std::shared_ptr<TUpdateJob> &job : std::vector<std::shared_ptr<TUpdateJob>>{checker, downloader, updater}) {
+    for (const std::shared_ptr<TUpdateJob> &job :
+         std::vector<std::shared_ptr<TUpdateJob>>{checker, downloader, updater}) {
         std::string error;
         ASSERT_TRUE(TUpdateJob::Start(job, error)) << error;
         while (!job->Ended())
@@ -353,5 +361,5 @@ TEST(UpdateJob, AnErrorInsideAJobIsAFailureThatFinishesIt)
     EXPECT_TRUE(downloader->DownloadFailed());
 }
 
-} // namespace
-} // namespace skiffmark
+}  // namespace
+}  // namespace skiffmark

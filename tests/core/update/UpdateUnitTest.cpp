@@ -1,11 +1,11 @@
-#include "support/TempHive.h"
-#include "support/UpdateServer.h"
 #include "core/i18n/Messages.h"
 #include "core/platform/Version.h"
-#include "support/WorkspaceHarness.h"
-#include "core/update/Sha256.h"
 #include "core/text/Format.h"
+#include "core/update/Sha256.h"
 #include "core/update/UpdateUnit.h"
+#include "support/TempHive.h"
+#include "support/UpdateServer.h"
+#include "support/WorkspaceHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,8 @@ protected:
     void StartServer()
     {
         server.Start();
-        unit = std::make_unique<TUpdateUnit>(harness.Options(), harness.UI(), host, [this] { return server.Settings(); });
+        unit =
+            std::make_unique<TUpdateUnit>(harness.Options(), harness.UI(), host, [this] { return server.Settings(); });
     }
     std::vector<std::string> Instructions() { return harness.UI().Instructions(); }
     std::vector<std::string> ProgressInstructions()
@@ -106,7 +107,8 @@ TEST_F(UpdateUnitTest, DownloadAndInstallRunsTheCountdownAndStartsTheVerifiedIns
     harness.UI().answers.push_back({kFirstCommandButton, false});  // download and install
     unit->CheckForUpdate(true);
 
-    EXPECT_EQ(ProgressInstructions(), (std::vector<std::string>{MessageText(Msg::UpdateSearching), MessageText(Msg::UpdateDownloading)}));
+    EXPECT_EQ(ProgressInstructions(),
+              (std::vector<std::string>{MessageText(Msg::UpdateSearching), MessageText(Msg::UpdateDownloading)}));
     ASSERT_EQ(Instructions(), std::vector<std::string>{MessageText(Msg::UpdateAvailable)});
     const TTaskDialog &offer = harness.UI().dialogs[0];
     EXPECT_NE(offer.content.find("Skiffmark R003"), std::string::npos);
@@ -152,7 +154,8 @@ TEST_F(UpdateUnitTest, ATamperedInstallerIsNeverStarted)
     unit->CheckForUpdate(true);
     EXPECT_FALSE(unit->Downloaded());
     EXPECT_EQ(host.closeRequests, 0);
-    ASSERT_EQ(Instructions(), (std::vector<std::string>{MessageText(Msg::UpdateAvailable), MessageText(Msg::UpdateError)}));
+    ASSERT_EQ(Instructions(),
+              (std::vector<std::string>{MessageText(Msg::UpdateAvailable), MessageText(Msg::UpdateError)}));
     EXPECT_EQ(harness.UI().dialogs.back().content, MessageText(Msg::UpdateDownloadError));
     EXPECT_EQ(harness.UI().dialogs.back().alertCode, "UPD001");
     // The catalogue's text, and the real cause in the details.
@@ -175,7 +178,8 @@ TEST_F(UpdateUnitTest, AnInstallerChangedOnDiskAfterItsDownloadIsNotStarted)
     const std::string installer = unit->InstallerFile();
     unit->StartInstallerAtExit();
     EXPECT_EQ(Instructions().back(), MessageText(Msg::UpdateError));
-    EXPECT_EQ(harness.UI().dialogs.back().details, FormatText(MessageText(Msg::UpdateCauseInstallerChanged), {installer}));
+    EXPECT_EQ(harness.UI().dialogs.back().details,
+              FormatText(MessageText(Msg::UpdateCauseInstallerChanged), {installer}));
     EXPECT_FALSE(unit->Downloaded());
     EXPECT_FALSE(std::filesystem::exists(installer)) << "a rejected installer is deleted";
     // The check ran the digest before any start: the marker can never come.
@@ -217,7 +221,8 @@ TEST_F(UpdateUnitTest, DoingNothingOrCancellingOffersAndDownloadsNothing)
     harness.UI().progressAnswers = {std::nullopt, TDialogAnswer{kAnswerCancel, false}};
     unit->CheckForUpdate(true);
     EXPECT_FALSE(unit->Downloaded());
-    EXPECT_EQ(Instructions(), (std::vector<std::string>{MessageText(Msg::UpdateAvailable), MessageText(Msg::UpdateAvailable)}));
+    EXPECT_EQ(Instructions(),
+              (std::vector<std::string>{MessageText(Msg::UpdateAvailable), MessageText(Msg::UpdateAvailable)}));
     EXPECT_EQ(host.ribbon.back(), true);
     EXPECT_EQ(host.closeRequests, 0);
 }
@@ -234,7 +239,8 @@ TEST_F(UpdateUnitTest, UpToDateAndFailedChecks)
     // Silent: the status bar follows the check, then says "Ready"; no dialog.
     unit->CheckForUpdate(false);
     EXPECT_EQ(Instructions().size(), 1u);
-    EXPECT_EQ(host.statusStates, (std::vector<std::string>{MessageText(Msg::VerifyingUpdates), MessageText(Msg::Ready)}));
+    EXPECT_EQ(host.statusStates,
+              (std::vector<std::string>{MessageText(Msg::VerifyingUpdates), MessageText(Msg::Ready)}));
     EXPECT_FALSE(host.shownProgress.empty());
     EXPECT_TRUE(std::is_sorted(host.shownProgress.begin(), host.shownProgress.end()));
     EXPECT_TRUE(harness.Workspace().Status().Commands().Update) << "the ribbon is back";
@@ -252,7 +258,8 @@ TEST_F(UpdateUnitTest, UpToDateAndFailedChecks)
         EXPECT_EQ(harness.UI().dialogs[i].instruction, MessageText(Msg::UpdateError));
         EXPECT_EQ(harness.UI().dialogs[i].content, MessageText(Msg::UpdateServerUnreachable));
         EXPECT_EQ(harness.UI().dialogs[i].alertCode, "UPD999");
-        const std::string noAnswer = MessageText(Msg::UpdateCauseNoAnswer).substr(0, MessageText(Msg::UpdateCauseNoAnswer).find('('));
+        const std::string noAnswer =
+            MessageText(Msg::UpdateCauseNoAnswer).substr(0, MessageText(Msg::UpdateCauseNoAnswer).find('('));
         EXPECT_EQ(harness.UI().dialogs[i].details.rfind(noAnswer, 0), 0u) << harness.UI().dialogs[i].details;
     }
 }
@@ -280,5 +287,5 @@ TEST_F(UpdateUnitTest, PostInstallationUpgradesTheRulesThenWelcomesAndShowsWhatI
     EXPECT_EQ(host.ribbon, (std::vector<bool>{false, true}));
 }
 
-} // namespace
-} // namespace skiffmark
+}  // namespace
+}  // namespace skiffmark

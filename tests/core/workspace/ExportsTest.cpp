@@ -5,13 +5,13 @@
 #include "core/rules/ExtensionManager.h"
 #include "core/rules/ManagedRegEx.h"
 #include "core/rules/RuleLists.h"
+#include "core/text/Cp1252.h"
+#include "core/workspace/RunOptions.h"
 #include "support/TextExportReader.h"
 #include "support/Unprivileged.h"
 #include "support/WorkspaceHarness.h"
 #include "support/XlsReader.h"
 #include "support/XlsxReader.h"
-#include "core/text/Cp1252.h"
-#include "core/workspace/RunOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -139,9 +139,10 @@ TEST_F(ExportsTest, HybridTextReports)
     ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsHTF(2, 1, path));
     const std::string csv = ReadWholeFile(path);
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "URL;Type;Protocol;Host;Domain;TLD;Source(s);Status;Status code;"
-                                                "Final URL;Hops;Content type;Content length;Response time (ms)");
+                                               "Final URL;Hops;Content type;Content length;Response time (ms)");
     EXPECT_NE(csv.find("http://a.example/doc.pdf;Bitmap images and bitmap graphic files;HTTP / HyperText Transfer "
-                       "Protocol;-;a.example;example;http://a.example/ - http://b.example/x - http://c.example/y;not checked;;;;;;\r\n"),
+                       "Protocol;-;a.example;example;http://a.example/ - http://b.example/x - http://c.example/y;not "
+                       "checked;;;;;;\r\n"),
               std::string::npos)
         << csv;
 
@@ -179,8 +180,9 @@ TEST_F(ExportsTest, XmlExportsAndAFailedWriteLeavesTheOldFile)
     EXPECT_FALSE(harness.Workspace().Exporter().ExportResultsAsXML(folder.File("no/folder/x.xml")));
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to save file !");
     EXPECT_EQ(harness.UI().dialogs.back().content,
-              "The file \"" + folder.File("no/folder/x.xml") + "\" could not be written: its folder does not exist.\\n"
-              "This file is not writable. Please, verify that you have rights to execute this command.\\n");
+              "The file \"" + folder.File("no/folder/x.xml") +
+                  "\" could not be written: its folder does not exist.\\n"
+                  "This file is not writable. Please, verify that you have rights to execute this command.\\n");
     EXPECT_EQ(ReadWholeFile(folder.File("kept.xml")), "old");
 }
 
@@ -197,30 +199,40 @@ TEST_F(ExportsTest, EveryFailedExportNamesItsFileAndWhy)
         const char *why;
     };
     const TCase kCases[] = {
-        {"sites text", folder.File("none/s.txt"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsText(p); },
+        {"sites text", folder.File("none/s.txt"),
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsText(p); },
          "its folder does not exist"},
         {"results workbook", folder.File("a folder.xls"),
          [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLS(2, p); }, "it is a folder"},
-        {"sites XML", folder.File("none/s.xml"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsXML(p); },
+        {"sites XML", folder.File("none/s.xml"),
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsXML(p); },
          "its folder does not exist"},
         {"results template", folder.File("none/r.csv"),
-         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsHTF(1, 0, p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsHTF(1, 0, p); },
+         "its folder does not exist"},
         {"sites xlsx workbook", folder.File("none/s.xlsx"),
-         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsXLSX(p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsXLSX(p); },
+         "its folder does not exist"},
         {"results xlsx workbook", folder.File("a folder.xlsx"),
          [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLSX(5, p); }, "it is a folder"},
         {"results CSV", folder.File("none/r.csv"),
-         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsCSV({}, p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsCSV({}, p); },
+         "its folder does not exist"},
         {"sites CSV", folder.File("a folder.xls"),
-         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsCSV({true}, p); }, "it is a folder"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsCSV({true}, p); },
+         "it is a folder"},
         {"sites JSON Lines", folder.File("none/s.jsonl"),
-         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsJsonLines(p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsJsonLines(p); },
+         "its folder does not exist"},
         {"results JSON Lines", folder.File("none/r.jsonl"),
-         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsJsonLines(p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsJsonLines(p); },
+         "its folder does not exist"},
         {"hand-off where a file is", folder.File("plain"),
-         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportHandoff(p); }, "a file already has that name"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportHandoff(p); },
+         "a file already has that name"},
         {"hand-off below a file", folder.File("plain/sub"),
-         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportHandoff(p); }, "its folder does not exist"},
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportHandoff(p); },
+         "its folder does not exist"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -259,9 +271,9 @@ TEST_F(ExportsTest, CellsCutInAWorkbookAreLoggedOncePerExport)
     const std::string path = folder.File("long.xls");
     ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsXLS(0, path));
     ASSERT_EQ(harness.Workspace().Log().Count(), before + 1);
-    EXPECT_EQ(harness.Workspace().Log().Line(before),
-              "3 cell(s) of the workbook \"" + path + "\" held more than 32767 characters, the most a cell takes: "
-              "they were cut.");
+    EXPECT_EQ(harness.Workspace().Log().Line(before), "3 cell(s) of the workbook \"" + path +
+                                                          "\" held more than 32767 characters, the most a cell takes: "
+                                                          "they were cut.");
     const TXlsReadBook book = ReadXlsWithXlrd(path);
     ASSERT_TRUE(book.ok) << book.error;
     EXPECT_EQ(book.sheets[0].Cell(9, 1), "http://fits.example/" + std::string(30000, 'f'));
@@ -277,7 +289,8 @@ TEST_F(ExportsTest, ImportedFileOfCodePage1252GivesUtf8Addresses)
     harness.UI().siteDialogScript = [](TSiteDialog &) { return true; };
     TWorkspace &workspace = harness.Workspace();
     ASSERT_TRUE(workspace.Exporter().ImportSitesFromText(folder.File("latin1.txt")));
-    EXPECT_EQ(workspace.SiteList().Row(workspace.SiteList().RowCount() - 2).cells[0], "http://caf\xC3\xA9.example/men\xC3\xBC.html");
+    EXPECT_EQ(workspace.SiteList().Row(workspace.SiteList().RowCount() - 2).cells[0],
+              "http://caf\xC3\xA9.example/men\xC3\xBC.html");
     EXPECT_EQ(workspace.SiteList().Row(workspace.SiteList().RowCount() - 1).cells[0], "http://b.example/");
 }
 
@@ -422,17 +435,22 @@ TEST_F(ExportsTest, EveryExportShowsItsProgressRowByRow)
         {"sites template", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsHTF(3, folder.File("s.prn")); }},
         {"results text", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsText(folder.File("r.txt")); }},
         {"results clipboard", [&](TWorkspace &w) { return w.Exporter().ExportResultsToClipboard(); }},
-        {"results simple workbook", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsSimpleXLS(folder.File("r.xls")); }},
-        {"results segmented workbook", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsXLS(5, folder.File("g.xls")); }},
+        {"results simple workbook",
+         [&](TWorkspace &w) { return w.Exporter().ExportResultsAsSimpleXLS(folder.File("r.xls")); }},
+        {"results segmented workbook",
+         [&](TWorkspace &w) { return w.Exporter().ExportResultsAsXLS(5, folder.File("g.xls")); }},
         {"results XML", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsXML(folder.File("r.xml")); }},
-        {"results template", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsHTF(2, 0, folder.File("r.csv")); }},
+        {"results template",
+         [&](TWorkspace &w) { return w.Exporter().ExportResultsAsHTF(2, 0, folder.File("r.csv")); }},
         {"sites xlsx workbook", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsXLSX(folder.File("s.xlsx")); }},
         {"results segmented xlsx workbook",
          [&](TWorkspace &w) { return w.Exporter().ExportResultsAsXLSX(5, folder.File("g.xlsx")); }},
         {"sites CSV", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsCSV({}, folder.File("s.csv")); }},
         {"results CSV", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsCSV({}, folder.File("r2.csv")); }},
-        {"sites JSON Lines", [&](TWorkspace &w) { return w.Exporter().ExportSitesAsJsonLines(folder.File("s.jsonl")); }},
-        {"results JSON Lines", [&](TWorkspace &w) { return w.Exporter().ExportResultsAsJsonLines(folder.File("r.jsonl")); }},
+        {"sites JSON Lines",
+         [&](TWorkspace &w) { return w.Exporter().ExportSitesAsJsonLines(folder.File("s.jsonl")); }},
+        {"results JSON Lines",
+         [&](TWorkspace &w) { return w.Exporter().ExportResultsAsJsonLines(folder.File("r.jsonl")); }},
     };
     for (const auto &[name, run] : kExports) {
         SCOPED_TRACE(name);
@@ -494,10 +512,10 @@ TEST_F(ExportsTest, NewFormatsAskForTheirFileAndAddTheirExtension)
          kWorkbook, "Export sites as Excel workbook"},
         {"sites CSV", [](TWorkspace &w) { return w.Exporter().ExportSitesAsCSV(); }, "sites", "sites.csv", kCsv,
          "Export sites as CSV file"},
-        {"results CSV", [](TWorkspace &w) { return w.Exporter().ExportResultsAsCSV(); }, "links.txt", "links.txt.csv", kCsv,
-         "Export URLs as CSV file"},
-        {"sites JSON Lines", [](TWorkspace &w) { return w.Exporter().ExportSitesAsJsonLines(); }, "sites", "sites.jsonl",
-         kJsonLines, "Export sites as JSON Lines file"},
+        {"results CSV", [](TWorkspace &w) { return w.Exporter().ExportResultsAsCSV(); }, "links.txt", "links.txt.csv",
+         kCsv, "Export URLs as CSV file"},
+        {"sites JSON Lines", [](TWorkspace &w) { return w.Exporter().ExportSitesAsJsonLines(); }, "sites",
+         "sites.jsonl", kJsonLines, "Export sites as JSON Lines file"},
         {"results JSON Lines", [](TWorkspace &w) { return w.Exporter().ExportResultsAsJsonLines(); }, "Links.JSONL",
          "Links.JSONL", kJsonLines, "Export URLs as JSON Lines file"},
     };
@@ -542,8 +560,8 @@ TEST_F(ExportsTest, OneChooserOffersTheFormatsAndThePickedFilterDecides)
         {"xlsx picked", sitesWorkbook, 1, "b", "b.xlsx", kXlsx},
         {"xlsx typed, xls picked", sitesWorkbook, 0, "c.XLSX", "c.XLSX", kXlsx},
         {"xls typed, xlsx picked", sitesWorkbook, 1, "d.xls", "d.xls", kXls},
-        {"simple results xlsx", [](TWorkspace &w) { return w.Exporter().ExportResultsAsSimpleWorkbook(); }, 1, "e", "e.xlsx",
-         kXlsx},
+        {"simple results xlsx", [](TWorkspace &w) { return w.Exporter().ExportResultsAsSimpleWorkbook(); }, 1, "e",
+         "e.xlsx", kXlsx},
         {"report xls", [](TWorkspace &w) { return w.Exporter().ExportResultsAsWorkbook(2); }, 0, "f", "f.xls", kXls},
         {"report xlsx", [](TWorkspace &w) { return w.Exporter().ExportResultsAsWorkbook(5); }, 1, "g", "g.xlsx", kXlsx},
         {"sites CSV", sitesData, 0, "h", "h.csv", "url,"},
@@ -590,9 +608,10 @@ TEST_F(ExportsTest, XlsxWorkbooksHoldTheCellsOfTheXlsWorkbooks)
          [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsSimpleXLSX(p); }},
     };
     for (int report = 0; report <= 5; ++report) {
-        cases.push_back({"report " + std::to_string(report),
-                         [report](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLS(report, p); },
-                         [report](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLSX(report, p); }});
+        cases.push_back(
+            {"report " + std::to_string(report),
+             [report](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLS(report, p); },
+             [report](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLSX(report, p); }});
     }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -670,20 +689,22 @@ TEST_F(ExportsTest, CellsCutAndAddressesLeftAsTextInAnXlsxWorkbookAreLoggedOnceP
     SetLanguage(kLanguageEnglish);
     TWorkspace &workspace = harness.Workspace();
     for (int i = 0; i < 3; ++i)
-        workspace.AddFoundItem("http://long.example/" + std::to_string(i) + std::string(40000, 'q'), "http://a.example/", 1);
+        workspace.AddFoundItem("http://long.example/" + std::to_string(i) + std::string(40000, 'q'),
+                               "http://a.example/", 1);
     workspace.AddFoundItem("http://odd.example/a b", "http://a.example/", 1);
     const std::size_t before = workspace.Log().Count();
     const std::string path = folder.File("long.xlsx");
     ASSERT_TRUE(workspace.Exporter().ExportResultsAsXLSX(0, path));
     ASSERT_EQ(workspace.Log().Count(), before + 2);
-    EXPECT_EQ(workspace.Log().Line(before),
-              "3 cell(s) of the workbook \"" + path + "\" held more than 32767 characters, the most a cell takes: "
-              "they were cut.");
+    EXPECT_EQ(workspace.Log().Line(before), "3 cell(s) of the workbook \"" + path +
+                                                "\" held more than 32767 characters, the most a cell takes: "
+                                                "they were cut.");
     // The three cut addresses and the one with a blank.
     EXPECT_EQ(workspace.Log().Line(before + 1),
-              "4 address(es) of the workbook \"" + path + "\" were written as plain text, not as links: Excel takes "
-              "as a link only an http, https, ftp or mailto address of at most 2079 plain ASCII characters, and at "
-              "most 65530 links a sheet.");
+              "4 address(es) of the workbook \"" + path +
+                  "\" were written as plain text, not as links: Excel takes "
+                  "as a link only an http, https, ftp or mailto address of at most 2079 plain ASCII characters, and at "
+                  "most 65530 links a sheet.");
     const TXlsxReadBook book = ReadXlsxWithOpenpyxl(path);
     ASSERT_TRUE(book.ok) << book.error;
     EXPECT_EQ(book.sheets[0].Cell(6, 1), ("http://long.example/0" + std::string(40000, 'q')).substr(0, 32767));
@@ -700,10 +721,14 @@ TEST_F(ExportsTest, AFolderThatTakesNoFilesIsNamedWithItsReason)
     std::filesystem::permissions(folder.File("read-only"), std::filesystem::perms(0555));
     std::filesystem::permissions(folder.Path(), std::filesystem::perms(0755));
     const std::pair<std::string, std::function<bool(TWorkspace &, const std::string &)>> kExports[] = {
-        {folder.File("read-only/r.xlsx"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLSX(2, p); }},
-        {folder.File("read-only/r.csv"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsCSV({}, p); }},
-        {folder.File("read-only/s.jsonl"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsJsonLines(p); }},
-        {folder.File("read-only/crawl"), [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportHandoff(p); }},
+        {folder.File("read-only/r.xlsx"),
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsXLSX(2, p); }},
+        {folder.File("read-only/r.csv"),
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportResultsAsCSV({}, p); }},
+        {folder.File("read-only/s.jsonl"),
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportSitesAsJsonLines(p); }},
+        {folder.File("read-only/crawl"),
+         [](TWorkspace &w, const std::string &p) { return w.Exporter().ExportHandoff(p); }},
     };
     for (const auto &[path, run] : kExports) {
         SCOPED_TRACE(path);
@@ -794,12 +819,13 @@ TEST_F(HandoffExportTest, TheDialogNamesTheFileOfTheFolderThatCouldNotBeWritten)
     const std::size_t before = harness.Workspace().Log().Count();
     EXPECT_FALSE(harness.Workspace().Exporter().ExportHandoff(folder.File("conf")));
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to save file !");
-    EXPECT_EQ(harness.UI().dialogs.back().content.rfind(
-                  "The file \"" + folder.File("conf/regex-urlfilter.txt") + "\" could not be written: it is a folder.", 0),
+    EXPECT_EQ(harness.UI().dialogs.back().content.rfind("The file \"" + folder.File("conf/regex-urlfilter.txt") +
+                                                            "\" could not be written: it is a folder.",
+                                                        0),
               0u)
         << harness.UI().dialogs.back().content;
     EXPECT_FALSE(std::filesystem::exists(folder.File("conf/seeds.txt")));
     EXPECT_EQ(harness.Workspace().Log().Count(), before);
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,8 @@ void BrokenLinksSite(TTestSite &site)
     site.Html("/", "<a href=\"ok.html\">ok</a><a href=\"gone.html\">gone</a><a href=\"error.html\">error</a>"
                    "<img src=\"ok.png\"><img src=\"missing.png\"><img src=\"broken.png\">"
                    "<a href=\"mailto:someone@mail.example\">mail</a><a href=\"mailto:not..an@address\">bad</a>"
-                   "<a href=\"" + kClosedPort + "\">closed</a><a href=\"moved.html\">moved</a>");
+                   "<a href=\"" +
+                       kClosedPort + "\">closed</a><a href=\"moved.html\">moved</a>");
     site.Html("/ok.html", "<img src=\"ok.png\">");
     site.Page("/gone.html", {404, "gone"});
     site.Redirect("/moved.html", "/target.html", 301);
@@ -52,7 +53,7 @@ int Requests(const TTestSite &site, const std::string &path)
     return site.CountRequests("HEAD", path) + site.CountRequests("GET", path);
 }
 
-} // namespace
+}  // namespace
 
 TEST(LinkChecksTest, EveryCollectedLinkGetsItsStatusAndWalkedPagesAreNotCheckedAgain)
 {

@@ -1,10 +1,10 @@
 // Whole runs of a session against sites served on 127.0.0.1.
 #include "core/crawl/SiteStatus.h"
 #include "core/crawl/SiteWalker.h"
+#include "core/workspace/ThreadWait.h"
 #include "support/TestClocks.h"
 #include "support/TestSite.h"
 #include "support/WorkspaceHarness.h"
-#include "core/workspace/ThreadWait.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -37,11 +37,13 @@ TEST(RunControlTest, WaitForThreadsToEndServesThePumpUntilNoThreadRuns)
 {
     TCountingPump pump;
     int running = 3;
-    WaitForThreadsToEnd(pump, [&] { return running-- > 0; }, std::chrono::milliseconds(20));
+    WaitForThreadsToEnd(
+        pump, [&] { return running-- > 0; }, std::chrono::milliseconds(20));
     EXPECT_EQ(pump.served, 3);
 
     TCountingPump idle;
-    WaitForThreadsToEnd(idle, [] { return false; }, std::chrono::milliseconds(20), std::chrono::hours(1));
+    WaitForThreadsToEnd(
+        idle, [] { return false; }, std::chrono::milliseconds(20), std::chrono::hours(1));
     EXPECT_EQ(idle.served, 0);
 }
 
@@ -164,11 +166,11 @@ TEST_P(RunStopTest, StopCancelsWaitingSitesAndEndsTheWalks)
     TTestSite slow;
     TGate gate;
     for (int i = 0; i < 6; ++i) {
-        slow.Handler("/s" + std::to_string(i) + "/", [wait = gate.Waiter()](const httplib::Request &,
-                                                                          httplib::Response &response) {
-            wait();
-            response.set_content("<a href=\"next.html\">", "text/html");
-        });
+        slow.Handler("/s" + std::to_string(i) + "/",
+                     [wait = gate.Waiter()](const httplib::Request &, httplib::Response &response) {
+                         wait();
+                         response.set_content("<a href=\"next.html\">", "text/html");
+                     });
     }
     slow.Start();
     for (int i = 0; i < 6; ++i)
@@ -207,8 +209,8 @@ TEST(RunControlTest, ThreadWarningCanSendToTheOptionsThenGoOnOrAbort)
     EXPECT_FALSE(harness.Workspace().RunController().ExecuteRun());
     EXPECT_FALSE(harness.Workspace().Flags().Running);
 
-    harness.UI().answers.push_back({kFirstCommandButton, false});      // Modify: the options open
-    harness.UI().answers.push_back({kFirstCommandButton + 1, true});   // then keep it, and never again
+    harness.UI().answers.push_back({kFirstCommandButton, false});     // Modify: the options open
+    harness.UI().answers.push_back({kFirstCommandButton + 1, true});  // then keep it, and never again
     EXPECT_TRUE(harness.Workspace().RunController().ExecuteRun());
     EXPECT_EQ(harness.UI().optionPages, std::vector<std::string>{"threads"});
     EXPECT_EQ(harness.UI().dialogs.back().alertCode, "INF005");
@@ -216,7 +218,7 @@ TEST(RunControlTest, ThreadWarningCanSendToTheOptionsThenGoOnOrAbort)
     harness.Workspace().RunController().StopRun(false, false);
 }
 
-} // namespace
+}  // namespace
 
 TEST(RunControlTest, TheRunsTimeAndRatesStandStillOnceItEnded)
 {

@@ -1,8 +1,8 @@
 #include "core/config/Options.h"
 #include "core/session/ZOLXManager.h"
+#include "core/workspace/RunOptions.h"
 #include "support/TestSite.h"
 #include "support/WorkspaceHarness.h"
-#include "core/workspace/RunOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +114,4 @@ TEST_F(RunOptionsTest, TheGeneralSettingsOfASavedSessionAreTheSettingsFilesValue
               std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -112,7 +112,8 @@ TEST_F(SessionLifecycleTest, RepairedFileIsAcceptedOrRefusedByTheOption)
 
     ASSERT_TRUE(harness.Workspace().Session().LoadSessionFile(path));
     harness.Set("AgentRetry", std::int32_t{4});
-    EXPECT_EQ(harness.Workspace().SiteList().Row(0).site->Capabilities.AgentRetry, 0);  // the default when it was loaded
+    EXPECT_EQ(harness.Workspace().SiteList().Row(0).site->Capabilities.AgentRetry,
+              0);  // the default when it was loaded
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "File successfully loaded !");
 
     TWorkspaceHarness strict;
@@ -203,9 +204,11 @@ TEST_F(SessionLifecycleTest, FailedSaveKeepsTheOldFileAndName)
     harness.Add("http://b.example/");
     EXPECT_FALSE(harness.Workspace().Session().SaveSessionFile(m_folder.File("missing/folder/x.zolx")));
     EXPECT_EQ(harness.UI().dialogs.back().instruction, "Unable to save file !");
-    EXPECT_EQ(harness.UI().dialogs.back().content,
-              "The file \"" + m_folder.File("missing/folder/x.zolx") + "\" could not be written: its folder does "
-              "not exist.\\nThis file is not writable. Please, verify that you have rights to execute this command.\\n");
+    EXPECT_EQ(
+        harness.UI().dialogs.back().content,
+        "The file \"" + m_folder.File("missing/folder/x.zolx") +
+            "\" could not be written: its folder does "
+            "not exist.\\nThis file is not writable. Please, verify that you have rights to execute this command.\\n");
     EXPECT_EQ(harness.Workspace().Session().SessionFileName(), path);
     EXPECT_EQ(ReadWholeFile(path), before);
 }
@@ -246,4 +249,4 @@ TEST_F(SessionLifecycleTest, SavingThroughASymbolicLinkReplacesTheFileItPointsTo
     EXPECT_EQ(ReadWholeFile(m_folder.File("store/real.zolx")), "http://a.example/\r\n");
 }
 
-} // namespace
+}  // namespace

@@ -50,10 +50,10 @@ TEST(SiteListTest, NewRowAndItsNormalisedCaption)
 {
     TWorkspaceHarness harness;
     ASSERT_TRUE(harness.Workspace().SiteList().InsertSite(true, true, true, -1, 0, harness.Defaults(),
-                                               "www.site.example/dir/page.html?x=1#top"));
+                                                          "www.site.example/dir/page.html?x=1#top"));
     const TSiteRow &row = harness.Workspace().SiteList().Row(0);
-    const TSiteRowCells expected = {"http://www.site.example/dir/page.html?x=1", "0", "?", "? / ?", "?", "-", "-",
-                                    "-", "-", "queued"};
+    const TSiteRowCells expected = {
+        "http://www.site.example/dir/page.html?x=1", "0", "?", "? / ?", "?", "-", "-", "-", "-", "queued"};
     EXPECT_EQ(row.cells, expected);
     EXPECT_EQ(row.site->SiteRoot, "http://www.site.example/dir/");
     EXPECT_EQ(harness.Options().UrlHistory().Item(0), "http://www.site.example/dir/page.html?x=1");
@@ -68,7 +68,8 @@ TEST(SiteListTest, DuplicatesOfAWalkedSiteGoToItsWalkerOrAreDropped)
     EXPECT_FALSE(workspace.InsertSite("http://www.site.example/dir/other.html", 1, harness.Defaults()));
     EXPECT_EQ(workspace.SiteList().RowCount(), 1u);
     // The user may add it anyway (forced).
-    EXPECT_TRUE(workspace.SiteList().InsertSite(true, true, false, -1, 0, harness.Defaults(), "http://www.site.example/dir/x"));
+    EXPECT_TRUE(
+        workspace.SiteList().InsertSite(true, true, false, -1, 0, harness.Defaults(), "http://www.site.example/dir/x"));
     EXPECT_EQ(workspace.SiteList().RowCount(), 2u);
     // Another folder is another site.
     EXPECT_TRUE(workspace.InsertSite("http://www.site.example/elsewhere/", 1, harness.Defaults()));
@@ -87,9 +88,9 @@ TEST(SiteListTest, AddInsertsBeforeTheFirstSelectedRowAndSelectsOnlyIt)
         return true;
     };
     harness.Workspace().SiteList().AddSite();
-    EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://new.example/",
-                                                            "http://b.example/", "http://c.example/",
-                                                            "http://d.example/"}));
+    EXPECT_EQ(harness.Captions(),
+              (std::vector<std::string>{"http://a.example/", "http://new.example/", "http://b.example/",
+                                        "http://c.example/", "http://d.example/"}));
     EXPECT_EQ(harness.SelectedRows(), std::vector<std::size_t>{1});
 }
 
@@ -149,7 +150,8 @@ TEST(SiteListTest, SeveralSelectedSitesAreEditedAsAGroup)
     EXPECT_EQ(harness.UI().siteDialogs[0].group.size(), 2u);
     EXPECT_EQ(harness.UI().siteDialogs[0].url, MessageText(Msg::MultipleSelection));
     // The addresses and the order stay; only the chosen sites take the settings.
-    EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://c.example/"}));
+    EXPECT_EQ(harness.Captions(),
+              (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://c.example/"}));
     EXPECT_EQ(harness.Workspace().SiteList().Row(0).site->Capabilities.AgentRetry, 9);
     EXPECT_NE(harness.Workspace().SiteList().Row(1).site->Capabilities.AgentRetry, 9);
     EXPECT_EQ(harness.Workspace().SiteList().Row(2).site->Capabilities.AgentRetry, 9);
@@ -177,12 +179,13 @@ TEST(SiteListTest, WhyACollectedAddressNamesTheRuleThatKeptIt)
     harness.Set("FinderURLIEMode", std::int32_t{1});
     harness.Workspace().AddFoundItem("http://a.example/doc.pdf", "http://a.example/", 35);
     harness.Workspace().ExplainResult(0);
-    harness.Workspace().ExplainResult(5);   // no such row: nothing asked
+    harness.Workspace().ExplainResult(5);  // no such row: nothing asked
     inclusion.Clear();
     ASSERT_EQ(harness.UI().dialogs.size(), 1u);
     EXPECT_EQ(harness.UI().dialogs[0].instruction, "http://a.example/doc.pdf");
     EXPECT_NE(harness.UI().dialogs[0].content.find("Documents"), std::string::npos) << harness.UI().dialogs[0].content;
-    EXPECT_EQ(harness.UI().dialogs[0].content.find('\n'), std::string::npos) << "line breaks written as the dialog reads them";
+    EXPECT_EQ(harness.UI().dialogs[0].content.find('\n'), std::string::npos)
+        << "line breaks written as the dialog reads them";
 }
 
 TEST(SiteListTest, WhyAnAddressRobotsTxtRefusedNamesTheRule)
@@ -190,7 +193,7 @@ TEST(SiteListTest, WhyAnAddressRobotsTxtRefusedNamesTheRule)
     TWorkspaceHarness harness;
     TWorkspace &workspace = harness.Workspace();
     static_cast<TWalkerHost &>(workspace).NoteRobotsRefusal("http://a.example/private/x.html",
-                                                             "robots.txt refuses it (line 6: Disallow: /private/)");
+                                                            "robots.txt refuses it (line 6: Disallow: /private/)");
     workspace.AddFoundItem("http://a.example/private/x.html", "http://a.example/", 73);
     workspace.AddFoundItem("http://a.example/open.html", "http://a.example/", 73);
     workspace.ExplainResult(0);
@@ -312,8 +315,8 @@ TEST(SiteListTest, BulkAddReportsAnIncompleteText)
         dialog.settings.WalkerDefaultMaxPage = 55;
         return true;
     };
-    const bool complete =
-        harness.Workspace().SiteList().BulkAddSites("Sites importing", "http://one.example/\t\thttp://two.example/\tleft", '\t');
+    const bool complete = harness.Workspace().SiteList().BulkAddSites(
+        "Sites importing", "http://one.example/\t\thttp://two.example/\tleft", '\t');
     EXPECT_FALSE(complete);
     EXPECT_EQ(harness.Captions(), (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
     EXPECT_EQ(harness.Workspace().SiteList().Row(1).site->Capabilities.WalkerDefaultMaxPage, 55);
@@ -399,7 +402,7 @@ TEST(SiteListTest, ExploreOpensOnlyWebAddresses)
     EXPECT_EQ(harness.UI().opened, std::vector<std::string>{"http://a.example/"});
 }
 
-} // namespace
+}  // namespace
 
 TEST(SiteListTest, FilteredSelectionCommandsActOnlyOnTheRowsShownAndCountThem)
 {

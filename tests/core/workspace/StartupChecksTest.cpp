@@ -1,8 +1,8 @@
 #include "core/config/MRUList.h"
 #include "core/i18n/Messages.h"
 #include "core/platform/Version.h"
-#include "support/WorkspaceHarness.h"
 #include "core/workspace/StartupChecks.h"
+#include "support/WorkspaceHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,24 @@ TEST(StartupChecksTest, DialogsAndActionsFollowTheFactsAndTheStoredVersion)
         {"same version, no update check", {1920, 1080, true}, false, running, false, {}, false, false},
         {"update installed", {1920, 1080, true}, false, "Skiffmark 3.6.0.1", true, {}, false, true},
         {"small screen", {1024, 768, true}, false, running, false, {MessageText(Msg::ScreenResolution)}, false, false},
-        {"single processor", {1920, 1080, true}, true, running, false, {MessageText(Msg::SingleProcessorComputer)}, false, false},
+        {"single processor",
+         {1920, 1080, true},
+         true,
+         running,
+         false,
+         {MessageText(Msg::SingleProcessorComputer)},
+         false,
+         false},
         {"no TLS", {1920, 1080, false}, false, running, false, {MessageText(Msg::InitializationError)}, false, false},
-        {"everything at once", {800, 600, false}, true, running, false,
-         {MessageText(Msg::ScreenResolution), MessageText(Msg::SingleProcessorComputer), MessageText(Msg::InitializationError)}, false, false},
+        {"everything at once",
+         {800, 600, false},
+         true,
+         running,
+         false,
+         {MessageText(Msg::ScreenResolution), MessageText(Msg::SingleProcessorComputer),
+          MessageText(Msg::InitializationError)},
+         false,
+         false},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -92,4 +106,4 @@ TEST(StartupChecksTest, TheLastSessionIsOpenedAgainWhenAsked)
     }
 }
 
-} // namespace
+}  // namespace

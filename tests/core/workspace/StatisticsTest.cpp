@@ -14,7 +14,7 @@ TEST(StatisticsTest, FormulasOverSitesResultsAndTime)
 {
     std::vector<TSiteItem> sites(8);
     const std::uint8_t statuses[] = {kStatusTerminated, kStatusRedirected, kStatusTerminated, kStatusRootMedia,
-                                     kStatusWalking, kStatusPaused, kStatusNoResponse, kStatusRecycling};
+                                     kStatusWalking,    kStatusPaused,     kStatusNoResponse, kStatusRecycling};
     TStatisticsInput input;
     for (std::size_t i = 0; i < sites.size(); ++i) {
         sites[i].Status = statuses[i];
@@ -43,7 +43,7 @@ TEST(StatisticsTest, FormulasOverSitesResultsAndTime)
     EXPECT_EQ(value(kItemsRejected), 16);
     EXPECT_EQ(value(kPagesRefusedByRobots), 28);  // 0 + 1 + ... + 7
     EXPECT_EQ(value(kItemsTotal), 64);
-    EXPECT_EQ(value(kPagesPerHour), 1);  // 32 / 26.08, truncated
+    EXPECT_EQ(value(kPagesPerHour), 1);                              // 32 / 26.08, truncated
     EXPECT_EQ(statistics.Stat(kSelectivitySites).Text(), "25.00%");  // 100 - 3 * 100 / (3 + 0 + 1)
     EXPECT_EQ(statistics.Stat(kSelectivityPages).Text(), "20.00%");  // 100 - 32 * 100 / 40
     EXPECT_EQ(statistics.Stat(kSelectivityItems).Text(), "25.00%");
@@ -108,4 +108,4 @@ TEST(SessionLogTest, LinesAreKeptAndReadBackByNumber)
     EXPECT_EQ(log.Count(), 0u);
 }
 
-} // namespace
+}  // namespace

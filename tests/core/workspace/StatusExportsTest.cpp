@@ -4,11 +4,11 @@
 #include "core/export/StatusFields.h"
 #include "core/export/WorkbookLayout.h"
 #include "core/i18n/Messages.h"
+#include "core/text/StringUtil.h"
 #include "support/TextExportReader.h"
 #include "support/WorkspaceHarness.h"
 #include "support/XlsReader.h"
 #include "support/XlsxReader.h"
-#include "core/text/StringUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -60,20 +60,55 @@ std::vector<TStatusCase> StatusCases()
     TLinkStatus mail;
     mail.state = TLinkCheckState::Checked;
     return {
-        {"http://s.example/ok.html", {"http://s.example/"}, ok, true,
-         {"200 OK", "200", "", "0", "text/html", "1234", "15"}, "http", false},
-        {"http://s.example/moved", {"http://s.example/"}, moved, true,
-         {"301 Moved Permanently", "301", "http://s.example/new", "1", "", "", "20"}, "http", false},
-        {"http://s.example/missing", {"http://s.example/", "http://s.example/a", "http://s.example/b"}, missing, true,
-         {"404 Not Found", "404", "", "0", "text/html", "", "30"}, "http", true},
-        {"http://t.example/error", {"http://s.example/b"}, Answered(500, 40), true,
-         {"500 Internal Server Error", "500", "", "0", "", "", "40"}, "http", true},
-        {"http://slow.example/", {"http://s.example/a"}, Failed(TLinkFailure::Timeout, 5000), true,
-         {"time-out", "", "", "0", "", "", "5000"}, "timeout", true},
-        {"ftp://files.example/pub/x.zip", {"http://s.example/"}, {}, false,
-         {"not checked", "", "", "", "", "", ""}, "not-checked", false},
-        {"mailto:me@mail.example", {"http://s.example/a"}, mail, true,
-         {"well-formed address", "", "", "", "", "", ""}, "mail-well-formed", false},
+        {"http://s.example/ok.html",
+         {"http://s.example/"},
+         ok,
+         true,
+         {"200 OK", "200", "", "0", "text/html", "1234", "15"},
+         "http",
+         false},
+        {"http://s.example/moved",
+         {"http://s.example/"},
+         moved,
+         true,
+         {"301 Moved Permanently", "301", "http://s.example/new", "1", "", "", "20"},
+         "http",
+         false},
+        {"http://s.example/missing",
+         {"http://s.example/", "http://s.example/a", "http://s.example/b"},
+         missing,
+         true,
+         {"404 Not Found", "404", "", "0", "text/html", "", "30"},
+         "http",
+         true},
+        {"http://t.example/error",
+         {"http://s.example/b"},
+         Answered(500, 40),
+         true,
+         {"500 Internal Server Error", "500", "", "0", "", "", "40"},
+         "http",
+         true},
+        {"http://slow.example/",
+         {"http://s.example/a"},
+         Failed(TLinkFailure::Timeout, 5000),
+         true,
+         {"time-out", "", "", "0", "", "", "5000"},
+         "timeout",
+         true},
+        {"ftp://files.example/pub/x.zip",
+         {"http://s.example/"},
+         {},
+         false,
+         {"not checked", "", "", "", "", "", ""},
+         "not-checked",
+         false},
+        {"mailto:me@mail.example",
+         {"http://s.example/a"},
+         mail,
+         true,
+         {"well-formed address", "", "", "", "", "", ""},
+         "mail-well-formed",
+         false},
     };
 }
 
@@ -113,9 +148,9 @@ std::vector<std::string> Lines(const std::string &text)
 
 TEST_F(StatusExportsTest, StatusCellsOfEachKind)
 {
-    EXPECT_EQ(StatusFieldCaptions(), (std::vector<std::string>{"Status", "Status code", "Final URL", "Hops",
-                                                               "Content type", "Content length",
-                                                               "Response time (ms)"}));
+    EXPECT_EQ(StatusFieldCaptions(),
+              (std::vector<std::string>{"Status", "Status code", "Final URL", "Hops", "Content type", "Content length",
+                                        "Response time (ms)"}));
     for (std::size_t row = 0; row < cases.size(); ++row) {
         SCOPED_TRACE(cases[row].item);
         std::vector<std::string> cells;
@@ -135,7 +170,7 @@ TEST_F(StatusExportsTest, XmlRecordsEndWithTheirStatusFields)
 {
     ASSERT_TRUE(harness.Workspace().Exporter().ExportResultsAsXML(folder.File("links.xml")));
     const std::string xml = ReadWholeFile(folder.File("links.xml"));
-    static const char *const kElements[] = {"Status", "StatusCode", "FinalURL", "Hops",
+    static const char *const kElements[] = {"Status",      "StatusCode",    "FinalURL",    "Hops",
                                             "ContentType", "ContentLength", "ResponseTime"};
     std::size_t at = 0;
     for (const auto &c : cases) {
@@ -181,8 +216,8 @@ TEST_F(StatusExportsTest, CsvAndJsonLinesEndWithTheStatusForPrograms)
         }
         const auto &object = lines.records[row];
         EXPECT_EQ(object["status"], c.name);
-        static const char *const kKeys[] = {"status_code", "final_url", "hops", "content_type", "content_length",
-                                            "response_ms"};
+        static const char *const kKeys[] = {"status_code",  "final_url",      "hops",
+                                            "content_type", "content_length", "response_ms"};
         for (std::size_t i = 0; i < std::size(kKeys); ++i) {
             const auto &value = object[kKeys[i]];
             if (c.cells[i + 1].empty()) {
@@ -203,8 +238,8 @@ TEST_F(StatusExportsTest, WorkbookReportsEndTheirRowsWithTheStatusFields)
         bool rowPerPage;
     };
     // The detailed report: six cells, three page columns (the most pages), an empty column.
-    const TReportCase kReports[] = {{0, 0, false}, {1, 7, false}, {2, 11, false}, {3, 8, true}, {4, 7, false},
-                                    {5, 8, true}};
+    const TReportCase kReports[] = {{0, 0, false}, {1, 7, false}, {2, 11, false},
+                                    {3, 8, true},  {4, 7, false}, {5, 8, true}};
     for (const auto &r : kReports) {
         SCOPED_TRACE(r.report);
         for (const bool xlsx : {false, true}) {
@@ -276,8 +311,9 @@ TEST_F(StatusExportsTest, TemplateRecordsEndWithTheStatusFields)
                 const std::vector<std::string> fields = Split(lines[line++], ';');
                 ASSERT_EQ(fields.size(), t.leading + 7);
                 EXPECT_EQ(fields[0], c.item);
-                EXPECT_EQ(std::vector<std::string>(fields.begin() + static_cast<std::ptrdiff_t>(t.leading), fields.end()),
-                          c.cells);
+                EXPECT_EQ(
+                    std::vector<std::string>(fields.begin() + static_cast<std::ptrdiff_t>(t.leading), fields.end()),
+                    c.cells);
             }
         }
         EXPECT_EQ(line, lines.size());
@@ -377,4 +413,4 @@ TEST_F(StatusExportsTest, BrokenLinksSheetOfTheWorkbookReports)
     }
 }
 
-} // namespace
+}  // namespace
