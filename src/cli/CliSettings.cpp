@@ -89,7 +89,7 @@ std::string OneLine(const std::string &text)
 int RunOptions(const TSettings &settings, const std::vector<std::string> &arguments)
 {
     if (!arguments.empty()) {
-        Tell(6110);
+        Tell(Msg::OptionsTakesNoArguments);
         return kExitUsage;
     }
     for (const auto &parameter : settings.options->Parameters()) {
@@ -102,7 +102,7 @@ int RunOptions(const TSettings &settings, const std::vector<std::string> &argume
 int RunSet(TSettings &settings, const std::vector<std::string> &arguments)
 {
     if (arguments.empty()) {
-        Tell(6146);
+        Tell(Msg::SetUsage);
         return kExitUsage;
     }
     TOptions &options = *settings.options;
@@ -111,7 +111,7 @@ int RunSet(TSettings &settings, const std::vector<std::string> &arguments)
     for (const auto &argument : arguments) {
         const auto equals = argument.find('=');
         if (equals == std::string::npos || equals == 0) {
-            Tell(6129, {"set", argument});
+            Tell(Msg::NeedsOptionValue, {"set", argument});
             return kExitUsage;
         }
         const std::string name = argument.substr(0, equals);
@@ -125,11 +125,11 @@ int RunSet(TSettings &settings, const std::vector<std::string> &arguments)
         }
         const TOptionTextCheck check = CheckOptionText(options, *parameter, text, TOptionUse::Stored);
         if (check.verdict == TOptionTextVerdict::NotOfItsKind) {
-            Tell(6131, {text, name});
+            Tell(Msg::NotAValueForOption, {text, name});
             return kExitUsage;
         }
         if (check.verdict == TOptionTextVerdict::OutOfRange) {
-            Tell(6132, {text, name, check.allowed});
+            Tell(Msg::OutOfRangeForOption, {text, name, check.allowed});
             return kExitUsage;
         }
         values.emplace_back(parameter, check.value);
@@ -138,28 +138,28 @@ int RunSet(TSettings &settings, const std::vector<std::string> &arguments)
     // Where the values could not last, nothing is saved, and the user is told so.
     const std::string &file = settings.hive->Path();
     if (settings.hive->Problem() != THiveProblem::None) {
-        Tell(6138, {file, MessageText(HiveProblemReason(settings.hive->Problem()))});
+        Tell(Msg::OptionsNotSavedTo, {file, MessageText(HiveProblemReason(settings.hive->Problem()))});
         return kExitFailure;
     }
     const auto password = std::find_if(values.begin(), values.end(),
                                        [](const auto &value) { return value.first->ValueName() == "ProxyPassword"; });
     if (password != values.end() && !options.SecretsPersistent()) {
-        Tell(6144, {file});
+        Tell(Msg::NoSecretStore, {file});
         return kExitFailure;
     }
     for (const auto &[parameter, value] : values)
         parameter->SetValue(value);
     SetLanguage(options.Integer(Opt::Language));
     if (!options.SaveAll(false)) {
-        Tell(6138, {file, MessageText(Msg::FileLocked)});
+        Tell(Msg::OptionsNotSavedTo, {file, MessageText(Msg::FileLocked)});
         return kExitFailure;
     }
     if (password != values.end() &&
         settings.secrets->Lookup("ProxyPassword").value_or(std::string()) != std::get<std::string>(password->second)) {
-        Tell(6145);
+        Tell(Msg::SecretNotKept);
         return kExitFailure;
     }
-    Tell(6137, {static_cast<std::int64_t>(values.size()), file});
+    Tell(Msg::OptionsSaved, {static_cast<std::int64_t>(values.size()), file});
     return kExitOk;
 }
 
@@ -176,7 +176,7 @@ int RunMessages(const std::vector<std::string> &arguments)
         const std::string &argument = arguments[i];
         if (argument == "--lang") {
             if (i + 1 == arguments.size()) {
-                Tell(6128, {"--lang"});
+                Tell(Msg::NeedsValue, {"--lang"});
                 return kExitUsage;
             }
             const std::string &code = arguments[++i];
@@ -185,14 +185,14 @@ int RunMessages(const std::vector<std::string> &arguments)
             } else if (code == "fr") {
                 language = kLanguageFrench;
             } else {
-                Tell(6147, {code});
+                Tell(Msg::UnknownLanguage, {code});
                 return kExitUsage;
             }
             continue;
         }
         int id = 0;
         if (!ParseInt32(argument, id)) {
-            Tell(6148, {argument});
+            Tell(Msg::NotAMessageId, {argument});
             return kExitUsage;
         }
         ids.push_back(id);

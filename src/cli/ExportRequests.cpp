@@ -87,7 +87,7 @@ bool CheckTemplate(const TOptions &options, int index)
 {
     if (options.Templates().Template(index))
         return true;
-    Tell(6126, {std::int64_t{index}, std::int64_t{options.Templates().Count() - 1}});
+    Tell(Msg::NoSuchTemplate, {std::int64_t{index}, std::int64_t{options.Templates().Count() - 1}});
     return false;
 }
 
@@ -95,7 +95,7 @@ bool CheckReport(int report, int last)
 {
     if (report <= last)
         return true;
-    Tell(6125, {std::int64_t{report}, std::int64_t{last}});
+    Tell(Msg::NoSuchReport, {std::int64_t{report}, std::int64_t{last}});
     return false;
 }
 
@@ -160,7 +160,7 @@ bool ParseExport(const std::string &argument, TExport &item)
     const bool fileGiven = IsClipboardKind(item.kind) ? file.empty() : !file.empty();
     if (!known || !fileGiven ||
         !ParseKindArguments(item.kind, equals == std::string::npos ? "" : head.substr(equals + 1), item)) {
-        Tell(6127, {argument});
+        Tell(Msg::NotAnExport, {argument});
         return false;
     }
     const std::string extension = ExtensionOf(item.kind);
@@ -197,7 +197,7 @@ bool CheckWritable(const std::string &path)
     const int errorNumber = CheckFileCanBeWritten(path);
     if (errorNumber == 0)
         return true;
-    Tell(6133, {path, FileErrorText(errorNumber)});
+    Tell(Msg::CannotBeWritten, {path, FileErrorText(errorNumber)});
     return false;
 }
 
@@ -206,7 +206,7 @@ bool CheckHandoffFolder(const std::string &path)
     const THandoffProblem problem = CheckHandoffCanBeWritten(path);
     if (problem.errorNumber == 0)
         return true;
-    Tell(6133, {problem.path, FileErrorText(problem.errorNumber)});
+    Tell(Msg::CannotBeWritten, {problem.path, FileErrorText(problem.errorNumber)});
     return false;
 }
 

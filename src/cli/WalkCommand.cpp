@@ -49,7 +49,7 @@ bool ParseSetting(const std::string &argument, std::vector<std::pair<std::string
 {
     const auto equals = argument.find('=');
     if (equals == std::string::npos || equals == 0) {
-        Tell(6129, {"--set", argument});
+        Tell(Msg::NeedsOptionValue, {"--set", argument});
         return false;
     }
     settings.emplace_back(argument.substr(0, equals), argument.substr(equals + 1));
@@ -62,7 +62,7 @@ bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest 
         const std::string &argument = arguments[i];
         auto value = [&]() -> const std::string * {
             if (i + 1 == arguments.size()) {
-                Tell(6128, {argument});
+                Tell(Msg::NeedsValue, {argument});
                 return nullptr;
             }
             return &arguments[++i];
@@ -92,7 +92,7 @@ bool ParseWalkArguments(const std::vector<std::string> &arguments, TWalkRequest 
         } else if (argument == "--quiet") {
             request.quiet = true;
         } else if (!argument.empty() && argument[0] == '-') {
-            Tell(6130, {"walk", argument});
+            Tell(Msg::UnknownOption, {"walk", argument});
             return false;
         } else {
             request.urls.push_back(argument);
@@ -114,9 +114,9 @@ bool ApplySettings(TOptions &options, const TWalkRequest &request, TRunOptions &
         return false;
     }
     if (refusal.check.verdict == TOptionTextVerdict::OutOfRange)
-        Tell(6132, {refusal.text, refusal.name, refusal.check.allowed});
+        Tell(Msg::OutOfRangeForOption, {refusal.text, refusal.name, refusal.check.allowed});
     else
-        Tell(6131, {refusal.text, refusal.name});
+        Tell(Msg::NotAValueForOption, {refusal.text, refusal.name});
     return false;
 }
 
@@ -229,7 +229,7 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
 
     TLogStream log;
     if (!request.logFile.empty() && !log.Open(request.logFile)) {
-        Tell(6123, {request.logFile, FileErrorText(errno)});
+        Tell(Msg::CannotWriteLog, {request.logFile, FileErrorText(errno)});
         return kExitFailure;
     }
 
@@ -266,7 +266,7 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
     g_interrupts = 0;
     std::signal(SIGINT, OnInterrupt);
     if (!workspace.RunController().ExecuteRun()) {
-        Tell(6122);
+        Tell(Msg::WalkNotStarted);
         return kExitFailure;
     }
     // A second Ctrl+C lets the walkers go instead of waiting for them.
@@ -288,7 +288,7 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
                   [&] {
                       if (g_interrupts > 0 && !interrupted) {
                           interrupted = true;
-                          Tell(6121);
+                          Tell(Msg::StoppingWalk);
                           workspace.RunController().StopRun(true);
                           return;
                       }
@@ -312,7 +312,7 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
     }
     workspace.SetLogListener(nullptr);
     if (!log.Close()) {
-        Tell(6124, {request.logFile});
+        Tell(Msg::LogNotWrittenWhole, {request.logFile});
         result = kExitFailure;
     }
     return result;
@@ -340,7 +340,7 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
             if (!ParseExport(arguments[++i], item))
                 return kExitUsage;
             if (!IsSiteExport(item)) {
-                Tell(6134);
+                Tell(Msg::ImportHasNoLinks);
                 return kExitUsage;
             }
             exports.push_back(std::move(item));
@@ -376,13 +376,13 @@ int RunImport(TSettings &settings, const std::vector<std::string> &arguments)
         std::cerr << line << '\n';
     }
     if (workspace.SiteList().RowCount() == 0) {
-        Tell(6136, {textFile});
+        Tell(Msg::NothingImported, {textFile});
         return kExitFailure;
     }
     if (!saveFile.empty()) {
         if (!workspace.Session().SaveSessionFile(saveFile))
             return kExitFailure;
-        Tell(6117, {static_cast<std::int64_t>(workspace.SiteList().RowCount()), saveFile});
+        Tell(Msg::SitesSaved, {static_cast<std::int64_t>(workspace.SiteList().RowCount()), saveFile});
     }
     for (const auto &item : exports) {
         busyProgress.Begin(item.kind + (item.target.empty() ? std::string() : " " + item.target));

@@ -5,6 +5,7 @@
 #include "core/crawl/Srcset.h"
 #include "core/crawl/TagScanner.h"
 #include "core/crawl/URI.h"
+#include "core/i18n/MessageIds.h"
 #include "core/rules/RuleLists.h"
 #include "core/text/StringUtil.h"
 
@@ -139,20 +140,22 @@ void ModernLinkSteps(const std::string &source, const TSiteWalkerCapabilities &s
                      const TClock &clock, TPageAnalysisEvents &events)
 {
     if (!settings.AgentHandleXML)  // else the link step above took them
-        TagStep(563, TTagKind::Link, "href=", TLinkSource::LinkHref, source, openings, clock, events);
-    TagStep(561, TTagKind::Source,
+        TagStep(Msg::LogSearchingLinkTags, TTagKind::Link, "href=", TLinkSource::LinkHref, source, openings, clock,
+                events);
+    TagStep(Msg::LogSearchingMediaSources, TTagKind::Source,
             {{"srcset=", TValueReading::Srcset, TLinkSource::SourceSrcset},
              {"src=", TValueReading::AsWritten, TLinkSource::SourceSrc}},
             source, openings, clock, events);
-    TagStep(562, TTagKind::Video, "poster=", TLinkSource::VideoPoster, source, openings, clock, events);
+    TagStep(Msg::LogSearchingVideoPosters, TTagKind::Video, "poster=", TLinkSource::VideoPoster, source, openings,
+            clock, events);
     if (events.StopRequested())
         return;
-    events.StepBegins(564);
+    events.StepBegins(Msg::LogSearchingCssAttributes);
     const TTagScan styled = FindStyledTags(source, TBudget(kScanBudgetMs, clock), StopCheckOf(events));
     ReportTags(styled, {{"style=", TValueReading::CssUrls, TLinkSource::CssUrlInStyleAttribute}}, events);
     if (events.StopRequested())
         return;
-    events.StepBegins(565);
+    events.StepBegins(Msg::LogSearchingCssBlocks);
     const TTagScan blocks = FindStyleBlocks(source, TBudget(kScanBudgetMs, clock), StopCheckOf(events));
     for (const auto block : blocks.tags) {
         if (events.StopRequested())
@@ -199,7 +202,7 @@ void XmlElementStep(std::string_view elementName, const std::string &source, con
 {
     if (events.StopRequested())
         return;
-    events.StepBegins(516);
+    events.StepBegins(Msg::LogXmlTagsSearching);
     const TTagScan elements = FindXmlElements(source, elementName, TBudget(kScanBudgetMs, clock), StopCheckOf(events));
     for (const auto element : elements.tags) {
         if (events.StopRequested())
@@ -230,33 +233,39 @@ void AnalysePageText(std::string &source, const TSiteWalkerCapabilities &setting
     const TTagOpenings openings(source);
     DocumentBaseStep(source, openings, clock, events);
     if (settings.AgentHandleMetaRedirects && !events.StopRequested()) {
-        events.StepBegins(519);
+        events.StepBegins(Msg::LogMetaRefreshSearching);
         const TTagScan meta =
             ScanMetaTag("http-equiv", "refresh", source, TBudget(kScanBudgetMs, clock), StopCheckOf(events));
         if (!meta.tags.empty() && meta.tags.front().size() > 30)
             ExtractAndReport("url=", meta.tags.front(), TLinkSource::MetaRefresh, events);
     }
     if (settings.AgentHandleXML)
-        TagStep(515, TTagKind::Link, "href=", TLinkSource::LinkHref, source, openings, clock, events);
+        TagStep(Msg::LogXmlLinksSearching, TTagKind::Link, "href=", TLinkSource::LinkHref, source, openings, clock,
+                events);
     const bool xml = IsXml(source);
     if (xml) {
         XmlElementStep("link", source, clock, events);
         XmlElementStep("id", source, clock, events);
     }
-    TagStep(504, TTagKind::Anchor, "href=", TLinkSource::AnchorHref, source, openings, clock, events);
+    TagStep(Msg::LogLinksSearching, TTagKind::Anchor, "href=", TLinkSource::AnchorHref, source, openings, clock,
+            events);
     if (settings.AgentHandleFrames && !xml)
-        TagStep(503, TTagKind::Frame, "src=", TLinkSource::FrameSrc, source, openings, clock, events);
+        TagStep(Msg::LogFramesSearching, TTagKind::Frame, "src=", TLinkSource::FrameSrc, source, openings, clock,
+                events);
     if (settings.ModernLinkSources) {  // one scan of the images for both attributes
-        TagStep(523, TTagKind::Image,
+        TagStep(Msg::LogSearchingImages, TTagKind::Image,
                 {{"src=", TValueReading::AsWritten, TLinkSource::ImageSrc},
                  {"srcset=", TValueReading::Srcset, TLinkSource::ImageSrcset}},
                 source, openings, clock, events);
     } else {
-        TagStep(523, TTagKind::Image, "src=", TLinkSource::ImageSrc, source, openings, clock, events);
+        TagStep(Msg::LogSearchingImages, TTagKind::Image, "src=", TLinkSource::ImageSrc, source, openings, clock,
+                events);
     }
-    TagStep(525, TTagKind::Area, "href=", TLinkSource::AreaHref, source, openings, clock, events);
-    TagStep(524, TTagKind::Script, "src=", TLinkSource::ScriptSrc, source, openings, clock, events);
-    TagStep(526, TTagKind::Form, "action=", TLinkSource::FormAction, source, openings, clock, events);
+    TagStep(Msg::LogSearchingMapZones, TTagKind::Area, "href=", TLinkSource::AreaHref, source, openings, clock, events);
+    TagStep(Msg::LogSearchingScripts, TTagKind::Script, "src=", TLinkSource::ScriptSrc, source, openings, clock,
+            events);
+    TagStep(Msg::LogSearchingForms, TTagKind::Form, "action=", TLinkSource::FormAction, source, openings, clock,
+            events);
     if (settings.ModernLinkSources)
         ModernLinkSteps(source, settings, openings, clock, events);
 }
@@ -267,7 +276,7 @@ void AnalyseStyleSheetText(const std::string &source, const TSiteWalkerCapabilit
     ApplyPageRules(source, settings, siteLevel, verdict, events);
     if (!verdict.accepted || events.StopRequested())
         return;
-    events.StepBegins(566);
+    events.StepBegins(Msg::LogSearchingCssSheet);
     ReportAll(FindCssUrls(source), TLinkSource::CssUrlInStyleSheet, events);
 }
 

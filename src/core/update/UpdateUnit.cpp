@@ -79,7 +79,7 @@ TTaskDialog TUpdateUnit::UpdateDialog(int instruction, const std::string &conten
 void TUpdateUnit::ShowUpdateError(int message, const char *alertCode, const std::string &details)
 {
     // The catalogue's text, and under it what really went wrong.
-    TTaskDialog dialog = UpdateDialog(5023, MessageText(message));
+    TTaskDialog dialog = UpdateDialog(Msg::UpdateError, MessageText(message));
     dialog.details = details;
     dialog.alertCode = alertCode;
     dialog.icon = TDialogIcon::Error;
@@ -105,7 +105,7 @@ void TUpdateUnit::CheckForUpdate(bool interactive)
     bool completed = true;
     if (interactive) {
         TProgressDialog progress;
-        progress.dialog = UpdateDialog(5000, MessageText(Msg::UpdateSearchingContent));
+        progress.dialog = UpdateDialog(Msg::UpdateSearching, MessageText(Msg::UpdateSearchingContent));
         progress.dialog.cancelOnly = true;
         progress.progress = [checker] { return checker->Progress(); };
         completed = m_ui.ShowProgressDialog(progress).button == kAnswerOK;
@@ -116,11 +116,11 @@ void TUpdateUnit::CheckForUpdate(bool interactive)
         checker->Cancel();
     } else if (checker->CheckFailed()) {
         std::cerr << "update: the check failed: " << checker->FailureText() << '\n';
-        ShowUpdateError(601, "UPD999", UpdateFailureDetails(checker->Failure()));
+        ShowUpdateError(Msg::UpdateServerUnreachable, "UPD999", UpdateFailureDetails(checker->Failure()));
     } else if (checker->Found()) {
         Offer(checker->Reading(), settings);
     } else if (interactive) {
-        TTaskDialog dialog = UpdateDialog(3071, MessageText(Msg::UpToDate));
+        TTaskDialog dialog = UpdateDialog(Msg::NoUpdate, MessageText(Msg::UpToDate));
         dialog.alertCode = "UPD002";
         m_ui.ShowTaskDialog(dialog);
     }
@@ -130,8 +130,8 @@ void TUpdateUnit::CheckForUpdate(bool interactive)
 
 void TUpdateUnit::Offer(const TUpdateReading &reading, const TUpdateSettings &settings)
 {
-    TTaskDialog offer =
-        UpdateDialog(5002, FormatText(MessageText(Msg::UpdateAvailableContent), {reading.release.name}));
+    TTaskDialog offer = UpdateDialog(Msg::UpdateAvailable,
+                                     FormatText(MessageText(Msg::UpdateAvailableContent), {reading.release.name}));
     offer.footer = MessageText(Msg::UpdateRecommended);
     offer.commandButtons = {MessageText(Msg::DownloadAndInstall), MessageText(Msg::DownloadOnly),
                             MessageText(Msg::DoNothing)};
@@ -144,7 +144,7 @@ void TUpdateUnit::Offer(const TUpdateReading &reading, const TUpdateSettings &se
                                                           installNow ? kInstallSuffix : kDownloadOnlySuffix);
     Launch(downloader);
     TProgressDialog progress;
-    progress.dialog = UpdateDialog(5008, MessageText(Msg::UpdateDownloadingContent));
+    progress.dialog = UpdateDialog(Msg::UpdateDownloading, MessageText(Msg::UpdateDownloadingContent));
     progress.dialog.cancelOnly = true;
     progress.progress = [downloader] { return downloader->Progress(); };
     if (m_ui.ShowProgressDialog(progress).button != kAnswerOK) {
@@ -153,7 +153,7 @@ void TUpdateUnit::Offer(const TUpdateReading &reading, const TUpdateSettings &se
     }
     if (downloader->DownloadFailed()) {
         std::cerr << "update: the download failed: " << downloader->FailureText() << '\n';
-        ShowUpdateError(602, "UPD001", UpdateFailureDetails(downloader->Failure()));
+        ShowUpdateError(Msg::UpdateDownloadError, "UPD001", UpdateFailureDetails(downloader->Failure()));
         return;
     }
     m_downloaded = true;
@@ -183,7 +183,7 @@ bool TUpdateUnit::StartInstaller()
                                                                 : 6180;
     const std::string details = cause == 6180 ? FormatText(MessageText(cause), {m_installerFile, error})
                                               : FormatText(MessageText(cause), {m_installerFile});
-    ShowUpdateError(602, "UPD001", details);
+    ShowUpdateError(Msg::UpdateDownloadError, "UPD001", details);
     return false;
 }
 
@@ -195,7 +195,7 @@ TUpdateUnit::TCloseDecision TUpdateUnit::OnCloseRequest()
     auto waiter = std::make_shared<TUpdateWaiter>(m_settings(), seconds);
     Launch(waiter);
     TProgressDialog countdown;
-    countdown.dialog = UpdateDialog(5010, MessageText(Msg::UpdateRestartContent));
+    countdown.dialog = UpdateDialog(Msg::Restarting, MessageText(Msg::UpdateRestartContent));
     countdown.dialog.cancelOnly = true;
     countdown.dialog.footer = FormatText(MessageText(Msg::RestartCountdown), {static_cast<std::int64_t>(seconds)});
     countdown.progress = [waiter] { return waiter->Progress(); };
@@ -206,7 +206,7 @@ TUpdateUnit::TCloseDecision TUpdateUnit::OnCloseRequest()
         return StartInstaller() ? TCloseDecision::Close : TCloseDecision::Refuse;
 
     waiter->Cancel();
-    TTaskDialog aborted = UpdateDialog(5013, MessageText(Msg::UpdateAbortedContent));
+    TTaskDialog aborted = UpdateDialog(Msg::UpdateAborted, MessageText(Msg::UpdateAbortedContent));
     aborted.icon = TDialogIcon::Warning;
     m_ui.ShowTaskDialog(aborted);
     m_downloaded = false;
@@ -226,7 +226,7 @@ void TUpdateUnit::RunPostInstallation(std::function<void()> upgrade)
     auto updater = std::make_shared<TUpdateUpdater>(m_settings(), std::move(upgrade));
     Launch(updater);
     TProgressDialog setup;
-    setup.dialog = UpdateDialog(5015, MessageText(Msg::UpdateSetupContent));
+    setup.dialog = UpdateDialog(Msg::UpdateSetup, MessageText(Msg::UpdateSetupContent));
     setup.dialog.cancelOnly = true;
     setup.progress = [updater] { return updater->Progress(); };
     m_ui.ShowProgressDialog(setup);
@@ -234,7 +234,8 @@ void TUpdateUnit::RunPostInstallation(std::function<void()> upgrade)
     while (updater->Progress() < 100)
         m_host.LetEventsRun();
 
-    TTaskDialog welcome = UpdateDialog(606, FormatText(MessageText(Msg::UpdatedAndOperational), {FullVersion()}));
+    TTaskDialog welcome =
+        UpdateDialog(Msg::Welcome, FormatText(MessageText(Msg::UpdatedAndOperational), {FullVersion()}));
     m_ui.ShowTaskDialog(welcome);
     m_host.ShowWhatsNew();
     m_host.SetRibbonEnabled(true);

@@ -207,7 +207,8 @@ TSiteTable TExporter::SiteTable() const
 
 bool TExporter::ExportSitesAsText(const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(kTextFilter, 61, ".txt") : std::optional<std::string>(path);
+    const auto target =
+        path.empty() ? ChooseExportFile(kTextFilter, Msg::ExportSitesAsText, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
     const TSiteList &sites = m_workspace.SiteList();
@@ -221,7 +222,8 @@ bool TExporter::ExportSitesAsText(const std::string &path)
 
 bool TExporter::ExportResultsAsText(const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(kTextFilter, 60, ".txt") : std::optional<std::string>(path);
+    const auto target =
+        path.empty() ? ChooseExportFile(kTextFilter, Msg::ExportUrlsAsText, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
     return WriteExport(*target, m_results.Count(), [&](const std::function<void()> &rowDone) {
@@ -270,7 +272,8 @@ bool TExporter::ExportResultsToClipboard()
 
 bool TExporter::ExportShownResultsAsText(const std::vector<std::string_view> &items, const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(kTextFilter, 6013, ".txt") : std::optional<std::string>(path);
+    const auto target =
+        path.empty() ? ChooseExportFile(kTextFilter, Msg::ExportShown, ".txt") : std::optional<std::string>(path);
     if (!target)
         return false;
     return WriteExport(*target, items.size(), [&](const std::function<void()> &rowDone) {
@@ -285,7 +288,8 @@ bool TExporter::ExportShownResultsAsText(const std::vector<std::string_view> &it
 
 bool TExporter::ExportSitesAsXML(const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(kXmlFilter, 72, ".xml") : std::optional<std::string>(path);
+    const auto target =
+        path.empty() ? ChooseExportFile(kXmlFilter, Msg::ExportSitesAsXml, ".xml") : std::optional<std::string>(path);
     if (!target)
         return false;
     const TSiteTable table = SiteTable();
@@ -296,7 +300,8 @@ bool TExporter::ExportSitesAsXML(const std::string &path)
 
 bool TExporter::ExportResultsAsXML(const std::string &path)
 {
-    const auto target = path.empty() ? ChooseExportFile(kXmlFilter, 72, ".xml") : std::optional<std::string>(path);
+    const auto target =
+        path.empty() ? ChooseExportFile(kXmlFilter, Msg::ExportSitesAsXml, ".xml") : std::optional<std::string>(path);
     if (!target)
         return false;
     return WriteStreamedExport(*target, m_results.Count(), [&](const TTextSink &sink, const TRowDone &rowDone) {

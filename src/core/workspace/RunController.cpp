@@ -106,7 +106,7 @@ bool TRunController::ExecuteRun()
     m_threadManagerEnabled = true;
     m_threadBudget = m_options.Integer(Opt::ThreadsMax);
     m_pressure = 0;
-    LogRunBanner(3137);
+    LogRunBanner(Msg::ExecutionBegin);
     m_workspace.Status().RefreshMainWindow();
     return true;
 }
@@ -288,7 +288,7 @@ void TRunController::StopAllAndWait()
             m_stopProgress = (active - left) * 100 / active;
         }
     }
-    LogRunBanner(3138);
+    LogRunBanner(Msg::ExecutionEnd);
     m_stopProgress = 100;
     m_workspace.Status().IdleRefresh();
     m_ui.SetBusyCursor(false);

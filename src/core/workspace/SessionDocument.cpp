@@ -41,7 +41,7 @@ bool TSessionDocument::ConfirmCloseSession()
 {
     if (m_workspace.SiteList().RowCount() == 0 && m_workspace.Results().Count() == 0)
         return true;
-    TTaskDialog dialog = SessionDialog(5024, 5025, TDialogIcon::Question);
+    TTaskDialog dialog = SessionDialog(Msg::ClosingCurrentSession, Msg::ConfirmCloseSession, TDialogIcon::Question);
     dialog.yesNo = true;
     return m_ui.ShowTaskDialog(dialog).button == kAnswerYes;
 }
@@ -97,7 +97,7 @@ bool TSessionDocument::AskOpenSettings()
         return true;
     if (mode != 0)
         return false;
-    TTaskDialog dialog = SessionDialog(5029, 5030, TDialogIcon::Question);
+    TTaskDialog dialog = SessionDialog(Msg::OpeningSessionFile, Msg::ConfirmOpenWithSettings, TDialogIcon::Question);
     dialog.alertCode = "INF001";
     dialog.commandButtons = {MessageText(Msg::LoadSitesAndSettings), MessageText(Msg::LoadSitesOnly)};
     return m_ui.ShowTaskDialog(dialog).button == kFirstCommandButton;
@@ -110,7 +110,7 @@ bool TSessionDocument::AskSaveSettings()
         return true;
     if (mode != 0)
         return false;
-    TTaskDialog dialog = SessionDialog(5039, 5040, TDialogIcon::Question);
+    TTaskDialog dialog = SessionDialog(Msg::SavingSessionFile, Msg::ConfirmSaveWithSettings, TDialogIcon::Question);
     dialog.alertCode = "INF002";
     dialog.commandButtons = {MessageText(Msg::SaveSitesAndSettings), MessageText(Msg::SaveSitesOnly)};
     return m_ui.ShowTaskDialog(dialog).button == kFirstCommandButton;
@@ -122,7 +122,7 @@ void TSessionDocument::ShowLoadError(int errorCode)
                         : errorCode == kZOLXRepaired  ? 5036
                         : errorCode == kZOLXNotWhole  ? 6109
                                                       : 5038;
-    TTaskDialog dialog = SessionDialog(5033, content, TDialogIcon::Error);
+    TTaskDialog dialog = SessionDialog(Msg::UnableToReadFile, content, TDialogIcon::Error);
     dialog.alertCode = "ZOL" + ZeroPadded(errorCode, 3);
     m_ui.ShowTaskDialog(dialog);
 }
@@ -160,7 +160,7 @@ bool TSessionDocument::ReadSessionInto(const std::string &givenPath, bool fresh)
     }
     m_workspace.Status().RefreshMainWindow();
     if (code == kZOLXRepaired) {
-        TTaskDialog dialog = SessionDialog(5058, 5059, TDialogIcon::Information);
+        TTaskDialog dialog = SessionDialog(Msg::FileSuccessfullyLoaded, Msg::FileCorrected, TDialogIcon::Information);
         dialog.alertCode = "INF008";
         ShowAlert(m_ui, m_options, dialog, "AlertOnCorrectZOLX", 65);
     }
@@ -191,7 +191,7 @@ bool TSessionDocument::SaveSessionFile(const std::string &givenPath)
         manager.SaveToFile(path, m_workspace.SiteList().Sites(false), AskSaveSettings(), m_options);
     });
     if (manager.ErrorCode() != kZOLXOk) {
-        TTaskDialog dialog = SessionDialog(5037, 5034, TDialogIcon::Error);
+        TTaskDialog dialog = SessionDialog(Msg::UnableToSaveFile, Msg::FileNotWritable, TDialogIcon::Error);
         dialog.content = FileNotWrittenText(path, manager.SystemErrorNumber()) + dialog.content;
         m_ui.ShowTaskDialog(dialog);
         return false;

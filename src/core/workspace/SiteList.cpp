@@ -272,7 +272,8 @@ void TSiteList::DeleteSite()
     dialog.title = MessageText(Msg::SitesManagement);
     dialog.instruction = MessageText(selected == 1 ? 5045 : 5053);
     // Says how many sites go, and that those the filter hides stay.
-    dialog.content = CountedContent(selected == 1 ? 5052 : 5054, selected, selected == 1 ? 0 : 6150, 6151);
+    dialog.content =
+        CountedContent(selected == 1 ? 5052 : 5054, selected, selected == 1 ? 0 : 6150, Msg::HiddenSitesKept);
     dialog.icon = TDialogIcon::Question;
     dialog.yesNo = true;
     // Answering No keeps the rows and the option as they were.
@@ -344,7 +345,8 @@ void TSiteList::ReinjectSite()
         TTaskDialog dialog;
         dialog.title = MessageText(Msg::SessionManager);
         dialog.instruction = MessageText(Msg::ClosingCurrentSession);
-        dialog.content = CountedContent(5025, ShownRowCount(), 6152, 6153);
+        dialog.content =
+            CountedContent(Msg::ConfirmCloseSession, ShownRowCount(), Msg::ShownSitesReinjected, Msg::HiddenSitesLeave);
         dialog.icon = TDialogIcon::Question;
         dialog.yesNo = true;
         if (m_ui.ShowTaskDialog(dialog).button != kAnswerYes)

@@ -86,13 +86,13 @@ bool TApplicationShell::StartUp()
     if (m_start.splash) {
         m_splash = std::make_unique<TSplashScreen>();
         m_splash->show();
-        SplashStep(50, {}, 350);
-        SplashStep(52, {}, 200);
-        SplashStep(55, {}, 200);
-        SplashStep(53, {}, 200);
-        SplashStep(56, QStringLiteral("WhatsNewBox"), 100);
-        SplashStep(56, QStringLiteral("RegExForm"), 75);
-        SplashStep(54, {}, 400);
+        SplashStep(Msg::SplashInitialization, {}, 350);
+        SplashStep(Msg::SplashRegex, {}, 200);
+        SplashStep(Msg::SplashSsl, {}, 200);
+        SplashStep(Msg::SplashForms, {}, 200);
+        SplashStep(Msg::SplashModule, QStringLiteral("WhatsNewBox"), 100);
+        SplashStep(Msg::SplashModule, QStringLiteral("RegExForm"), 75);
+        SplashStep(Msg::SplashLaunching, {}, 400);
         m_splash->close();
         m_splash.reset();
     }

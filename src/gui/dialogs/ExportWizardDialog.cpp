@@ -83,8 +83,8 @@ TExportWizardDialog::TExportWizardDialog(TExportWizardMode mode, const THTFSpecL
     m_relist = new QToolButton(this);
     m_relist->setIcon(CommandIcon(QStringLiteral("export-template")));
     connect(m_relist, &QToolButton::clicked, this, &TExportWizardDialog::ListTemplates);
-    m_pages->addWidget(MakePage(807, m_reportList, nullptr));
-    m_pages->addWidget(MakePage(806, m_templateList, m_relist));
+    m_pages->addWidget(MakePage(Msg::ReportTemplatesLabel, m_reportList, nullptr));
+    m_pages->addWidget(MakePage(Msg::FormatModelsLabel, m_templateList, m_relist));
     m_reportLabel = m_pages->widget(0)->findChild<QLabel *>();
     m_templateLabel = m_pages->widget(1)->findChild<QLabel *>();
     layout->addWidget(m_pages, 1);

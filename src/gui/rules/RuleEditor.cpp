@@ -380,8 +380,8 @@ bool TRuleEditor::Store()
     // leave an expression that no longer compiles.
     const std::string text = m_expression->toPlainText().toStdString();
     switch (CheckRuleExpression(StoredExpression(text))) {
-    case TRuleCheck::Empty: Refuse(201, 200); return false;
-    case TRuleCheck::Uncompilable: Refuse(203, 202); return false;
+    case TRuleCheck::Empty: Refuse(Msg::EmptyRule, Msg::RuleHasNoExpression); return false;
+    case TRuleCheck::Uncompilable: Refuse(Msg::UncompilableRule, Msg::RuleExpressionInvalid); return false;
     case TRuleCheck::Ok: break;
     }
     TRuleRow row = m_copy;
