@@ -73,7 +73,8 @@ TSettings LoadSettings(const std::string &hivePath, bool readOnly)
     TOptions::SetInstance(settings.options.get());
     // Said once the language is known.
     if (const THiveProblem problem = settings.hive->Problem(); problem != THiveProblem::None)
-        Tell(problem == THiveProblem::ReadOnly ? 6149 : 6111, {path, MessageText(HiveProblemReason(problem))});
+        Tell(problem == THiveProblem::ReadOnly ? Msg::SettingsFileReadOnly : Msg::SettingsFileDefaults,
+             {path, MessageText(HiveProblemReason(problem))});
     return settings;
 }
 

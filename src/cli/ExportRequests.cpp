@@ -235,7 +235,8 @@ void TBusyProgress::Show(const TWorkspace &workspace, const TStatusBar &bar)
     if (progress / 10 == m_shownTenth)
         return;
     m_shownTenth = progress / 10;
-    const std::string line = FormatText(MessageText(flags.Exporting ? 6119 : 6120), {m_label, std::int64_t{progress}});
+    const std::string line = FormatText(MessageText(flags.Exporting ? Msg::ExportProgress : Msg::OpeningProgress),
+                                        {m_label, std::int64_t{progress}});
     std::cerr << line << '\n';
 }
 

@@ -259,7 +259,7 @@ int RunWalk(TSettings &settings, const std::vector<std::string> &arguments)
             ++refused;
     }
     if (workspace.SiteList().RowCount() == 0) {
-        Tell(refused == 0 ? 6115 : 6116);
+        Tell(refused == 0 ? Msg::NothingToWalk : Msg::NoUrlAdded);
         return kExitUsage;
     }
 

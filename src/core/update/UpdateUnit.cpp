@@ -28,7 +28,10 @@ std::string UpdateFailureDetails(const TUpdateFailure &failure)
     using TKind = TUpdateFailure::TKind;
     switch (failure.kind) {
     case TKind::None: return {};
-    case TKind::Status: return WithStatus(failure.status >= 300 && failure.status < 400 ? 6171 : 6170, failure);
+    case TKind::Status:
+        return WithStatus(failure.status >= 300 && failure.status < 400 ? Msg::UpdateCauseServerRedirects
+                                                                        : Msg::UpdateCauseServerAnswered,
+                          failure);
     case TKind::TooLarge: return FormatText(MessageText(Msg::UpdateCauseAnswerTooLarge), {failure.limit});
     case TKind::Connection: return FormatText(MessageText(Msg::UpdateCauseNoAnswer), {failure.detail});
     case TKind::DigestDiffers: return FormatText(MessageText(Msg::UpdateCauseInstallerMismatch), {failure.detail});

@@ -162,8 +162,8 @@ void TExporter::ShowExportError(const std::string &path, const TExportResult &re
     TTaskDialog dialog;
     dialog.title = MessageText(Msg::Exporting);
     dialog.instruction = MessageText(Msg::UnableToSaveFile);
-    dialog.content =
-        FileNotWrittenText(path, result.errorNumber) + MessageText(result.code == kExportCannotWrite ? 5034 : 5043);
+    dialog.content = FileNotWrittenText(path, result.errorNumber) +
+                     MessageText(result.code == kExportCannotWrite ? Msg::FileNotWritable : Msg::UnknownError);
     dialog.icon = TDialogIcon::Error;
     m_ui.ShowTaskDialog(dialog);
 }

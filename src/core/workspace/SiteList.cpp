@@ -270,10 +270,10 @@ void TSiteList::DeleteSite()
         return;
     TTaskDialog dialog;
     dialog.title = MessageText(Msg::SitesManagement);
-    dialog.instruction = MessageText(selected == 1 ? 5045 : 5053);
+    dialog.instruction = MessageText(selected == 1 ? Msg::SiteDeletion : Msg::SitesDeletion);
     // Says how many sites go, and that those the filter hides stay.
-    dialog.content =
-        CountedContent(selected == 1 ? 5052 : 5054, selected, selected == 1 ? 0 : 6150, Msg::HiddenSitesKept);
+    dialog.content = CountedContent(selected == 1 ? Msg::ConfirmDeleteSite : Msg::ConfirmDeleteSites, selected,
+                                    selected == 1 ? 0 : Msg::SitesWillBeDeleted, Msg::HiddenSitesKept);
     dialog.icon = TDialogIcon::Question;
     dialog.yesNo = true;
     // Answering No keeps the rows and the option as they were.

@@ -586,7 +586,8 @@ void TOptionsDialog::Relabel()
                               QString::fromStdString(RobotVersion()));
         }
     }
-    m_passwordNote->setText(Text(m_options.SecretsPersistent() ? 6022 : 6023));
+    m_passwordNote->setText(
+        Text(m_options.SecretsPersistent() ? Msg::PasswordInSecretStore : Msg::PasswordForSessionOnly));
     m_collapse->setText(m_collapsed ? QStringLiteral("\u00bb") : QStringLiteral("\u00ab"));
     // The navigation as wide as its captions in this language, never cut.
     int widest = 0;

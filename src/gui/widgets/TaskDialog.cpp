@@ -195,7 +195,7 @@ void TTaskDialogWindow::SetExpandedText(const QString &text)
         connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool shown) {
             m_details->setVisible(shown);
             m_detailsToggle->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
-            m_detailsToggle->setText(DialogText(MessageText(shown ? 5018 : 5017)));
+            m_detailsToggle->setText(DialogText(MessageText(shown ? Msg::HideInformation : Msg::MoreInformation)));
             adjustSize();
         });
         m_body->addWidget(m_detailsToggle);
