@@ -1,6 +1,8 @@
 // Finds values by the hash of their key; the caller keeps the keys and says
 // whether a value's key is the one sought. Open addressing with linear
-// probing, eight bytes a slot, at most half full.
+// probing, eight bytes a slot, at most three quarters full: the hash fragment
+// in each slot spares most probes a look at the key, and ten million results
+// take a table of 128 MB, not 256.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,7 @@ public:
     // Adds a value whose key is not there yet.
     void Insert(std::uint64_t hash, std::uint32_t value)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
+        if ((m_count + 1) * 4 > m_slots.size() * 3)
             Grow();
         Place({Fragment(hash), value + 1});
         ++m_count;
